@@ -1,0 +1,36 @@
+// Reading and writing exercise files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace zelvo::commands {
+
+// Larger files are refused: an exercise file holds a few hundred bytes, and the whole text
+// travels to the page in one reply.
+inline constexpr std::uintmax_t max_open_bytes = 4 * 1024 * 1024;
+
+struct opened_file {
+    std::string name;  // last path component as text ("file" when there is none)
+    std::string text;  // the whole contents, valid UTF-8
+};
+
+// The file's name, lossily converted to text.
+std::string display_name(const std::filesystem::path& path);
+
+// The path as text for a reply (invalid bytes replaced).
+std::string path_text(const std::filesystem::path& path);
+
+// The name and UTF-8 text of the file, or the error text.
+std::variant<opened_file, std::string> read_opened_file(const std::filesystem::path& path);
+
+// Writes `bytes` to a new temporary file beside `target`, then renames it over `target`, so a
+// failed write leaves an existing file whole. Keeps the permissions of the file it replaces.
+// Nothing on success, else the error text.
+std::optional<std::string> replace_file(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace zelvo::commands
