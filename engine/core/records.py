@@ -1,0 +1,75 @@
+"""Levels and kinds, the failure `Fail`, the step recorder `Out` and the formula letters."""
+import re
+
+LEVELS = {"gym": "Γυμνάσιο", "l1": "Α΄ Λυκείου", "l2": "Β΄ Λυκείου", "l3": "Γ΄ Λυκείου"}
+KINDS = {"expr": "παράσταση", "eq": "εξίσωση", "ineq": "ανίσωση", "sys": "σύστημα",
+         "lim": "όριο", "der": "παράγωγος", "int": "ολοκλήρωμα", "preview": "προεπισκόπηση"}
+Level = tuple(LEVELS)
+Kind = tuple(KINDS)
+
+
+class Fail(Exception):
+    """A failure meant for the student: `text` is one Greek sentence, shown as `err`."""
+
+    def __init__(self, text):
+        super().__init__(text)
+        self.text = text
+
+
+# Formula letters: when the exercise itself uses α, β, γ, the engine's own formulas
+# (αx² + βx + γ, Δ = β² − 4αγ) print A, B, Γ instead.
+_FL = {"α": "A", "β": "B", "γ": "Γ"}
+_FLON = [False]
+
+_FL_CUT = re.compile(r"(\\text\{[^}]*\}|\{[αβγ]\})")
+_FL_WORD = re.compile(r"(?<![^\s(>])(του|το) ([αβγ])(?=[ ).,:])")
+_INLINE = re.compile(r"\$([^$]*)\$")
+
+
+def _formula_letters(text):
+    parts = _FL_CUT.split(text)
+    for i in range(0, len(parts), 2):
+        parts[i] = parts[i].translate(str.maketrans(_FL))
+    return "".join(parts)
+
+
+def _letters_in_text(t):
+    t = _INLINE.sub(lambda m: "$" + _formula_letters(m.group(1)) + "$", t)
+    return _FL_WORD.sub(lambda m: m.group(1) + " " + _FL[m.group(2)], t)
+
+
+class Out:
+    """Step recorder of one solution: `s` adds a step, `table` a table step, `dump` the record."""
+
+    def __init__(self):
+        self.steps = []
+        self.final = None
+        self.check = None
+        self.note = None
+        self.cas = False
+
+    def s(self, text="", math=None, sub=False):
+        text = "" if text is None else text
+        if _FLON[0]:
+            text = _letters_in_text(text)
+            if math:
+                math = _formula_letters(math)
+        step = {"t": text}
+        if math is not None:
+            step["m"] = math
+        if sub:
+            step["sub"] = True
+        self.steps.append(step)
+        return step
+
+    def table(self, text, head, rows, cls="sign"):
+        step = {"t": text, "tab": {"head": head, "rows": rows, "cls": cls}}
+        self.steps.append(step)
+        return step
+
+    def dump(self, extra=None):
+        d = {"ok": True, "steps": self.steps, "final": self.final, "check": self.check,
+             "note": self.note, "cas": self.cas}
+        if extra:
+            d.update(extra)
+        return d
