@@ -1,0 +1,54 @@
+// The stdio bridge (`zelvo --mcp-bridge`): one JSON-RPC message per line of standard input is
+// posted to the local endpoint with the port and key of the settings file, and each answer is
+// written as one line to standard output. When nothing listens it starts the program once.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace zelvo::bridge {
+
+struct Answered {
+  std::optional<std::string> body;  // none for 202
+};
+struct Unreachable {};
+struct Failure {
+  std::string message;
+};
+using PostOutcome = std::variant<Answered, Unreachable, Failure>;
+
+struct Timings {
+  std::chrono::milliseconds connect{2000};
+  std::chrono::milliseconds receive{200000};
+  std::chrono::milliseconds launch_wait{60000};
+  std::chrono::milliseconds probe_pause{500};
+  std::chrono::milliseconds probe_connect{300};
+};
+
+// One POST of body to 127.0.0.1:port/mcp. The key is sent only when the server end of the
+// connection belongs to the same user as the bridge.
+PostOutcome post_mcp(std::uint16_t port, const std::string& key, const std::string& body,
+                     const Timings& t = {});
+
+// The -32000 error line for a message with an id (not null); none otherwise.
+std::optional<std::string> jsonrpc_error(const nlohmann::json& message, const std::string& text);
+
+// Starts the program with ET_MCP=1; false when it cannot.
+using Launcher = std::function<bool()>;
+bool launch_program();
+
+// The loop over the given streams; returns when the input ends or is not valid UTF-8.
+void run_bridge_on(std::istream& in, std::ostream& out, const Launcher& launch,
+                   const Timings& t = {});
+
+// The bridge mode of the process: standard input and output, the real launcher.
+void run_bridge();
+
+}  // namespace zelvo::bridge

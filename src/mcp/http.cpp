@@ -1,0 +1,176 @@
+#include "http.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+
+#include "config.hpp"
+
+namespace zelvo::mcp {
+
+namespace {
+
+const char* reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 202: return "Accepted";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 503: return "Service Unavailable";
+    default: return "Error";
+  }
+}
+
+std::string lower(std::string_view s) {
+  std::string out{s};
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
+  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The host of an absolute URL "scheme://[userinfo@]host[:port][/...]", lower case.
+std::optional<std::string> url_host(std::string_view url) {
+  auto colon = url.find(':');
+  if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
+  for (std::size_t i = 0; i < colon; ++i) {
+    char c = url[i];
+    bool ok = std::isalpha(static_cast<unsigned char>(c)) ||
+              (i > 0 && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' ||
+                         c == '.'));
+    if (!ok) return std::nullopt;
+  }
+  std::string_view rest = url.substr(colon + 1);
+  if (rest.substr(0, 2) != "//") return std::nullopt;
+  rest.remove_prefix(2);
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (auto at = authority.rfind('@'); at != std::string_view::npos)
+    authority.remove_prefix(at + 1);
+  std::string_view host;
+  if (!authority.empty() && authority.front() == '[') {
+    auto close = authority.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    host = authority.substr(0, close + 1);
+    std::string_view after = authority.substr(close + 1);
+    if (!after.empty() && after.front() != ':') return std::nullopt;
+  } else {
+    host = authority.substr(0, authority.find(':'));
+  }
+  if (host.empty()) return std::nullopt;
+  return lower(host);
+}
+
+}  // namespace
+
+std::string format_http_response(const HttpResponse& r) {
+  std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) +
+                     "\r\nContent-Length: " + std::to_string(r.body.size()) +
+                     "\r\nConnection: close\r\n";
+  if (r.content_type) head += "Content-Type: " + *r.content_type + "\r\n";
+  if (r.extra_header) head += r.extra_header->first + ": " + r.extra_header->second + "\r\n";
+  head += "\r\n";
+  return head + r.body;
+}
+
+bool origin_allowed(std::string_view origin) {
+  // "null" is what sandboxed frames and file pages send: anything could be behind it.
+  auto host = url_host(trim(origin));
+  if (!host) return false;
+  return *host == "localhost" || *host == "127.0.0.1" || *host == "[::1]";
+}
+
+bool host_allowed(std::string_view host, std::uint16_t port) {
+  std::string h = lower(trim(host));
+  std::string p = ":" + std::to_string(port);
+  return h == "127.0.0.1" + p || h == "localhost" + p;
+}
+
+bool key_matches(std::string_view stored, std::string_view authorization) {
+  std::string_view token;
+  if (authorization.substr(0, 7) == "Bearer ") token = trim(authorization.substr(7));
+  if (stored.empty() || token.size() != stored.size()) return false;
+  volatile unsigned char diff = 0;
+  for (std::size_t i = 0; i < stored.size(); ++i)
+    diff = diff | static_cast<unsigned char>(stored[i] ^ token[i]);
+  return diff == 0;
+}
+
+std::optional<HttpResponse> check_request_head(const RequestHead& h, std::uint16_t port,
+                                               std::string_view stored_key) {
+  if (h.origin && !origin_allowed(*h.origin))
+    return HttpResponse{403, "Forbidden origin", "text/plain", {}};
+  if (!h.host || !host_allowed(*h.host, port))
+    return HttpResponse{403, "Forbidden host", "text/plain", {}};
+  std::string_view path{h.target};
+  path = path.substr(0, path.find('?'));
+  if (path != "/" && path != "/mcp") return HttpResponse{404, "Not found", "text/plain", {}};
+  if (!key_matches(stored_key, h.authorization.value_or("")))
+    return HttpResponse{401,
+                        std::string{product_title} +
+                            ": wrong or missing key (Authorization: Bearer …). The app's menu "
+                            "«Βοηθοί AI» shows it.",
+                        "text/plain; charset=utf-8",
+                        {}};
+  if (h.method != "POST") return HttpResponse{405, "", std::nullopt, std::pair{"Allow", "POST"}};
+  return std::nullopt;
+}
+
+HttpResponse not_ready_response(std::string_view body) {
+  auto j = nlohmann::json::parse(body, nullptr, false);
+  if (j.is_discarded() || !j.is_object() || !j.contains("id") || j["id"].is_null())
+    return HttpResponse{202, "", std::nullopt, {}};
+  nlohmann::json reply = {
+      {"error",
+       {{"code", -32000},
+        {"message", std::string{product_title} +
+                        " is not ready (its window is loading, or closed); try again in a "
+                        "moment."}}},
+      {"id", j["id"]},
+      {"jsonrpc", "2.0"}};
+  return HttpResponse{200, reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                      "application/json", {}};
+}
+
+HttpResponse busy_response() {
+  return HttpResponse{503,
+                      std::string{product_title} +
+                          ": too many connections at once; try again in a moment.",
+                      "text/plain; charset=utf-8", std::pair{"Retry-After", "1"}};
+}
+
+std::string utf8_lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  const char* bad = "\xEF\xBF\xBD";
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool ok = len > 0 && i + len <= s.size();
+    for (std::size_t k = 1; ok && k < len; ++k)
+      ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (ok && len > 1) {
+      unsigned cp = c & (0xFF >> (len + 1));
+      for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+      static const unsigned min[] = {0, 0, 0x80, 0x800, 0x10000};
+      ok = cp >= min[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    }
+    if (ok) {
+      out.append(s.substr(i, len));
+      i += len;
+    } else {
+      out += bad;
+      ++i;  // one replacement per bad byte; the next byte starts afresh
+    }
+  }
+  return out;
+}
+
+}  // namespace zelvo::mcp

@@ -1,0 +1,124 @@
+// The local assistant endpoint: shared server state, the listener on 127.0.0.1, one thread per
+// connection, and the round trip of each message through the page.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+
+#include "config.hpp"
+
+namespace zelvo::mcp {
+
+struct Listening {
+  bool on{false};
+};
+struct Failed {
+  std::string message;
+};
+using McpStatus = std::variant<Listening, Failed>;
+
+// The one message on a reply channel: the page's answer (none for a notification), or the page
+// had no window.__etMCP.
+struct BodyReply {
+  std::optional<std::string> body;
+};
+struct MissingReply {};
+using McpReply = std::variant<BodyReply, MissingReply>;
+
+// Carries at most one McpReply from mcp_reply to the waiting connection thread.
+class ReplyChannel {
+ public:
+  void send(McpReply reply);
+  std::optional<McpReply> wait_until(std::chrono::steady_clock::time_point deadline);
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_cv;
+  std::optional<McpReply> m_reply;
+};
+using PendingReplies = std::map<std::uint64_t, std::shared_ptr<ReplyChannel>>;
+
+// What the endpoint needs of the shell. Both calls may come from any thread.
+class PageHost {
+ public:
+  virtual ~PageHost() = default;
+  // Queues the script for the main window's page; false when there is no main window or the
+  // script could not be queued.
+  virtual bool run_in_main(const std::string& script) = 0;
+  // A JavaScript expression that invokes the page command `command` with the JSON `args`.
+  virtual std::string invoke_expression(std::string_view command, std::string_view args) = 0;
+};
+
+struct EndpointLimits {
+  unsigned max_connections{32};                    // more at once are refused with 503
+  std::chrono::milliseconds receive_timeout{15000};  // per receive
+  std::chrono::milliseconds request_deadline{30000};  // whole head and body
+  std::chrono::milliseconds page_wait{180000};
+  std::chrono::milliseconds accept_pause{40};
+};
+
+class McpServer : public std::enable_shared_from_this<McpServer> {
+ public:
+  McpServer(McpConfig config, std::shared_ptr<PageHost> page, EndpointLimits limits = {});
+  ~McpServer();
+  McpServer(const McpServer&) = delete;
+  McpServer& operator=(const McpServer&) = delete;
+
+  McpConfig config_copy();
+  void set_config(const McpConfig& c);
+  McpStatus status_copy();
+  void set_status(McpStatus s);
+  unsigned open_connections() const { return connections.load(); }
+
+  std::mutex status_lock;
+  McpStatus status{Listening{false}};
+  std::mutex listener_lock;
+  std::thread listener;
+  std::mutex config_lock;
+  McpConfig config;
+  std::atomic<std::uint64_t> generation{0};
+  std::mutex pending_lock;
+  PendingReplies pending;
+  std::atomic<std::uint64_t> next_request{1};
+
+  // One restart at a time, from the generation bump to the recorded status.
+  std::mutex restart_lock;
+  // Serialises mcp_configure's read-change-save of the settings.
+  std::mutex configure_lock;
+  std::atomic<unsigned> connections{0};
+  std::shared_ptr<PageHost> page;
+  EndpointLimits limits;
+};
+
+// (Re)starts or stops the listener according to config; the outcome goes into status.
+void start_mcp_server(const std::shared_ptr<McpServer>& server);
+// Stops the accept thread and waits for it (connections in flight finish on their own).
+void stop_mcp_server(McpServer& server);
+
+// The page round trip of one POST body.
+struct ReplyText {
+  std::string text;
+};
+struct NoContent {};
+struct NotReady {};
+using RoundTrip = std::variant<ReplyText, NoContent, NotReady>;
+RoundTrip page_round_trip(McpServer& server, std::string_view body);
+
+// The script that hands request `number` and `message` to window.__etMCP, or reports missing.
+std::string round_trip_script(PageHost& page, std::uint64_t number, std::string_view message);
+
+// Delivers the page's answer for `number`; an unknown number does nothing.
+void deliver_reply(McpServer& server, std::uint64_t number, McpReply reply);
+
+}  // namespace zelvo::mcp

@@ -1,0 +1,93 @@
+// POSIX pieces of the assistant server and the stdio bridge: loopback sockets, the OS random
+// source, files written whole, the process's own executable and detached process start.
+// Everything here is plain C++ on the outside; only the .cpp files include system headers.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelvo::posix {
+
+// A socket descriptor closed on destruction.
+class Socket {
+ public:
+  Socket() = default;
+  explicit Socket(int fd) : m_fd{fd} {}
+  Socket(Socket&& o) noexcept : m_fd{o.release()} {}
+  Socket& operator=(Socket&& o) noexcept;
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  ~Socket() { close(); }
+
+  int fd() const { return m_fd; }
+  bool valid() const { return m_fd >= 0; }
+  int release() { int f = m_fd; m_fd = -1; return f; }
+  void close();
+
+ private:
+  int m_fd{-1};
+};
+
+// The outcome of a system call that failed: errno and its text.
+struct OsError {
+  int code{0};
+  std::string message;  // strerror text
+};
+
+// Listening IPv4 socket on 127.0.0.1:port, non-blocking, backlog 128.
+struct ListenResult {
+  Socket socket;
+  std::optional<OsError> error;
+};
+ListenResult listen_loopback(std::uint16_t port);
+bool is_address_in_use(const OsError& e);
+
+// Non-blocking accept; an invalid socket when nobody waits (or on any error).
+Socket accept_nowait(const Socket& listener);
+void set_blocking(const Socket& s);
+
+// Waits up to timeout for bytes and reads at most max of them.
+// >0 bytes read, 0 end of stream, -1 error or timeout.
+long recv_some(const Socket& s, char* buf, std::size_t max, std::chrono::milliseconds timeout);
+// Sends everything; false on any error.
+bool send_all(const Socket& s, const char* data, std::size_t size);
+void shutdown_write(const Socket& s);
+
+// Connects to 127.0.0.1:port within timeout; invalid socket on failure.
+Socket connect_loopback(std::uint16_t port, std::chrono::milliseconds timeout);
+// The local port of a connected socket (0 if unknown).
+std::uint16_t local_port(const Socket& s);
+
+// The uid that owns the server end of our connection to 127.0.0.1:server_port from
+// our_port, read from /proc/net/tcp; falls back to the listener of server_port.
+std::optional<unsigned> loopback_peer_uid(std::uint16_t server_port, std::uint16_t our_port);
+// Same lookup on a given /proc/net/tcp text (for tests).
+std::optional<unsigned> loopback_peer_uid_in(const std::string& proc_net_tcp,
+                                             std::uint16_t server_port, std::uint16_t our_port);
+unsigned current_uid();
+
+// Bytes from the operating system's random source; false when it cannot be read.
+bool random_bytes(unsigned char* out, std::size_t n);
+
+// Writes the file whole: a temporary file (mode 0600) in the same folder, flushed to disk and
+// renamed over the target. The folder and missing ancestors are created with mode 0700.
+std::optional<OsError> write_file_atomic(const std::string& path, const std::string& content);
+// Reads a whole file; none when it cannot be read.
+std::optional<std::string> read_file(const std::string& path);
+
+// The running program's own executable, or empty.
+std::string executable_path();
+
+// Starts path with no arguments, the current environment plus extra, the standard handles on
+// the null device, in a session of its own, never waited for. False when it could not start.
+bool spawn_detached(const std::string& path,
+                    const std::vector<std::pair<std::string, std::string>>& extra_env);
+
+// Environment variable, none when unset.
+std::optional<std::string> env(const char* name);
+
+}  // namespace zelvo::posix
