@@ -1,0 +1,96 @@
+"""The door of the kind `eq`: read one equation, solve it, answer and check.
+
+    solve_eq("3(x-2) = x/2 + 4", "gym")  ->  steps ..., final "x = 4", a ✓ check
+    solve_eq("2 + 3 = 5", "gym")          ->  "Δεν υπάρχει άγνωστος. Η ισότητα ισχύει."
+"""
+import sympy as sp
+
+from engine.core import EV, Fail, LR, Out, P, pick_var, split_rel
+from . import texts as T
+from .common import scratch
+from .dispatch import solve_eq_core
+from .fallback import generic_eq
+from .final import _final_eq
+from .registry import family
+from .verify import is_real_value
+
+INEQ = ("<", ">", "<=", ">=")
+PARAM_TRIES = ("param_quad", "param_frac", "param_abs")
+
+
+def solve_eq(text, level="gym"):
+    sides, rels = split_rel(text)
+    if rels != ["="]:
+        if any(r in INEQ for r in rels):
+            raise Fail(T.NOT_EQ_INEQ)
+        raise Fail(T.NOT_EQ_ONE)
+    left = P(sides[0], evaluate=False)
+    right = P(sides[1], evaluate=False)
+    x = pick_var(left, right)
+    if x is None:
+        # the letters may cancel, as in 3(x - 1) - 3x = -3: still an equation in x
+        typed = left.free_symbols | right.free_symbols
+        x = pick_var(sp.Add(*typed)) if typed else None
+    out = Out()
+    out.input = LR(left) + " = " + LR(right)
+    le, re_ = EV(left), EV(right)
+    if x is None:
+        return _no_unknown(out, le, re_)
+    params = sorted((le - re_).free_symbols - {x}, key=lambda s: s.name)
+    if params:
+        out.note = T.PARAMS_NOTE.format(names=", ".join(p.name for p in params), x=LR(x))
+        done = _param_solvers(out, left, right, x, params, level)
+        if done is not None:
+            return done
+    try:
+        sol = None
+        shift = family("_trig_shift")
+        if shift is not None:
+            sol = shift(out, left, right, x, level)
+        if sol is None:
+            sol = solve_eq_core(out, left, right, x, level, raw=(left, right))
+    except (Fail, RecursionError):
+        raise
+    except Exception:
+        if not params:
+            raise
+        out.steps = []
+        out.cas = False
+        sol = generic_eq(out, le, re_, x)
+    if sol.kind == "set" and any(sp.sympify(v).has(x) for v in sol.vals):
+        raise Fail(T.NOT_EXACT)
+    out.final, out.check = _final_eq(sol, x, le, re_)
+    if not out.check:
+        out.check = getattr(out, "_chk", None)
+    return out
+
+
+def _no_unknown(out, le, re_):
+    if not (is_real_value(le) and is_real_value(re_)):
+        raise Fail(T.UNDEFINED)
+    d = sp.simplify(le - re_)
+    holds = d == 0 or (d.equals(0) is True)
+    out.s(T.NO_UNKNOWN_TRUE if holds else T.NO_UNKNOWN_FALSE)
+    out.final = T.FINAL_TRUE if holds else T.FINAL_FALSE
+    out.check = T.EXACT
+    return out
+
+
+def _param_solvers(out, left, right, x, params, level):
+    fn = family("param_linear")
+    if fn is not None and fn(out, left, right, x, params):
+        return out
+    for name in PARAM_TRIES:
+        fn = family(name)
+        if fn is None:
+            continue
+        o = scratch(out)
+        try:
+            args = (o, left, right, x, params) + ((level,) if name == "param_frac" else ())
+            if fn(*args):
+                return o
+        except RecursionError:
+            raise
+        except Exception:
+            continue
+    return None

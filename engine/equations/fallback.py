@@ -1,0 +1,181 @@
+"""The last resort: the algebra system, an obvious root, numerical roots.
+
+School-style arguments are tried first (a product of factors, an extremum,
+an obvious root with monotonicity); otherwise the answer is marked `cas`.
+
+    x^x = 27  ->  x > 0, x = 3: 3^3 = 27, unique since x^x grows for x > 1
+    e^x = 3 - x  ->  numerical root x ≈ 0.79205996 (approx)
+"""
+import sympy as sp
+
+from engine.core import Fail, L, LR, chain, subs_show, to_ln
+from . import texts as T
+from .common import Sol, _absorb, trial
+from .registry import family
+from .verify import defined_at, maybe_real, real_solutions
+
+NSOLVE_STARTS = (-5, -2, -1, -0.3, 0.5, 1, 2, 5)
+XX_MAX = 7
+
+
+def generic_eq(out, lhs, rhs, x):
+    f = to_ln(lhs) - to_ln(rhs)
+    for name, args in (("_prod_eq", (lhs - rhs, x, lhs, rhs)), ("_extremum_eq", (f, x))):
+        fn = family(name)
+        if fn is None:
+            continue
+        got = trial(fn, *args, school=True)
+        if got:
+            _absorb(out, got[1])
+            return got[0]
+    out.cas = True
+    if f.free_symbols - {x}:
+        return _with_params(out, f, x)
+    s = real_solutions(f, x)
+    k = _xx_root(lhs, rhs, x)
+    if k is not None:
+        out.cas = False
+        X, n = L(x), int(rhs)
+        out.s(T.XX_RESTRICT.format(x=X))
+        out.s(T.XX_TRIAL, "%s = %d: \\quad %d^{%d} = %d \\;\\checkmark" % (X, k, k, k, n))
+        out.s(T.XX_UNIQUE.format(x=X, n=n))
+        return Sol([sp.Integer(k)])
+    if s is None or isinstance(s, sp.ConditionSet):
+        fn = family("_mono_root")
+        if fn is not None:
+            got = trial(fn, f, x, lhs, rhs)
+            if got:
+                _absorb(out, got[1])
+                out.cas = False
+                return got[0]
+        return _numeric(out, f, x, lhs)
+    out.s(T.CAS_SOLVE)
+    return _from_set(s, x)
+
+
+def _with_params(out, f, x):
+    out.s(T.CAS_PARAMS.format(x=L(x)))
+    sols = sp.solve(f, x)
+    vals = []
+    for v in sols:
+        v = sp.simplify(v)
+        if maybe_real(v) and not any(sp.simplify(v - w) == 0 for w in vals):
+            vals.append(v)
+    return Sol(vals) if vals else Sol(kind="none")
+
+
+def _xx_root(lhs, rhs, x):
+    if not (lhs == x ** x and rhs.is_Integer and rhs > 1):
+        return None
+    for k in range(2, XX_MAX + 1):
+        if k ** k == rhs:
+            return k
+    return None
+
+
+def _kappa():
+    return sp.Symbol("κ", integer=True)
+
+
+def _from_set(s, x):
+    X = L(x)
+    if isinstance(s, sp.FiniteSet):
+        vals = sorted(s, key=lambda v: float(sp.re(sp.N(v))))
+        return Sol(vals) if vals else Sol(kind="none")
+    if s == sp.S.EmptySet:
+        return Sol(kind="none")
+    if s == sp.S.Reals:
+        return Sol(kind="all")
+    try:
+        gaps = sp.Complement(sp.S.Reals, s)
+    except Exception:
+        gaps = None
+    if isinstance(gaps, sp.FiniteSet) and all(v.is_real for v in gaps):
+        return Sol(sorted(gaps, key=lambda v: float(sp.N(v))), kind="allbut")
+    fams = _families(s)
+    if fams:
+        text = r" \;\text{ ή }\; ".join(X + " = " + L(v) for v in fams)
+        return Sol(fams, kind="general", text=text + r", \quad κ \in \mathbb{Z}")
+    return Sol(_samples(s), kind="general", text=X + r" \in " + L(s))
+
+
+def _families(s):
+    parts = s.args if isinstance(s, sp.Union) else (s,)
+    k, fams = _kappa(), []
+    for p in parts:
+        if not (isinstance(p, sp.ImageSet) and p.base_sets == (sp.S.Integers,)):
+            return None
+        lam = p.lamda
+        if len(lam.variables) != 1:
+            return None
+        fams.append(lam.expr.subs(lam.variables[0], k))
+    return fams
+
+
+def _samples(s, limit=6):
+    """A few points of a real set, for the check by sampling."""
+    pts = []
+    parts = s.args if isinstance(s, sp.Union) else (s,)
+    for p in parts:
+        if isinstance(p, sp.Interval):
+            a, b = p.start, p.end
+            if a.is_finite and b.is_finite:
+                pts.append((a + b) / 2)
+            elif a.is_finite:
+                pts.append(a + 1)
+            elif b.is_finite:
+                pts.append(b - 1)
+            else:
+                pts.append(sp.S.Zero)
+            if not p.left_open and a.is_finite:
+                pts.append(a)
+            if not p.right_open and b.is_finite:
+                pts.append(b)
+        elif isinstance(p, sp.FiniteSet):
+            pts.extend(p.args)
+    return pts[:limit]
+
+
+def _nroots(f, x):
+    roots = []
+    for g in NSOLVE_STARTS:
+        try:
+            r = sp.nsolve(f, x, g)
+        except Exception:
+            continue
+        r = sp.N(r, 20)
+        re_, im_ = r.as_real_imag()
+        if abs(float(im_)) >= 1e-12:
+            continue
+        v = round(float(re_), 10)
+        if not defined_at(f, x, sp.Float(v, 15)):
+            continue
+        if v not in roots:
+            roots.append(v)
+    return sorted(roots)
+
+
+def _numeric(out, f, x, lhs):
+    roots = _nroots(f, x)
+    if not roots:
+        raise Fail(T.NOT_SOLVED)
+    exact = []
+    fs = sp.simplify(f)
+    for r in roots:
+        q = sp.nsimplify(sp.Float(r, 15), tolerance=1e-9, rational=True)
+        try:
+            ok = q.is_Rational and q.q <= 12 and sp.simplify(fs.subs(x, q)) == 0
+        except Exception:
+            ok = False
+        exact.append(q if ok else None)
+    out.note = (out.note + " " if getattr(out, "note", None) else "") + T.NUM_NOTE
+    X = L(x)
+    if all(q is not None for q in exact):
+        lines = []
+        for q in exact:
+            val = sp.simplify(lhs.subs(x, q))
+            lines.append(X + " = " + L(q) + r": \;\; " + chain(subs_show(lhs, x, q), L(val)))
+        out.s(T.NUM_EXACT, r", \quad ".join(lines))
+        return Sol(exact)
+    out.s(T.NUM_APPROX)
+    return Sol([sp.Float(r, 8) for r in roots], approx=True)

@@ -1,0 +1,192 @@
+"""The answer of an equation and its verification text.
+
+`_final_eq` writes the answer's LaTeX from the solution record and checks it:
+values by putting them into both sides, impossible and identity answers
+against the real solution set, families by sampling κ. A check text is only
+returned when the check ran and passed.
+
+    >>> _final_eq(Sol([2]), x, 2*x, 4)
+    ('x = 2', 'Επαλήθευση: βάζοντας τη λύση ... ✓')
+"""
+import mpmath
+import sympy as sp
+
+from engine.core import L, to_ln
+from . import texts as T
+from .verify import (SAMPLES as PARAM_SAMPLES, defined_at, is_real_value, maybe_real,
+                     numeric, real_solutions,
+                     same_finite, sides_agree)
+
+KAPPA_TRIES = (0, 1, -2)
+
+
+def dec(v, digits):
+    """v as a decimal with the given significant digits, trailing zeros dropped."""
+    n = sp.N(v, digits + 5)
+    if n.is_number and not n.is_real:
+        n = sp.re(n)
+    s = sp.Float(n, digits)
+    txt = mpmath.nstr(mpmath.mpf(s._mpf_), digits, min_fixed=-30, max_fixed=30)
+    if "." in txt:
+        txt = txt.rstrip("0").rstrip(".")
+    return txt.replace(".", "{,}")
+
+
+def _kappas(vals):
+    ks = set()
+    for v in vals:
+        ks |= {s for s in sp.sympify(v).free_symbols if s.name == "κ"}
+    return sorted(ks, key=lambda s: s.name)
+
+
+def _reference(f, x):
+    if f.free_symbols - {x}:
+        return None
+    return real_solutions(f, x)
+
+
+def _family_ok(vals, x, f):
+    if not vals:
+        return False, False
+    ks = _kappas(vals)
+    for v in vals:
+        for k in KAPPA_TRIES:
+            w = v.subs({s: k for s in ks}) if ks else v
+            if not is_real_value(w) or not defined_at(f, x, w):
+                return False, bool(ks)
+            try:
+                d = numeric(f.subs(x, w))
+                if d is None or not d.is_number or abs(complex(d)) >= 1e-9:
+                    return False, bool(ks)
+            except Exception:
+                return False, bool(ks)
+            if not ks:
+                break
+    return True, bool(ks)
+
+
+def _params_cover(vals, f, x):
+    """At sample values of the parameters the answer is the whole real solution set."""
+    params = sorted(f.free_symbols - {x}, key=lambda s: s.name)
+    if _singular(vals, params):
+        return False
+    good = 0
+    for i in range(len(PARAM_SAMPLES)):
+        sub = {p: PARAM_SAMPLES[(i + j) % len(PARAM_SAMPLES)] for j, p in enumerate(params)}
+        ref = real_solutions(f.subs(sub), x)
+        if not (isinstance(ref, sp.FiniteSet) or ref == sp.S.EmptySet):
+            return False
+        here = []
+        for v in vals:
+            w = sp.simplify(v.subs(sub))
+            if w.has(sp.zoo, sp.nan):
+                return False
+            if is_real_value(w) and defined_at(f.subs(sub), x, w):
+                here.append(w)
+        uniq = []
+        for w in here:
+            if not any(sp.simplify(w - u) == 0 for u in uniq):
+                uniq.append(w)
+        if not same_finite(uniq, ref):
+            return False
+        good += 1
+    return good >= 2
+
+
+def _singular(vals, params):
+    """Some value of the answer is undefined for a real value of a parameter."""
+    for v in vals:
+        dens = [sp.fraction(sp.together(v))[1]]
+        dens += [n.base for n in sp.preorder_traversal(v)
+                 if isinstance(n, sp.Pow) and n.exp.is_number and n.exp.is_negative]
+        for d in dens:
+            for p in params:
+                if not d.has(p):
+                    continue
+                try:
+                    zs = sp.solveset(d, p, sp.S.Reals)
+                except Exception:
+                    return True
+                if zs != sp.S.EmptySet:
+                    return True
+    return False
+
+
+def _is_irrational_real(v):
+    return (v.is_number and not v.is_Rational and not v.has(sp.Float)
+            and is_real_value(v))
+
+
+def _final_eq(sol, x, lhs, rhs):
+    lhs, rhs = to_ln(lhs), to_ln(rhs)
+    f = lhs - rhs
+    X = L(x)
+    kind = sol.kind
+    if kind == "allbut" and not sol.vals:
+        kind = "all"
+    vals = list(sol.vals)
+    if kind == "set":
+        vals = [v for v in vals if maybe_real(v)]
+    if kind == "none" or (kind == "set" and not vals):
+        ref = _reference(f, x)
+        return T.FIN_NONE, (T.CHK_NONE if ref is not None and ref == sp.S.EmptySet else None)
+    if kind == "all":
+        ref = _reference(f, x)
+        ok = ref is not None and ref == sp.S.Reals
+        return T.FIN_ALL.format(x=X), (T.CHK_ALL.format(name=x.name) if ok else None)
+    if kind == "allbut":
+        ref = _reference(f, x)
+        final = T.FIN_ALLBUT.format(x=X, vals=", ".join(L(v) for v in vals))
+        return final, (T.CHK_ALLBUT if _allbut_ok(ref, vals) else None)
+    if kind == "general":
+        ok, with_k = _family_ok(vals, x, f)
+        text = sol.text or (X + r" \in " + L(sp.FiniteSet(*vals)))
+        return text, ((T.CHK_FAMILY_K if with_k else T.CHK_FAMILY) if ok else None)
+    if sol.approx:
+        return _final_approx(vals, x, lhs, rhs)
+    return _final_set(vals, x, lhs, rhs, f)
+
+
+def _allbut_ok(ref, vals):
+    if ref is None:
+        return False
+    want = sp.Complement(sp.S.Reals, sp.FiniteSet(*vals))
+    try:
+        return ref == want or ref.symmetric_difference(want) == sp.S.EmptySet
+    except Exception:
+        return False
+
+
+def _final_approx(vals, x, lhs, rhs):
+    X = L(x)
+    parts = []
+    for v in vals:
+        if v.has(sp.Float):
+            parts.append(X + r" \approx " + dec(v, 5))
+        else:
+            parts.append(X + " = " + L(v))
+    ok = all(sides_agree(lhs, rhs, x, v) for v in vals)
+    return r", \quad ".join(parts), (T.CHK_APPROX if ok else None)
+
+
+def _final_set(vals, x, lhs, rhs, f):
+    X = L(x)
+    if len(vals) == 1:
+        final = X + " = " + L(vals[0])
+    else:
+        final = X + r" \in \left\{" + ", ".join(L(v) for v in vals) + r"\right\}"
+    irr = [v for v in vals if _is_irrational_real(v)]
+    if irr and len(vals) <= 4:
+        final += (r" \quad\left(" + ", ".join(r"\approx " + dec(v, 5) for v in irr)
+                  + r"\right)")
+    ok = all(sides_agree(lhs, rhs, x, v) for v in vals)
+    if ok:
+        if f.free_symbols - {x}:
+            ok = _params_cover(vals, f, x)
+        else:
+            ref = _reference(f, x)
+            if isinstance(ref, sp.FiniteSet) and not same_finite(vals, ref):
+                ok = False
+    if not ok:
+        return final, None
+    return final, (T.CHK_ONE if len(vals) == 1 else T.CHK_MANY)

@@ -1,0 +1,178 @@
+"""Checks of answers against the algebra system, by exact and numeric means.
+
+SymPy's `solveset` is not taken on trust: rational equations are solved from
+their numerator with every denominator's zeros excluded, and any finite set
+it returns is filtered by the real domain of the equation.
+
+    >>> real_solutions(1/(x**2+1) + 1 - (x**2+2)/(x**2+1), x)   # Reals
+"""
+import sympy as sp
+
+TOL = sp.Float("1e-12")
+
+
+def numeric(v, prec=30):
+    try:
+        return sp.N(v, prec)
+    except Exception:
+        return None
+
+
+def is_real_value(v):
+    """False for a value that is surely not a real number."""
+    v = sp.sympify(v)
+    if v.is_real is False or v.has(sp.zoo, sp.nan, sp.oo, -sp.oo):
+        return False
+    if v.free_symbols:
+        return v.is_real is not False
+    n = numeric(v)
+    if n is None or not n.is_number:
+        return False
+    re_, im_ = n.as_real_imag()
+    try:
+        return abs(float(im_)) <= 1e-12 * max(1.0, abs(float(re_)))
+    except (TypeError, ValueError):
+        return False
+
+
+SAMPLES = (2, sp.Rational(1, 2), -3, sp.Rational(-1, 3), 7, sp.Rational(5, 2))
+
+
+def maybe_real(v):
+    """A value worth showing over the reals: real, or (with parameters) free of i
+    and real for some sample values of the parameters."""
+    v = sp.sympify(v)
+    if not v.free_symbols:
+        return is_real_value(v)
+    if v.has(sp.I) or v.is_real is False:
+        return False
+    params = sorted(v.free_symbols, key=lambda s: s.name)
+    for i in range(len(SAMPLES)):
+        sub = {p: SAMPLES[(i + j) % len(SAMPLES)] for j, p in enumerate(params)}
+        try:
+            if is_real_value(v.subs(sub)):
+                return True
+        except Exception:
+            continue
+    return False
+
+
+def defined_at(f, x, v):
+    """True when every part of f is a finite real number at x = v."""
+    try:
+        nodes = list(sp.preorder_traversal(f))
+    except Exception:
+        return False
+    for node in nodes:
+        if not isinstance(node, sp.Expr) or not node.has(x):
+            continue
+        try:
+            val = node.subs(x, v)
+        except Exception:
+            return False
+        if val.has(sp.zoo, sp.nan, sp.oo, -sp.oo):
+            return False
+        if val.free_symbols:
+            if val.is_real is False:
+                return False
+            continue
+        if not is_real_value(val):
+            return False
+    return True
+
+
+def _denominators(f):
+    out = []
+    for node in sp.preorder_traversal(f):
+        if isinstance(node, sp.Pow) and node.exp.is_number and node.exp.is_negative:
+            out.append(node.base)
+    return out
+
+
+def _real_roots_poly(p, x):
+    p = sp.expand(p)
+    if p == 0:
+        return None  # every real number
+    if not p.has(x):
+        return []
+    s = sp.solveset(p, x, sp.S.Reals)
+    if s == sp.S.EmptySet:
+        return []
+    if not isinstance(s, sp.FiniteSet):
+        raise ValueError("roots not finite")
+    return list(s)
+
+
+def real_solutions(f, x):
+    """The real solution set of f = 0 (a SymPy set), or None when unknown."""
+    f = sp.sympify(f)
+    others = f.free_symbols - {x}
+    try:
+        if not others and f.is_rational_function(x):
+            return _rational_solutions(f, x)
+        s = sp.solveset(f, x, sp.S.Reals)
+    except Exception:
+        return None
+    if isinstance(s, sp.FiniteSet):
+        return sp.FiniteSet(*[v for v in s if defined_at(f, x, v)])
+    return s
+
+
+def _rational_solutions(f, x):
+    n, d = sp.fraction(sp.together(f))
+    bad = set()
+    for den in _denominators(f) + [d]:
+        r = _real_roots_poly(den, x)
+        if r is None:
+            return sp.S.EmptySet  # a denominator that is identically zero
+        bad.update(r)
+    roots = _real_roots_poly(n, x)
+    if roots is None:
+        return sp.Complement(sp.S.Reals, sp.FiniteSet(*bad)) if bad else sp.S.Reals
+    return sp.FiniteSet(*[r for r in roots if all(sp.simplify(r - b) != 0 for b in bad)])
+
+
+def sides_agree(lhs, rhs, x, v, tol=1e-6):
+    """lhs and rhs are both defined and equal at x = v (exactly or within tol)."""
+    if not is_real_value(v):
+        return False
+    f = lhs - rhs
+    if not defined_at(f, x, v):
+        return False
+    try:
+        d = sp.simplify(f.subs(x, v))
+    except Exception:
+        return False
+    if d == 0:
+        return True
+    n = numeric(d)
+    try:
+        return n is not None and n.is_number and abs(complex(n)) < tol
+    except (TypeError, ValueError):
+        return False
+
+
+def same_finite(a_vals, b_set):
+    """The list of values and the finite set hold the same numbers."""
+    if b_set == sp.S.EmptySet:
+        b = []
+    elif isinstance(b_set, sp.FiniteSet):
+        b = list(b_set)
+    else:
+        return False
+    if len(b) != len(a_vals):
+        return False
+    for v in a_vals:
+        if not any(_eq_num(v, w) for w in b):
+            return False
+    return True
+
+
+def _eq_num(a, b):
+    try:
+        if sp.simplify(a - b) == 0:
+            return True
+        n = numeric(a - b)
+        return n is not None and n.is_number and abs(complex(n)) < 1e-9
+    except Exception:
+        return False
