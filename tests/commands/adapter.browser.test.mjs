@@ -1,0 +1,252 @@
+// The desktop adapter in a real browser (Debian chromium): the page dialog, the replaced browser
+// behaviour and the exercise file flows, with the shell's command channel answered by the test.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium } from "playwright-core";
+
+const desktop = new URL("../../page/desktop/", import.meta.url);
+const files = {
+  "/et-app.js": readFileSync(new URL("et-app.js", desktop), "utf8"),
+  "/et-desktop.js": readFileSync(new URL("et-desktop.js", desktop), "utf8"),
+  // Stands in for the solver page: its current exercise and what the address fragment shows.
+  "/index.html": `<!doctype html><meta charset="utf-8"><title>Zelvo</title>
+<script src="/et-app.js"></script><script src="/et-desktop.js"></script>
+<body><main id="view-home"><input type="file" id="pick" accept=".json,application/json"></main>
+<script>
+  window.__cur = null;
+  window.__hashes = [];
+  window.__zelvoApp = { current: () => window.__cur };
+  addEventListener("hashchange", () => __hashes.push(location.hash));
+  document.getElementById("pick").addEventListener("change", (e) => {
+    const f = e.target.files[0];
+    f.text().then((t) => { window.__picked = [f.name, f.type, t]; });
+  });
+</script></body>`
+};
+
+let browser;
+let profile;
+
+before(async () => {
+  profile = mkdtempSync(join(tmpdir(), "zelvo-adapter-"));
+  browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync"]
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  rmSync(profile, { recursive: true, force: true });
+});
+
+// A page of the program under its local-host address, with a scripted shell behind "ipc".
+async function openApp(replies = {}, origin = "http://zelvo.localhost") {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const calls = [];
+  await page.route(origin + "/**", (route) => {
+    const path = new URL(route.request().url()).pathname;
+    const body = files[path === "/" ? "/index.html" : path];
+    if (body === undefined) return route.fulfill({ status: 404, body: "" });
+    const type = path.endsWith(".js") ? "text/javascript" : "text/html";
+    return route.fulfill({ status: 200, contentType: type + "; charset=utf-8", body });
+  });
+  await page.route("http://ipc.localhost/**", async (route) => {
+    const req = route.request();
+    const cors = { "Access-Control-Allow-Origin": origin, "Access-Control-Allow-Headers": "Content-Type, X-File-Name" };
+    if (req.method() === "OPTIONS") return route.fulfill({ status: 204, headers: cors, body: "" });
+    const cmd = decodeURIComponent(new URL(req.url()).pathname.slice(1));
+    const headers = await req.allHeaders();
+    const raw = req.postDataBuffer() || Buffer.alloc(0);
+    calls.push({ cmd, headers, raw, args: headers["content-type"] === "application/json" ? JSON.parse(raw.toString()) : null });
+    const answer = typeof replies[cmd] === "function" ? replies[cmd](calls.at(-1)) : replies[cmd];
+    const [status, value] = answer === undefined ? [400, "no reply scripted for " + cmd] : answer;
+    return route.fulfill({ status, headers: cors, contentType: "application/json", body: JSON.stringify(value) });
+  });
+  await page.goto(origin + "/index.html");
+  return { page, calls, close: () => context.close() };
+}
+
+const dialogTexts = (page) => page.$$eval(".etd p", (ps) => ps.map((p) => p.textContent));
+const waitFor = async (fn, what) => {
+  for (let i = 0; i < 100; i++) {
+    const v = await fn();
+    if (v) return v;
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  assert.fail("timed out waiting for " + what);
+};
+
+test("in a plain browser tab the adapter changes nothing", async () => {
+  const { page, close } = await openApp({}, "http://example.test");
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains("desktop-app")), false);
+  assert.equal(await page.evaluate(() => typeof window.__etDesktop), "undefined");
+  assert.equal(await page.evaluate(() => String(window.alert).includes("[native code]")), true);
+  await close();
+});
+
+test("alert and prompt use the page dialog; Escape and OK close it", async () => {
+  const { page, close } = await openApp({ opened_files: [200, []] });
+  await page.evaluate(() => alert("Γεια"));
+  assert.deepEqual(await dialogTexts(page), ["Γεια"]);
+  assert.equal(await page.$eval(".etd", (d) => d.getAttribute("role") + " " + d.getAttribute("aria-modal")), "dialog true");
+  assert.equal(await page.evaluate(() => document.activeElement.className), "etd-ok");
+  await page.keyboard.press("Escape");
+  assert.equal(await page.$$eval(".etd-wrap", (w) => w.length), 0);
+
+  const r = await page.evaluate(() => prompt("Σύνδεσμος:", location.origin + "/#/l1?k=eq&q=x"));
+  assert.equal(r, null);
+  assert.equal(await page.$eval(".etd input", (i) => i.value), "https://e-tovrika.gr/#/l1?k=eq&q=x");
+  assert.equal(await page.evaluate(() => document.activeElement.tagName), "INPUT");
+  await page.click(".etd-ok");
+  assert.equal(await page.$$eval(".etd-wrap", (w) => w.length), 0);
+  assert.equal(await page.$$eval("#etd-css", (s) => s.length), 1);
+  await close();
+});
+
+test("saving the exercise on screen sends its record with the cleaned file name", async () => {
+  const { page, calls, close } = await openApp({ opened_files: [200, []], save_file: [200, true] });
+  await page.evaluate(() => { window.__cur = { name: "x<=2", h: "#/l1?k=ineq&q=x%3C%3D2", level: "l1" }; });
+  assert.equal(await page.evaluate(() => __etDesktop.saveFile()), true);
+  const save = calls.find((c) => c.cmd === "save_file");
+  assert.equal(save.headers["content-type"], "application/octet-stream");
+  assert.equal(decodeURIComponent(save.headers["x-file-name"]), "x≤2.zelvo");
+  assert.equal(save.raw.toString("utf8"),
+    '{\n "app": "zelvo",\n "v": 1,\n "name": "x<=2",\n "h": "#/l1?k=ineq&q=x%3C%3D2"\n}');
+
+  await page.evaluate(() => { window.__cur = null; });
+  await page.evaluate(() => __etDesktop.saveFile());
+  assert.deepEqual(await dialogTexts(page), ["Γράψε πρώτα μια άσκηση."]);
+  assert.equal(calls.filter((c) => c.cmd === "save_file").length, 1);
+  await close();
+});
+
+test("a refused save shows the error text", async () => {
+  const { page, close } = await openApp({ opened_files: [200, []], save_file: [400, "not allowed"] });
+  await page.evaluate(() => { window.__cur = { name: "a/b", h: "#/l1?k=eq&q=a", level: "l1" }; });
+  assert.equal(await page.evaluate(() => __etDesktop.saveFile()), false);
+  assert.deepEqual(await dialogTexts(page), ["Η αποθήκευση δεν έγινε: not allowed"]);
+  await close();
+});
+
+test("opening an exercise file sets the link; a broken or foreign one changes nothing", async () => {
+  const good = JSON.stringify({ app: "zelvo", v: 1, name: "x=2", h: "#/l2?k=eq&q=x%3D2" }, null, 1);
+  let answer = [200, ["a.zelvo", good]];
+  const { page, calls, close } = await openApp({ opened_files: [200, []], open_file: () => answer });
+  await page.evaluate(() => __etDesktop.openFile());
+  assert.deepEqual(calls.find((c) => c.cmd === "open_file").args, { extensions: ["zelvo"] });
+  await waitFor(() => page.evaluate(() => __hashes.length === 1), "hashchange");
+  assert.equal(await page.evaluate(() => location.hash), "#/l2?k=eq&q=x%3D2");
+
+  // The same file again solves again.
+  await page.evaluate(() => __etDesktop.openFile());
+  await waitFor(() => page.evaluate(() => __hashes.length === 2), "second hashchange");
+
+  const refusals = [
+    ["{not json", "Το «b.zelvo» δεν διαβάζεται: δεν είναι αρχείο .zelvo."],
+    [JSON.stringify({ app: "other", v: 1, h: "#/l1?k=eq&q=1" }), "Το «b.zelvo» δεν άνοιξε: δεν είναι άσκηση του Zelvo"],
+    [JSON.stringify({ app: "zelvo", v: 1, h: "#/l4?k=eq" }), "Το «b.zelvo» δεν άνοιξε: δεν είναι άσκηση του Zelvo"]
+  ];
+  for (const [text, msg] of refusals) {
+    answer = [200, ["b.zelvo", text]];
+    await page.evaluate(() => __etDesktop.openFile());
+    await waitFor(async () => (await dialogTexts(page)).includes(msg), msg);
+    await page.keyboard.press("Escape");
+  }
+  assert.equal(await page.evaluate(() => location.hash), "#/l2?k=eq&q=x%3D2");
+  assert.equal(await page.evaluate(() => __hashes.length), 2);
+
+  answer = [200, null];
+  assert.equal(await page.evaluate(() => __etDesktop.openFile()), false);
+  answer = [400, "file dialogs are not available"];
+  await page.evaluate(() => __etDesktop.openFile());
+  assert.deepEqual(await dialogTexts(page), ["Το άνοιγμα δεν έγινε: file dialogs are not available"]);
+  await close();
+});
+
+test("files waiting from the command line open once file handling is declared", async () => {
+  const text = JSON.stringify({ app: "zelvo", v: 1, name: "s", h: "#/gym?k=sys&q=x%2By%3D3%3B%3Bx-y%3D1" });
+  let waiting = [["a.zelvo", text, ""], ["/tmp/b.zelvo", "", "No such file or directory (os error 2)"]];
+  const { page, calls, close } = await openApp({ opened_files: () => [200, waiting.splice(0)] });
+  await waitFor(() => page.evaluate(() => __hashes.length === 1), "the waiting file");
+  assert.equal(await page.evaluate(() => location.hash), "#/gym?k=sys&q=x%2By%3D3%3B%3Bx-y%3D1");
+  await waitFor(async () => (await dialogTexts(page)).length === 1, "the read error");
+  assert.deepEqual(await dialogTexts(page), ["Το «/tmp/b.zelvo» δεν διαβάστηκε: No such file or directory (os error 2)"]);
+  // The shell's own signal finds nothing more.
+  await page.evaluate(() => __etDesktop.openWaiting());
+  assert.ok(calls.filter((c) => c.cmd === "opened_files").length >= 2);
+  assert.equal(await page.evaluate(() => __hashes.length), 1);
+  await close();
+});
+
+test("downloads go through save_file with the product extension", async () => {
+  const { page, calls, close } = await openApp({ opened_files: [200, []], save_file: [200, true] });
+  for (const [name, want] of [["Ασκηση.json", "Ασκηση.zelvo"], ["a.b.json", "a.zelvo"], ["lysi.txt", "lysi.txt"]]) {
+    await page.evaluate((n) => {
+      const a = document.createElement("a");
+      a.href = URL.createObjectURL(new Blob(["{\"k\":1}"], { type: "application/json" }));
+      a.download = n;
+      document.body.appendChild(a);
+      a.click();
+    }, name);
+    const save = await waitFor(() => calls.find((c) => c.cmd === "save_file" && decodeURIComponent(c.headers["x-file-name"]) === want), want);
+    assert.equal(save.raw.toString(), "{\"k\":1}");
+  }
+  // A click the user makes on a data: download is caught as well.
+  await page.evaluate(() => {
+    const a = document.createElement("a");
+    a.id = "dl";
+    a.textContent = "λήψη";
+    a.href = "data:text/plain,hello";
+    a.download = "note.txt";
+    document.body.appendChild(a);
+  });
+  await page.click("#dl");
+  const data = await waitFor(() => calls.find((c) => c.cmd === "save_file" && c.headers["x-file-name"] === "note.txt"), "data: download");
+  assert.equal(data.raw.toString(), "hello");
+  await close();
+});
+
+test("new windows and web links go through open_page", async () => {
+  const { page, calls, close } = await openApp({ opened_files: [200, []], open_page: [200, null] });
+  assert.equal(await page.evaluate(() => window.open("help.html")), null);
+  await page.evaluate(() => {
+    const a = document.createElement("a");
+    a.id = "ext";
+    a.textContent = "site";
+    a.href = "https://e-tovrika.gr/efarmoges";
+    a.target = "_blank";
+    document.body.appendChild(a);
+  });
+  await page.click("#ext");
+  await waitFor(() => calls.filter((c) => c.cmd === "open_page").length === 2, "two open_page calls");
+  assert.deepEqual(calls.filter((c) => c.cmd === "open_page").map((c) => c.args.url),
+    ["http://zelvo.localhost/help.html", "https://e-tovrika.gr/efarmoges"]);
+  assert.equal(page.url(), "http://zelvo.localhost/index.html");
+  await close();
+});
+
+test("the page's file inputs use the open dialog", async () => {
+  const { page, calls, close } = await openApp({ opened_files: [200, []], open_file: [200, ["x.zelvo", "{\"app\":\"zelvo\"}"]] });
+  await page.evaluate(() => document.getElementById("pick").click());
+  const picked = await waitFor(() => page.evaluate(() => window.__picked), "the picked file");
+  assert.deepEqual(picked, ["x.zelvo", "application/json", "{\"app\":\"zelvo\"}"]);
+  assert.deepEqual(calls.find((c) => c.cmd === "open_file").args, { extensions: ["zelvo"] });
+  await close();
+});
+
+test("a manual update check reports the error; an automatic one stays quiet", async () => {
+  const { page, close } = await openApp({ opened_files: [200, []], update_check: [400, "the command update_check is not available in this build yet"] });
+  await page.evaluate(() => __etDesktop.checkUpdate(false));
+  assert.deepEqual(await dialogTexts(page), []);
+  await page.evaluate(() => __etDesktop.checkUpdate(true));
+  assert.deepEqual(await dialogTexts(page), [
+    "Ο έλεγχος για ενημερώσεις δεν έγινε. Είστε συνδεδεμένοι στο internet;\n\nthe command update_check is not available in this build yet"]);
+  await close();
+});
