@@ -1,0 +1,277 @@
+// Packs the built page folder into the asset store: every file brotli-compressed (quality 11),
+// one blob of all streams, and a perfect-hash table of their paths.
+//
+//   zelvo_pack <page folder> <output folder>
+//
+// Writes <output>/assets.bin, <output>/assets_table.cpp and <output>/assets.txt (one line per
+// file: key, size, stored size). Files are rewritten only when their content changes; compressed
+// streams are kept in <output>/cache/ by content hash, so a rebuild recompresses only new files.
+#include <brotli/encode.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/asset_hash.hpp"
+
+namespace fs = std::filesystem;
+using namespace zelvo::shell::assets;
+
+namespace {
+
+struct file {
+  std::string key;
+  fs::path path;
+  std::string data;
+  std::string stream;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in{path, std::ios::binary};
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+void write_if_changed(const fs::path& path, const std::string& content) {
+  std::error_code ec;
+  if (fs::exists(path, ec) && fs::file_size(path, ec) == content.size() &&
+      read_file(path) == content)
+    return;
+  fs::path tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream out{tmp, std::ios::binary | std::ios::trunc};
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) throw std::runtime_error("cannot write " + tmp.string());
+  }
+  fs::rename(tmp, path);
+}
+
+std::string content_hash(const std::string& data) {
+  std::uint64_t a = 0xcbf29ce484222325ULL, b = 0x84222325cbf29ce4ULL;
+  for (unsigned char c : data) {
+    a = (a ^ c) * 0x100000001b3ULL;
+    b = (b ^ c) * 0x100000001b3ULL ^ (b >> 29);
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%016llx%016llx-%zu", static_cast<unsigned long long>(mix64(a)),
+                static_cast<unsigned long long>(mix64(b)), data.size());
+  return text;
+}
+
+std::string compress(const std::string& data) {
+  std::size_t size = BrotliEncoderMaxCompressedSize(data.size());
+  if (size == 0) size = data.size() + 1024;
+  std::string out(size, '\0');
+  int window = BROTLI_MAX_WINDOW_BITS;
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, window, BROTLI_MODE_GENERIC, data.size(),
+                             reinterpret_cast<const std::uint8_t*>(data.data()), &size,
+                             reinterpret_cast<std::uint8_t*>(out.data())))
+    throw std::runtime_error("brotli failed");
+  out.resize(size);
+  return out;
+}
+
+std::vector<file> collect(const fs::path& root) {
+  std::vector<file> files;
+  if (!fs::is_directory(root)) return files;
+  for (auto it = fs::recursive_directory_iterator{root, fs::directory_options::follow_directory_symlink};
+       it != fs::recursive_directory_iterator{}; ++it) {
+    if (!fs::is_regular_file(it->status())) continue;
+    std::string key = "/" + fs::relative(it->path(), root).generic_string();
+    files.push_back({key, it->path(), {}, {}});
+  }
+  std::sort(files.begin(), files.end(), [](const file& a, const file& b) { return a.key < b.key; });
+  return files;
+}
+
+void compress_all(std::vector<file>& files, const fs::path& cache) {
+  fs::create_directories(cache);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::string failure;
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < files.size();) {
+      try {
+        auto& f = files[i];
+        f.data = read_file(f.path);
+        fs::path cached = cache / (content_hash(f.data) + ".br");
+        std::error_code ec;
+        if (fs::exists(cached, ec)) {
+          f.stream = read_file(cached);
+        } else {
+          f.stream = compress(f.data);
+          write_if_changed(cached, f.stream);
+        }
+      } catch (const std::exception& e) {
+        if (!failed.exchange(true)) failure = e.what();
+      }
+    }
+  };
+  unsigned n = std::max(1u, std::min(std::thread::hardware_concurrency(), 16u));
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < n; ++i) threads.emplace_back(work);
+  for (auto& t : threads) t.join();
+  if (failed) throw std::runtime_error(failure);
+}
+
+struct perfect_hash {
+  std::uint64_t seed{0};
+  std::vector<displacement> displacements;
+  std::vector<std::size_t> slot_of_file;  // file index -> slot
+};
+
+perfect_hash build_hash(const std::vector<file>& files) {
+  perfect_hash ph;
+  const std::uint64_t n = files.size();
+  if (n == 0) return ph;
+  const std::uint64_t buckets = bucket_count(n);
+  for (std::uint64_t seed = 1;; ++seed) {
+    std::vector<hashes> h(n);
+    std::vector<std::vector<std::size_t>> members(buckets);
+    for (std::size_t i = 0; i < n; ++i) {
+      h[i] = hash_key(files[i].key, seed);
+      members[bucket_of(h[i], buckets)].push_back(i);
+    }
+    std::vector<std::size_t> order(buckets);
+    for (std::size_t b = 0; b < buckets; ++b) order[b] = b;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return members[a].size() > members[b].size();
+    });
+    std::vector<bool> taken(n, false);
+    std::vector<displacement> disp(buckets, displacement{0, 0});
+    std::vector<std::size_t> slots(n);
+    bool ok = true;
+    for (std::size_t b : order) {
+      if (members[b].empty()) continue;
+      bool placed = false;
+      for (std::uint32_t d1 = 0; d1 < n && !placed; ++d1) {
+        for (std::uint32_t d2 = 0; d2 < n && !placed; ++d2) {
+          displacement d{d1, d2};
+          std::vector<std::size_t> tried;
+          bool fits = true;
+          for (std::size_t i : members[b]) {
+            auto s = slot_of(h[i], d, n);
+            if (taken[s] || std::find(tried.begin(), tried.end(), s) != tried.end()) {
+              fits = false;
+              break;
+            }
+            tried.push_back(s);
+          }
+          if (!fits) continue;
+          for (std::size_t k = 0; k < tried.size(); ++k) {
+            taken[tried[k]] = true;
+            slots[members[b][k]] = tried[k];
+          }
+          disp[b] = d;
+          placed = true;
+        }
+      }
+      if (!placed) {
+        ok = false;
+        break;
+      }
+    }
+    if (ok) {
+      ph.seed = seed;
+      ph.displacements = std::move(disp);
+      ph.slot_of_file = std::move(slots);
+      return ph;
+    }
+  }
+}
+
+std::string c_string(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c >= 0x20 && c < 0x7f && c != '?') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\%03o", c);
+      out += esc;
+    }
+  }
+  return out + "\"";
+}
+
+std::string table_source(const std::vector<file>& files, const perfect_hash& ph,
+                         const std::vector<std::uint64_t>& offsets) {
+  std::ostringstream src;
+  src << "// Generated by zelvo_pack: the asset store's table. Do not edit.\n"
+      << "#include \"shell/asset_store.hpp\"\n\n"
+      << "extern \"C\" const unsigned char zelvo_asset_blob[];\n\n"
+      << "namespace zelvo::shell::assets {\n\nnamespace {\n\n";
+  const std::size_t n = files.size();
+  if (n > 0) {
+    std::vector<std::size_t> file_at(n);
+    for (std::size_t i = 0; i < n; ++i) file_at[ph.slot_of_file[i]] = i;
+    src << "const entry k_entries[" << n << "] = {\n";
+    for (std::size_t s = 0; s < n; ++s) {
+      const auto& f = files[file_at[s]];
+      src << "    {" << c_string(f.key) << ", " << f.key.size() << ", " << offsets[file_at[s]]
+          << "ULL, " << f.stream.size() << "ULL, " << f.data.size() << "ULL},\n";
+    }
+    src << "};\n\nconst displacement k_displacements[" << ph.displacements.size() << "] = {\n";
+    for (const auto& d : ph.displacements) src << "    {" << d.d1 << ", " << d.d2 << "},\n";
+    src << "};\n\n";
+  }
+  src << "}  // namespace\n\nconst table& embedded() {\n"
+      << "  static const table store{" << ph.seed << "ULL, "
+      << (n ? "k_entries" : "nullptr") << ", " << n << ", "
+      << (n ? "k_displacements" : "nullptr") << ", " << ph.displacements.size()
+      << ", zelvo_asset_blob};\n  return store;\n}\n\n}  // namespace zelvo::shell::assets\n";
+  return src.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: zelvo_pack <page folder> <output folder>\n";
+    return 2;
+  }
+  try {
+    fs::path root = argv[1];
+    fs::path out = argv[2];
+    fs::create_directories(out);
+    auto files = collect(root);
+    if (files.empty()) {
+      std::cerr << "zelvo_pack: warning: no page files in " << root.string()
+                << ": the store is empty\n";
+    }
+    compress_all(files, out / "cache");
+    auto ph = build_hash(files);
+
+    std::string blob;
+    std::vector<std::uint64_t> offsets;
+    std::ostringstream list;
+    for (const auto& f : files) {
+      offsets.push_back(blob.size());
+      blob += f.stream;
+      list << f.key << ' ' << f.data.size() << ' ' << f.stream.size() << '\n';
+    }
+    write_if_changed(out / "assets.bin", blob);
+    write_if_changed(out / "assets_table.cpp", table_source(files, ph, offsets));
+    write_if_changed(out / "assets.txt", list.str());
+    std::cout << "zelvo_pack: " << files.size() << " files, " << blob.size()
+              << " bytes stored\n";
+  } catch (const std::exception& e) {
+    std::cerr << "zelvo_pack: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
