@@ -11,11 +11,13 @@ import sympy as sp
 from engine.core import Fail, L, LR, chain, subs_show, to_ln
 from . import texts as T
 from .common import Sol, _absorb, trial
+from .final import dec
 from .registry import family
 from .verify import defined_at, maybe_real, real_solutions
 
 NSOLVE_STARTS = (-5, -2, -1, -0.3, 0.5, 1, 2, 5)
 XX_MAX = 7
+SCAN_MAX = 12
 
 
 def generic_eq(out, lhs, rhs, x):
@@ -31,7 +33,8 @@ def generic_eq(out, lhs, rhs, x):
     out.cas = True
     if f.free_symbols - {x}:
         return _with_params(out, f, x)
-    s = real_solutions(f, x)
+    sides = (to_ln(lhs), to_ln(rhs))
+    s = real_solutions(f, x, sides)
     k = _xx_root(lhs, rhs, x)
     if k is not None:
         out.cas = False
@@ -48,7 +51,7 @@ def generic_eq(out, lhs, rhs, x):
                 _absorb(out, got[1])
                 out.cas = False
                 return got[0]
-        return _numeric(out, f, x, lhs)
+        return _numeric(out, f, x, lhs, sides)
     out.s(T.CAS_SOLVE)
     return _from_set(s, x)
 
@@ -81,6 +84,9 @@ def _from_set(s, x):
     X = L(x)
     if isinstance(s, sp.FiniteSet):
         vals = sorted(s, key=lambda v: float(sp.re(sp.N(v))))
+        if any(v.has(sp.CRootOf) for v in vals):
+            return Sol([sp.Float(sp.N(v, 12), 8) if v.has(sp.CRootOf) else v for v in vals],
+                       approx=True)
         return Sol(vals) if vals else Sol(kind="none")
     if s == sp.S.EmptySet:
         return Sol(kind="none")
@@ -136,11 +142,36 @@ def _samples(s, limit=6):
     return pts[:limit]
 
 
-def _nroots(f, x):
-    roots = []
-    for g in NSOLVE_STARTS:
+def _scan_starts(f, x):
+    """Brackets of sign changes of f on a wide grid: roots the fixed starts may miss."""
+    try:
+        fn = sp.lambdify(x, f, "mpmath")
+    except Exception:
+        return []
+    mags = [10 ** (k / 8) for k in range(-24, 25)]
+    grid = sorted([-m for m in mags] + [0.0] + mags)
+    starts, prev = [], None
+    for g in grid:
         try:
-            r = sp.nsolve(f, x, g)
+            v = complex(fn(g))
+        except Exception:
+            prev = None
+            continue
+        if abs(v.imag) > 1e-9 * max(1.0, abs(v.real)):
+            prev = None
+            continue
+        if prev is not None and (prev[1] < 0) != (v.real < 0):
+            starts.append((prev[0], g))
+        prev = (g, v.real)
+    return starts[:SCAN_MAX]
+
+
+def _nroots(f, x, sides):
+    roots = []
+    for g in list(NSOLVE_STARTS) + _scan_starts(f, x):
+        try:
+            r = sp.nsolve(f, x, g, solver="illinois") if isinstance(g, tuple) \
+                else sp.nsolve(f, x, g)
         except Exception:
             continue
         r = sp.N(r, 20)
@@ -148,15 +179,15 @@ def _nroots(f, x):
         if abs(float(im_)) >= 1e-12:
             continue
         v = round(float(re_), 10)
-        if not defined_at(f, x, sp.Float(v, 15)):
+        if not defined_at(sides + (f,), x, sp.Float(v, 15)):
             continue
         if v not in roots:
             roots.append(v)
     return sorted(roots)
 
 
-def _numeric(out, f, x, lhs):
-    roots = _nroots(f, x)
+def _numeric(out, f, x, lhs, sides):
+    roots = _nroots(f, x, sides)
     if not roots:
         raise Fail(T.NOT_SOLVED)
     exact = []
@@ -177,5 +208,6 @@ def _numeric(out, f, x, lhs):
             lines.append(X + " = " + L(q) + r": \;\; " + chain(subs_show(lhs, x, q), L(val)))
         out.s(T.NUM_EXACT, r", \quad ".join(lines))
         return Sol(exact)
-    out.s(T.NUM_APPROX)
-    return Sol([sp.Float(r, 8) for r in roots], approx=True)
+    vals = [sp.Float(r, 8) for r in roots]
+    out.s(T.NUM_APPROX, r", \quad ".join(X + r" \approx " + dec(v, 8) for v in vals))
+    return Sol(vals, approx=True)

@@ -39,20 +39,20 @@ def _kappas(vals):
     return sorted(ks, key=lambda s: s.name)
 
 
-def _reference(f, x):
+def _reference(f, x, sides=None):
     if f.free_symbols - {x}:
         return None
-    return real_solutions(f, x)
+    return real_solutions(f, x, sides)
 
 
-def _family_ok(vals, x, f):
+def _family_ok(vals, x, f, sides):
     if not vals:
         return False, False
     ks = _kappas(vals)
     for v in vals:
         for k in KAPPA_TRIES:
             w = v.subs({s: k for s in ks}) if ks else v
-            if not is_real_value(w) or not defined_at(f, x, w):
+            if not is_real_value(w) or not defined_at(sides + (f,), x, w):
                 return False, bool(ks)
             try:
                 d = numeric(f.subs(x, w))
@@ -128,18 +128,18 @@ def _final_eq(sol, x, lhs, rhs):
     if kind == "set":
         vals = [v for v in vals if maybe_real(v)]
     if kind == "none" or (kind == "set" and not vals):
-        ref = _reference(f, x)
+        ref = _reference(f, x, (lhs, rhs))
         return T.FIN_NONE, (T.CHK_NONE if ref is not None and ref == sp.S.EmptySet else None)
     if kind == "all":
-        ref = _reference(f, x)
+        ref = _reference(f, x, (lhs, rhs))
         ok = ref is not None and ref == sp.S.Reals
         return T.FIN_ALL.format(x=X), (T.CHK_ALL.format(name=x.name) if ok else None)
     if kind == "allbut":
-        ref = _reference(f, x)
+        ref = _reference(f, x, (lhs, rhs))
         final = T.FIN_ALLBUT.format(x=X, vals=", ".join(L(v) for v in vals))
         return final, (T.CHK_ALLBUT if _allbut_ok(ref, vals) else None)
     if kind == "general":
-        ok, with_k = _family_ok(vals, x, f)
+        ok, with_k = _family_ok(vals, x, f, (lhs, rhs))
         text = sol.text or (X + r" \in " + L(sp.FiniteSet(*vals)))
         return text, ((T.CHK_FAMILY_K if with_k else T.CHK_FAMILY) if ok else None)
     if sol.approx:
@@ -184,7 +184,7 @@ def _final_set(vals, x, lhs, rhs, f):
         if f.free_symbols - {x}:
             ok = _params_cover(vals, f, x)
         else:
-            ref = _reference(f, x)
+            ref = _reference(f, x, (lhs, rhs))
             if isinstance(ref, sp.FiniteSet) and not same_finite(vals, ref):
                 ok = False
     if not ok:

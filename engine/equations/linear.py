@@ -157,13 +157,21 @@ def _clear_num_den(out, lt, rt, x, rel="="):
 
 # --- removing parentheses -----------------------------------------------------
 
+def _flat(t):
+    out = []
+    for f in t.args:
+        out.extend(_flat(f) if isinstance(f, sp.Mul) else [f])
+    return out
+
+
 def _detail(t):
     """A term multiplied out in detail: (text, multiplied, expanded terms)."""
     e = sp.expand(EV(t))
     terms = oterms(e) if e != 0 else [sp.S.Zero]
     if isinstance(t, sp.Mul):
-        sums = [f for f in t.args if isinstance(f, sp.Add)]
-        rest = [f for f in t.args if not isinstance(f, sp.Add)]
+        facs = _flat(t)
+        sums = [f for f in facs if isinstance(f, sp.Add)]
+        rest = [f for f in facs if not isinstance(f, sp.Add)]
         if len(sums) == 1 and not any(_has_par(f) for f in rest):
             k = EV(sp.Mul(*rest)) if rest else sp.S.One
             inner = [EV(s) for s in terms_of(sums[0])]
@@ -264,7 +272,7 @@ def linear_eq(out, lt, rt, x):
         if r.is_Integer and a == -1:
             math = X + " = " + L(r)
         else:
-            math = X + r" = \dfrac{" + L(b) + "}{" + L(a) + "}" + IFF + X + " = " + L(r)
+            math = iff_join(X + r" = \dfrac{" + L(b) + "}{" + L(a) + "}", X + " = " + L(r))
         out.s(T.DIVIDE.format(a=L(a)), math)
     return Sol([r])
 

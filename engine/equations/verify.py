@@ -58,12 +58,18 @@ def maybe_real(v):
 
 
 def defined_at(f, x, v):
-    """True when every part of f is a finite real number at x = v."""
+    """True when every part of f (or of each expression of a tuple) is a finite
+    real number at x = v; a power with the unknown in base and exponent needs a
+    positive base, and 0 to a power that is not positive is undefined."""
+    if isinstance(f, (tuple, list)):
+        return all(defined_at(g, x, v) for g in f)
     try:
         nodes = list(sp.preorder_traversal(f))
     except Exception:
         return False
     for node in nodes:
+        if isinstance(node, sp.Pow) and node.has(x) and not _pow_defined(node, x, v):
+            return False
         if not isinstance(node, sp.Expr) or not node.has(x):
             continue
         try:
@@ -78,6 +84,21 @@ def defined_at(f, x, v):
             continue
         if not is_real_value(val):
             return False
+    return True
+
+
+def _pow_defined(p, x, v):
+    try:
+        b = p.base.subs(x, v)
+        e = p.exp.subs(x, v)
+    except Exception:
+        return False
+    if b.free_symbols or e.free_symbols:
+        return True
+    if p.base.has(x) and p.exp.has(x):
+        return bool(b.is_positive) or (b.is_number and float(sp.N(b)) > 0)
+    if b.is_zero and (e.is_zero or e.is_negative):
+        return False
     return True
 
 
@@ -103,25 +124,51 @@ def _real_roots_poly(p, x):
     return list(s)
 
 
-def real_solutions(f, x):
-    """The real solution set of f = 0 (a SymPy set), or None when unknown."""
+def real_solutions(f, x, sides=None):
+    """The real solution set of f = 0 (a SymPy set), or None when unknown.
+
+    sides: the two sides as given, whose denominators and domain count even
+    when they cancel in f (1/(x-1) = 1/(x-1) is not true at 1)."""
     f = sp.sympify(f)
+    parts = tuple(sides) if sides else (f,)
     others = f.free_symbols - {x}
     try:
-        if not others and f.is_rational_function(x):
-            return _rational_solutions(f, x)
+        if not others and all(sp.sympify(p).is_rational_function(x) for p in parts + (f,)):
+            return _rational_solutions(f, x, parts)
         s = sp.solveset(f, x, sp.S.Reals)
     except Exception:
         return None
     if isinstance(s, sp.FiniteSet):
-        return sp.FiniteSet(*[v for v in s if defined_at(f, x, v)])
+        return sp.FiniteSet(*[v for v in s if defined_at(parts + (f,), x, v)])
+    if sides and s == sp.S.Reals:
+        bad = _bad_points(parts, x)
+        if bad is None:
+            return None
+        return sp.Complement(sp.S.Reals, sp.FiniteSet(*bad)) if bad else s
     return s
 
 
-def _rational_solutions(f, x):
+def _bad_points(parts, x):
+    bad = set()
+    for p in parts:
+        for den in _denominators(sp.sympify(p)):
+            try:
+                r = _real_roots_poly(den, x)
+            except Exception:
+                return None
+            if r is None:
+                return None
+            bad.update(r)
+    return bad
+
+
+def _rational_solutions(f, x, parts=()):
     n, d = sp.fraction(sp.together(f))
     bad = set()
-    for den in _denominators(f) + [d]:
+    dens = [d] + _denominators(f)
+    for p in parts:
+        dens += _denominators(sp.sympify(p))
+    for den in dens:
         r = _real_roots_poly(den, x)
         if r is None:
             return sp.S.EmptySet  # a denominator that is identically zero
@@ -137,7 +184,7 @@ def sides_agree(lhs, rhs, x, v, tol=1e-6):
     if not is_real_value(v):
         return False
     f = lhs - rhs
-    if not defined_at(f, x, v):
+    if not defined_at((lhs, rhs, f), x, v):
         return False
     try:
         d = sp.simplify(f.subs(x, v))

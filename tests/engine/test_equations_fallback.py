@@ -58,6 +58,22 @@ class CasAnswers(unittest.TestCase):
         self.assertTrue(r["final"].startswith(r"x \in "))
         self.assertEqual(r["check"], T.CHK_FAMILY)
 
+    def test_domain_of_the_typed_sides_counts(self):
+        cases = [("1/(x-1) = 1/(x-1)", r"\text{Αληθεύει για κάθε }x \neq 1", T.CHK_ALLBUT),
+                 ("x^x = 1", "x = 1", T.CHK_ONE)]  # 0^0 is not defined
+        for text, final, check in cases:
+            with self.subTest(text):
+                r = solve(text)
+                self.assertTrue(r["ok"], r)
+                self.assertEqual((r["final"], r["check"]), (final, check))
+
+    def test_roots_without_a_formula_are_approximations(self):
+        r = solve("x^5 - x - 1 = 0")
+        self.assertTrue(r["ok"], r)
+        self.assertEqual(r["final"], r"x \approx 1{,}1673")
+        self.assertEqual(r["check"], T.CHK_APPROX)
+        self.assertNotIn("CRootOf", json.dumps(r))
+
     def test_logarithms_keep_to_their_domain(self):
         # SymPy alone also offers 3/2 - sqrt(9 + 4e)/2 for ln x + ln(x - 3) = 1: not real here
         for text, final in [("log(x) + log(x-3) = 1", "x = 5"),
@@ -106,6 +122,14 @@ class NumericRoots(unittest.TestCase):
         # the root really is one
         root = sp.nsolve(sp.exp(x) - 3 + x, x, 1)
         self.assertAlmostEqual(float(root), 0.79205996, places=7)
+
+    def test_steep_root_is_not_missed(self):
+        # x^(lg x) = 100: lg^2 x = 2, so x = 10^(-sqrt 2) and x = 10^(sqrt 2)
+        r = solve("x^(log x) = 100")
+        self.assertTrue(r["ok"], r)
+        self.assertEqual(r["final"], r"x \approx 0{,}038529, \quad x \approx 25{,}955")
+        self.assertAlmostEqual(10 ** (-2 ** 0.5), 0.038529, places=6)
+        self.assertEqual(r["check"], T.CHK_APPROX)
 
     def test_simple_fractions_are_exact(self):
         out = Out()
