@@ -1,0 +1,276 @@
+"""Engine entry: request defaults, result records, failures, formula letters across requests."""
+import importlib.machinery
+import json
+import subprocess
+import sys
+import types
+import unittest
+from unittest import mock
+
+import engine
+from engine.core import Fail, Out, entry, run, texts
+from engine.core import records
+
+
+def call(req):
+    return json.loads(run(json.dumps(req, ensure_ascii=False)))
+
+
+class FakeSolvers:
+    """A module standing in for a subsystem, recording the arguments its entries get."""
+
+    def __init__(self, behaviour=None):
+        self.calls = []
+        self.behaviour = behaviour
+        self.name = "engine._fake_solvers"
+        self.module = types.ModuleType(self.name)
+        self.module.__spec__ = importlib.machinery.ModuleSpec(self.name, None)
+        for kind, (_, fn, _) in entry.SOLVERS.items():
+            setattr(self.module, fn, self._entry(kind))
+
+    def _entry(self, kind):
+        def solve(*args):
+            self.calls.append((kind, args))
+            if self.behaviour:
+                return self.behaviour(*args)
+            out = Out()
+            out.s("Βήμα", "x = 1")
+            out.final = "x = 1"
+            return out
+        return solve
+
+    def __enter__(self):
+        sys.modules[self.name] = self.module
+        table = {k: ("_fake_solvers", fn, params)
+                 for k, (_, fn, params) in entry.SOLVERS.items()}
+        self.patch = mock.patch.dict(entry.SOLVERS, table)
+        self.patch.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.patch.stop()
+        del sys.modules[self.name]
+
+
+class Defaults(unittest.TestCase):
+    def test_each_kind_gets_its_fields_with_defaults(self):
+        cases = [
+            ({"kind": "eq", "text": "x=1"}, ("x=1", "gym")),
+            ({"kind": "expr", "text": "2+3"}, ("2+3", "auto", "gym")),
+            ({"kind": "expr", "text": "x^2-1", "op": "factor", "level": "l1"},
+             ("x^2-1", "factor", "l1")),
+            ({"kind": "ineq", "text": "x>1", "level": "l2"}, ("x>1", "l2")),
+            ({"kind": "sys", "text": "x+y=1\nx-y=2"}, ("x+y=1\nx-y=2", "gym", "auto")),
+            ({"kind": "sys", "text": "x=1;y=2", "method": "det"}, ("x=1;y=2", "gym", "det")),
+            ({"kind": "lim", "text": "1/x"}, ("1/x", "0", "", "gym")),
+            ({"kind": "lim", "text": "1/x", "at": "+∞", "side": "-", "level": "l3"},
+             ("1/x", "+∞", "-", "l3")),
+            ({"kind": "der", "text": "x^3"}, ("x^3", "", 1, "gym")),
+            ({"kind": "der", "text": "x^3", "order": "2", "at": "1"}, ("x^3", "1", "2", "gym")),
+            ({"kind": "int", "text": "x"}, ("x", "", "", "gym")),
+            ({"kind": "int", "text": "x", "lo": "0", "hi": "1", "extra": 5}, ("x", "0", "1", "gym")),
+            ({"kind": "eq"}, ("", "gym")),
+        ]
+        for req, args in cases:
+            with self.subTest(req=req), FakeSolvers() as fake:
+                call(req)
+                self.assertEqual(fake.calls, [(req["kind"], args)])
+
+    def test_order_as_digit_text_stays_text(self):
+        with FakeSolvers() as fake:
+            call({"kind": "der", "text": "x^2", "order": "2"})
+            self.assertIsInstance(fake.calls[0][1][2], str)
+
+
+class Records(unittest.TestCase):
+    def test_solved_record_keys_in_order(self):
+        with FakeSolvers():
+            text = run(json.dumps({"kind": "eq", "text": "x=1"}))
+        r = json.loads(text)
+        self.assertEqual(list(r), ["ok", "steps", "final", "check", "note", "cas", "input"])
+        self.assertEqual(r["input"], "")
+        self.assertEqual(r["steps"], [{"t": "Βήμα", "m": "x = 1"}])
+
+    def test_input_set_by_solver(self):
+        def solve(*args):
+            out = Out()
+            out.input = "x = 1"
+            return out
+        with FakeSolvers(solve):
+            self.assertEqual(call({"kind": "eq", "text": "x=1"})["input"], "x = 1")
+
+    def test_greek_kept_in_solved_escaped_in_preview(self):
+        with FakeSolvers():
+            solved = run(json.dumps({"kind": "eq", "text": "θ=1"}))
+        self.assertIn("Βήμα", solved)
+        prev = run(json.dumps({"kind": "preview", "text": "θ+1", "of": "expr"}))
+        self.assertNotIn("θ", prev)
+        self.assertIn("\\u03b8", prev)
+        self.assertEqual(json.loads(prev), {"ok": True, "tex": "θ + 1"})
+
+    def test_step_flags(self):
+        out = Out()
+        out.s("a")
+        out.s("b", "", sub=True)
+        out.table("Πίνακας", ["x", "f"], [["1", "+"]])
+        out.table("Horner", ["1"], [["1"]], cls="horner")
+        self.assertEqual(out.steps, [
+            {"t": "a"}, {"t": "b", "m": "", "sub": True},
+            {"t": "Πίνακας", "tab": {"head": ["x", "f"], "rows": [["1", "+"]], "cls": "sign"}},
+            {"t": "Horner", "tab": {"head": ["1"], "rows": [["1"]], "cls": "horner"}}])
+        self.assertEqual(out.dump({"input": "x"})["input"], "x")
+
+
+class Failures(unittest.TestCase):
+    def test_unknown_kind(self):
+        for req in ({"text": "x"}, {"kind": "solve", "text": "x"}, {"kind": 3},
+                    {"kind": ["eq"]}, {"kind": None}):
+            with self.subTest(req=req):
+                self.assertEqual(call(req), {"ok": False, "err": texts.UNKNOWN_KIND})
+
+    def test_fail_text_is_the_error(self):
+        def solve(*args):
+            raise Fail("Δεν λύνεται.")
+        with FakeSolvers(solve):
+            self.assertEqual(call({"kind": "eq", "text": "x"}),
+                             {"ok": False, "err": "Δεν λύνεται."})
+
+    def test_recursion_too_deep(self):
+        def solve(*args):
+            def down(n):
+                return down(n + 1)
+            return down(0)
+        with FakeSolvers(solve):
+            self.assertEqual(call({"kind": "eq", "text": "x"}),
+                             {"ok": False, "err": texts.TOO_COMPLEX})
+        # and the next request still works
+        self.assertTrue(call({"kind": "preview", "text": "x+1"})["ok"])
+
+    def test_bug_gets_generic_message_and_debug(self):
+        def solve(*args):
+            raise ZeroDivisionError("x" * 500)
+        with FakeSolvers(solve):
+            r = call({"kind": "eq", "text": "x"})
+        self.assertEqual(list(r), ["ok", "err", "debug"])
+        self.assertEqual(r["err"], "Κάτι πήγε στραβά στον υπολογισμό (ZeroDivisionError). "
+                                   "Δοκίμασε να το γράψεις αλλιώς.")
+        self.assertEqual(len(r["debug"]), 300)
+        self.assertTrue(r["debug"].startswith("ZeroDivisionError("))
+
+    def test_unserialisable_result_is_a_failure(self):
+        def solve(*args):
+            out = Out()
+            out.final = object()
+            return out
+        with FakeSolvers(solve):
+            r = call({"kind": "eq", "text": "x"})
+        self.assertFalse(r["ok"])
+        self.assertIn("TypeError", r["err"])
+
+    def test_not_json_object_raises(self):
+        for js in ("", "{", "[1, 2]", "3", "null", '"eq"'):
+            with self.subTest(js=js):
+                with self.assertRaises((ValueError, TypeError)):
+                    run(js)
+
+    def test_text_must_be_text(self):
+        with FakeSolvers() as fake:
+            r = call({"kind": "eq", "text": 12})
+        self.assertEqual(r, {"ok": False, "err": texts.TEXT_NOT_TEXT})
+        self.assertEqual(fake.calls, [])
+
+    def test_overlong_text(self):
+        with FakeSolvers() as fake:
+            r = call({"kind": "eq", "text": "x+" * 2000 + "1=2"})
+        self.assertFalse(r["ok"])
+        self.assertEqual(r["err"], texts.TOO_LONG.format(entry.MAX_TEXT))
+        self.assertEqual(fake.calls, [])
+
+
+class NotAvailable(unittest.TestCase):
+    def test_missing_module_or_function(self):
+        cases = [("lim", ("no_such_subsystem", "solve_lim")), ("der", ("core", "no_such_entry"))]
+        for kind, (mod, fn) in cases:
+            with self.subTest(kind=kind):
+                params = entry.SOLVERS[kind][2]
+                with mock.patch.dict(entry.SOLVERS, {kind: (mod, fn, params)}):
+                    r = call({"kind": kind, "text": "x"})
+                self.assertEqual(r, {"ok": False, "err": texts.NOT_YET.format(
+                    records.KINDS[kind])})
+
+    def test_import_error_inside_existing_module_is_not_hidden(self):
+        name = "engine._broken_solvers"
+        module = types.ModuleType(name)
+        module.__spec__ = importlib.machinery.ModuleSpec(name, None)
+
+        def solve(text, level):
+            import engine._no_such_helper  # noqa: F401  a bug in a solver
+        module.solve_eq = solve
+        sys.modules[name] = module
+        try:
+            with mock.patch.dict(entry.SOLVERS, {"eq": ("_broken_solvers", "solve_eq",
+                                                        entry.SOLVERS["eq"][2])}):
+                r = call({"kind": "eq", "text": "x"})
+        finally:
+            del sys.modules[name]
+        self.assertIn("ModuleNotFoundError", r["err"])
+        self.assertIn("debug", r)
+
+
+class FormulaLetters(unittest.TestCase):
+    def solve(self, out):
+        out.s("Ο τύπος: το α είναι ο συντελεστής του x^2 και $αx^2 + βx + γ$ με "
+              r"$\text{αβγ}$ και ${α}$", r"Δ = β^2 - 4αγ, \text{γ}, {β}")
+        return out
+
+    def test_on_for_one_request_and_off_for_the_next(self):
+        with FakeSolvers(lambda *a: self.solve(Out())):
+            on = call({"kind": "eq", "text": "αx+β=0"})["steps"][0]
+            off = call({"kind": "eq", "text": "x+1=0"})["steps"][0]
+        self.assertEqual(on["t"], "Ο τύπος: το A είναι ο συντελεστής του x^2 και "
+                                  r"$Ax^2 + Bx + Γ$ με $\text{αβγ}$ και ${α}$")
+        self.assertEqual(on["m"], r"Δ = B^2 - 4AΓ, \text{γ}, {β}")
+        self.assertEqual(off["t"], "Ο τύπος: το α είναι ο συντελεστής του x^2 και "
+                                   r"$αx^2 + βx + γ$ με $\text{αβγ}$ και ${α}$")
+
+    def test_flag_follows_every_request_preview_included(self):
+        for text, on in (("β+1", True), ("x+1", False), ("γ", True), ("δ", False)):
+            with self.subTest(text=text):
+                run(json.dumps({"kind": "preview", "text": text}))
+                self.assertIs(records._FLON[0], on)
+        run(json.dumps({"kind": "nothing", "text": "α"}))
+        self.assertTrue(records._FLON[0])
+
+    def test_table_steps_keep_letters(self):
+        records._FLON[0] = True
+        try:
+            out = Out()
+            out.table("το α ", ["α"], [["β"]])
+            self.assertEqual(out.steps[0]["t"], "το α ")
+        finally:
+            records._FLON[0] = False
+
+
+class CommandLine(unittest.TestCase):
+    def test_prints_the_reading(self):
+        req = '{"kind":"preview","text":"3(x-2)=x/2+4","of":"eq"}'
+        p = subprocess.run([sys.executable, "-m", "engine", req], capture_output=True,
+                           text=True, timeout=120)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertEqual(json.loads(p.stdout),
+                         {"ok": True, "tex": r"3 \left(x - 2\right) = \frac{x}{2} + 4"})
+
+    def test_bad_request_is_refused(self):
+        for args in ([], ["not json"], ["[1]"]):
+            with self.subTest(args=args):
+                p = subprocess.run([sys.executable, "-m", "engine", *args],
+                                   capture_output=True, text=True, timeout=120)
+                self.assertEqual(p.returncode, 2)
+                self.assertTrue(p.stderr)
+
+    def test_package_exports_run(self):
+        self.assertIs(engine.run, run)
+
+
+if __name__ == "__main__":
+    unittest.main()

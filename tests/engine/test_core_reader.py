@@ -1,0 +1,306 @@
+"""The reader: prepared text, parsed expressions, its failures, relations, the unknown, preview."""
+import json
+import unittest
+
+from sympy import (Abs, E, Rational, S, acos, asin, atan, cos, cot, exp, log, oo, pi, sin, sqrt,
+                   tan)
+
+from engine.core import P, lg, logb, pick_var, prep, preview, run, safe_expand_log, split_rel, sym
+from engine.core import texts
+
+x, y, a, b, t, theta = (sym(c) for c in "xyabtθ")
+
+
+class Prep(unittest.TestCase):
+    def test_prepared_text(self):
+        cases = [
+            ("3(x-2)", "3(x-2)"),
+            ("2ημx", "2*sin(x)"),
+            ("ημ2x", "sin(2*x)"),
+            ("ημ(2x)", "sin(2*x)"),
+            ("ημ^2x", "(sin(x))^2"),
+            ("συν^2(x+1)", "(cos(x+1))^2"),
+            ("τοξημx + τοξσυν(x) + τοξεφ 1", "asin(x) + acos(x) + atan 1"),
+            ("εφx·σφx", "tan(x)*cot(x)"),
+            ("x²−5x+6", "x^2-5*x+6"),
+            ("2×3÷4", "2*3/4"),
+            ("6:3", "6/3"),
+            ("πx", "pi*x"),
+            ("2π√x", "2*pi*sqrt(x)"),
+            ("κπ", "κ*pi"),
+            ("30°", "(1*pi/6)"),
+            ("45,5°", "(91*pi/360)"),
+            ("180°", "(1*pi)"),
+            ("log_2 8", "LB(2, 8)"),
+            ("log_{2}(8)", "LB(2, 8)"),
+            ("log_3(x+1)", "LB(3, x+1)"),
+            ("log_a x", "LB(a, x)"),
+            ("log_2 √8", "LB(2, sqrt(8))"),
+            ("log_0,5(x)", "LB(0.5, x)"),
+            ("log 100", "lg 100"),
+            ("ln x + log x", "log x + lg x"),
+            ("lnx", "log(x)"),
+            ("ln(x)", "log(x)"),
+            ("0,5x", "0.5*x"),
+            ("|x|+|x-1|", "Abs(x)+Abs(x-1)"),
+            ("2|x|", "2*Abs(x)"),
+            ("||x|-1|", "Abs(Abs(x)-1)"),
+            ("ln|x-1|", "log(Abs(x-1))"),
+            ("√|x|", "sqrt(Abs(x))"),
+            ("√x+1", "sqrt(x)+1"),
+            ("√(x+1)", "sqrt(x+1)"),
+            ("√ (x+1)", "sqrt(x+1)"),
+            ("2√3", "2*sqrt(3)"),
+            ("√2x", "sqrt(2)x"),
+            ("ρίζα(4)", "sqrt(4)"),
+            ("ln√x", "log(sqrt(x))"),
+            ("ημ2πx", "sin(2*pi*x)"),
+            ("ημπ", "sin(pi)"),
+            ("x ≤ 2", "x <= 2"),
+            ("inf", "oo"),
+            ("-άπειρο", "-oo"),
+            ("x\u00a0+\u00a01", "x + 1"),
+            ("ς", "σ"),
+            ("f'", "f"),
+            ("1e5", "1*e5"),
+            ("2j", "2*j"),
+        ]
+        for text, prepared in cases:
+            with self.subTest(text=text):
+                self.assertEqual(prep(text), prepared)
+
+
+class Parse(unittest.TestCase):
+    def test_expressions(self):
+        cases = [
+            ("3(x-2)", 3 * x - 6),
+            ("2ημx", 2 * sin(x)),
+            ("ημ2x", sin(2 * x)),
+            ("ημ(2x)", sin(2 * x)),
+            ("ημ^2x", sin(x) ** 2),
+            ("συνx + εφx + σφx", cos(x) + tan(x) + cot(x)),
+            ("τοξημx+τοξσυνx+τοξεφx", asin(x) + acos(x) + atan(x)),
+            ("ln|x-1|", log(Abs(x - 1))),
+            ("|x|+|x-1|", Abs(x) + Abs(x - 1)),
+            ("0,5x", x / 2),
+            ("1,25", Rational(5, 4)),
+            ("30°", pi / 6),
+            ("45,5°", Rational(91, 360) * pi),
+            ("log_2 8", 3),
+            ("log_{2}(8)", 3),
+            ("log_4 8", Rational(3, 2)),
+            ("log_2 x", logb(2, x)),
+            ("log 100", 2),
+            ("log x", lg(x)),
+            ("ln x", log(x)),
+            ("ln e", 1),
+            ("e^x", exp(x)),
+            ("√x+1", sqrt(x) + 1),
+            ("√(x+1)", sqrt(x + 1)),
+            ("√ (x+1)", sqrt(x + 1)),
+            ("ημ(π/2)", 1),
+            ("xy", x * y),
+            ("2θ", 2 * theta),
+            ("πx", pi * x),
+            ("2(x+1)(x-1)", 2 * (x + 1) * (x - 1)),
+            ("x^2^3", x ** 8),
+            ("i + l", sym("i") + sym("l")),
+            ("∞", oo),
+            ("τοξεφ 1", pi / 4),
+            ("2j", 2 * sym("j")),
+            ("0x10", 0),
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(P(text), expected)
+
+    def test_variables_are_the_real_ones(self):
+        self.assertTrue(P("x").is_real)
+        self.assertTrue(P("α").is_real)
+        self.assertEqual(P("e"), E)
+        self.assertEqual(P("E"), E)
+
+    def test_kept_as_written(self):
+        e = P("2·3+4", evaluate=False)
+        self.assertNotEqual(e, 10)
+        self.assertEqual(e.doit(), 10)
+        kept = P("log_2 8", evaluate=False)
+        self.assertIsInstance(kept, logb)
+        self.assertEqual(kept.doit(), 3)
+        self.assertIsInstance(P("log 100", evaluate=False), lg)
+        self.assertEqual(P("√4", evaluate=False).doit(), 2)
+
+
+class ReaderFailures(unittest.TestCase):
+    def cannot_read(self, text):
+        return texts.CANNOT_READ.format(text.strip())
+
+    def test_messages(self):
+        cases = [
+            ("", texts.EMPTY),
+            ("   ", texts.EMPTY),
+            ("|x", texts.OPEN_BAR),
+            ("|x|+|x-1", texts.OPEN_BAR),
+            ("√xy", texts.ROOT_ARG),
+            ("√", texts.ROOT_ARG),
+            ("ημπ/2", texts.FUNC_ARG),
+            ("ημ2π/3", texts.FUNC_ARG),
+            ("Α+1", texts.BAD_GREEK.format("Α")),
+            ("x+άλφα", texts.BAD_GREEK.format("άλφα")),
+            ("ΔΕΗ", texts.BAD_GREEK.format("ΔΕΗ")),
+            ("1,2,3", texts.COMMA),
+            ("1.2.3", texts.COMMA),
+            ("0,5,", texts.COMMA),
+            ("x, y", texts.COMMA),
+            ("A+1", texts.BAD_NAME.format("A+1")),
+            ("o+1", texts.BAD_NAME.format("o+1")),
+            ("X", texts.BAD_NAME.format("X")),
+            ("((x+1)", self.cannot_read("((x+1)")),
+            ("().__class__", self.cannot_read("().__class__")),
+            ("__import__('os').system('true')", self.cannot_read(
+                "__import__(&#x27;os&#x27;).system(&#x27;true&#x27;)")),
+            ("x.real", self.cannot_read("x.real")),
+            ("x if x else 1", self.cannot_read("x if x else 1")),
+            ("lambda x: x", self.cannot_read("lambda x: x")),
+            ("not x", self.cannot_read("not x")),
+            ("[1]", self.cannot_read("[1]")),
+            ("{x}", self.cannot_read("{x}")),
+            ("x!", self.cannot_read("x!")),
+            ("x_1", self.cannot_read("x_1")),
+            ("x@y", self.cannot_read("x@y")),
+            ("x;y", self.cannot_read("x;y")),
+            ("sinxy", self.cannot_read("sinxy")),
+            ("sin", self.cannot_read("sin")),
+            ("2+", self.cannot_read("2+")),
+            ("x<2", self.cannot_read("x&lt;2")),
+            ("<b>x</b>", self.cannot_read("&lt;b&gt;x&lt;/b&gt;")),
+            ("x" * 501, texts.TOO_LONG.format(500)),
+            ("(" * 45 + "x" + ")" * 45, texts.TOO_COMPLEX),
+        ]
+        for text, message in cases:
+            with self.subTest(text=text):
+                with self.assertRaises(Exception) as ctx:
+                    P(text)
+                self.assertEqual(type(ctx.exception).__name__, "Fail")
+                self.assertEqual(ctx.exception.text, message)
+
+    def test_user_text_is_escaped_in_messages(self):
+        r = json.loads(run(json.dumps({"kind": "preview", "text": "<img src=x onerror=1>"})))
+        self.assertFalse(r["ok"])
+        self.assertNotIn("<", r["err"])
+
+    def test_deep_nesting_then_next_request_works(self):
+        for depth in (45, 300, 5000):
+            with self.subTest(depth=depth):
+                text = "(" * depth + "x" + ")" * depth
+                r = json.loads(run(json.dumps({"kind": "preview", "text": text})))
+                self.assertFalse(r["ok"])
+        deep_power = "x" + "^x" * 240
+        r = json.loads(run(json.dumps({"kind": "preview", "text": deep_power})))
+        self.assertIn("ok", r)
+        self.assertEqual(json.loads(run(json.dumps({"kind": "preview", "text": "x+1"}))),
+                         {"ok": True, "tex": "x + 1"})
+
+
+class Relations(unittest.TestCase):
+    def test_split(self):
+        cases = [
+            ("3(x-2)=x/2+4", (["3(x-2)", "x/2+4"], ["="])),
+            ("1 < x < 3", (["1", "x", "3"], ["<", "<"])),
+            ("x≤2", (["x", "2"], ["<="])),
+            ("x ≥ 2", (["x", "2"], [">="])),
+            ("x≠2", (["x", "2"], ["!="])),
+            ("x==2", (["x", "2"], ["="])),
+            ("x<=2", (["x", "2"], ["<="])),
+            ("x+1", (["x+1"], [])),
+            ("-1 <= 2x+1 < 5", (["-1", "2x+1", "5"], ["<=", "<"])),
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(split_rel(text), expected)
+
+    def test_missing_side(self):
+        for text in ("x = ", "= 2", "1 < < 3", "x=2="):
+            with self.subTest(text=text):
+                with self.assertRaises(Exception) as ctx:
+                    split_rel(text)
+                self.assertEqual(ctx.exception.text, texts.MISSING_SIDE)
+
+    def test_pick_var(self):
+        z = sym("z")
+        cases = [((a * t,), {}, t), ((a + b,), {}, a), ((x + y,), {}, x), ((y + z,), {}, y),
+                 ((a + y, z), {}, y), ((a + b,), {"prefer": "b"}, b),
+                 ((S(3),), {}, None), ((sym("λ") * sym("μ"),), {}, sym("λ"))]
+        for exprs, kw, expected in cases:
+            with self.subTest(exprs=str(exprs)):
+                self.assertEqual(pick_var(*exprs, **kw), expected)
+
+
+class Preview(unittest.TestCase):
+    def test_each_kind(self):
+        cases = [
+            ("3(x-2)=x/2+4", "eq", r"3 \left(x - 2\right) = \frac{x}{2} + 4"),
+            ("x^2≠4", "eq", r"x^{2} \neq 4"),
+            ("1<x≤3", "ineq", r"1 < x \leq 3"),
+            ("x>1\nx<=4", "ineq", r"\begin{cases}x > 1 \\ x \leq 4\end{cases}"),
+            ("x+y=2\n2x-y=1", "sys", r"\begin{cases}x + y = 2 \\ 2 x - y = 1\end{cases}"),
+            ("x+y=2; x-y<0", "sys", r"\begin{cases}x + y = 2 \\ x - y = 0\end{cases}"),
+            ("x^2-1 : x-1", "expr", r"\left(x^{2} - 1\right) : \left(x - 1\right)"),
+            ("6:3", "expr", r"\frac{6}{3}"),
+            ("6-5x+x^2", "expr", "6 - 5 x + x^{2}"),
+            ("ημx/x", "lim", r"\frac{\,\text{ημ}\,x}{x}"),
+            ("x^3", "der", "x^{3}"),
+            ("2x", "int", "2 x"),
+            ("x", "nonsense", "x"),
+        ]
+        for text, kind, tex in cases:
+            with self.subTest(text=text, kind=kind):
+                self.assertEqual(preview(text, kind), {"ok": True, "tex": tex})
+
+    def test_failures(self):
+        cases = [("", "expr", texts.EMPTY), ("x=", "eq", texts.MISSING_SIDE),
+                 ("|x", "ineq", texts.OPEN_BAR), ("\n;\n", "sys", texts.EMPTY),
+                 (5, "expr", texts.TEXT_NOT_TEXT)]
+        for text, kind, err in cases:
+            with self.subTest(text=text, kind=kind):
+                self.assertEqual(preview(text, kind), {"ok": False, "err": err})
+
+    def test_entry_default_of_is_expr(self):
+        r = json.loads(run(json.dumps({"kind": "preview", "text": "x:2"})))
+        self.assertEqual(r, {"ok": True, "tex": "x : 2"})
+
+
+class SafeExpandLog(unittest.TestCase):
+    def test_expansions(self):
+        cases = [
+            (log(2 * x), [x], log(2) + log(x), False),
+            (log(x ** 2), None, 2 * log(Abs(x)), True),
+            (log(x ** 2 * (x + 1)), None, log(x + 1) + 2 * log(Abs(x)), True),
+            (log(x * y), None, log(Abs(x)) + log(Abs(y)), True),
+            (log(x * y), [x, y], log(Abs(x)) + log(Abs(y)), True),
+            (log(x + 1), None, log(x + 1), False),
+            (log(-3 * x), None, log(3) + log(-x), False),
+            (log(8), None, log(8), False),
+            (log(sqrt(x)), None, log(x) / 2, False),
+            (lg(x ** 3), [x], 3 * log(x) / log(10), False),
+        ]
+        for e, dom, expected, flag in cases:
+            with self.subTest(e=str(e)):
+                got, f = safe_expand_log(e, dom)
+                self.assertEqual((got - expected).simplify(), 0)
+                self.assertIs(f, flag)
+
+    def test_expansion_holds_on_the_domain(self):
+        # sample where the original is defined: the expansion must agree there
+        for e in (log(x ** 2 * (x + 1)), log(x ** 2), log((x - 1) ** 3 / x)):
+            got, _ = safe_expand_log(e)
+            for v in (Rational(-1, 2), Rational(3, 2), 3, 7, Rational(-5, 7)):
+                with self.subTest(e=str(e), v=v):
+                    left = e.subs(x, v)
+                    if not left.is_real:
+                        continue
+                    self.assertAlmostEqual(float(left), float(got.subs(x, v)), places=10)
+
+
+if __name__ == "__main__":
+    unittest.main()
