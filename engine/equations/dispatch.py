@@ -9,11 +9,12 @@ row try. Rows whose family solver is not written yet use the fallback.
 """
 import sympy as sp
 
-from engine.core import EV, lg, logb
+from engine.core import EV, lg, logb, tidy
 from .common import terms_of, trial
 from .fallback import generic_eq
 from .linear import _clear_num_den, _open_par, linear_eq
 from .registry import family
+from .verify import _denominators
 
 TRIG = (sp.sin, sp.cos, sp.tan, sp.cot)
 
@@ -38,11 +39,11 @@ def solve_eq_core(out, lhs, rhs, x, level, raw=None):
             sol = act(out, q)
             if sol is not None:
                 return sol
-    return generic_eq(out, q.lhs_e, q.rhs_e, x)
+    return _fallback(out, q)
 
 
 def _fallback(out, q):
-    return generic_eq(out, q.lhs_e, q.rhs_e, q.x)
+    return generic_eq(out, q.lhs_e, q.rhs_e, q.x, raw=(q.lhs, q.rhs))
 
 
 def _then_fallback(name, *fields):
@@ -226,6 +227,9 @@ def t_zero_product(q):
 def t_rational(q):
     for t in q.lt + q.rt:
         if sp.fraction(sp.together(EV(t)))[1].has(q.x):
+            return True
+        # a typed denominator that evaluation cancels, as in x^2/x
+        if any(d.has(q.x) for d in _denominators(tidy(t))):
             return True
     return False
 

@@ -5,14 +5,14 @@
 """
 import sympy as sp
 
-from engine.core import EV, Fail, LR, Out, P, pick_var, split_rel
+from engine.core import EV, Fail, L, LR, Out, P, pick_var, split_rel, to_ln
 from . import texts as T
-from .common import scratch
+from .common import Sol, scratch
 from .dispatch import solve_eq_core
 from .fallback import generic_eq
 from .final import _final_eq
 from .registry import family
-from .verify import is_real_value
+from .verify import _bad_points, defined_at, is_real_value
 
 INEQ = ("<", ">", "<=", ">=")
 PARAM_TRIES = ("param_quad", "param_frac", "param_abs")
@@ -36,6 +36,9 @@ def solve_eq(text, level="gym"):
     le, re_ = EV(left), EV(right)
     if x is None:
         return _no_unknown(out, le, re_)
+    for side in (le, re_):
+        if side.has(sp.zoo, sp.nan) or (not side.has(x) and not is_real_value(side)):
+            raise Fail(T.UNDEFINED)
     params = sorted((le - re_).free_symbols - {x}, key=lambda s: s.name)
     if params:
         out.note = T.PARAMS_NOTE.format(names=", ".join(p.name for p in params), x=LR(x))
@@ -59,10 +62,34 @@ def solve_eq(text, level="gym"):
         sol = generic_eq(out, le, re_, x)
     if sol.kind == "set" and any(sp.sympify(v).has(x) for v in sol.vals):
         raise Fail(T.NOT_EXACT)
-    out.final, out.check = _final_eq(sol, x, le, re_)
+    sol = _domain_guard(out, sol, x, (left, right))
+    out.final, out.check = _final_eq(sol, x, le, re_, raw=(left, right))
     if not out.check:
         out.check = getattr(out, "_chk", None)
     return out
+
+
+def _domain_guard(out, sol, x, raw):
+    """Keeps the answer inside the domain of the sides as typed."""
+    sides = tuple(to_ln(e) for e in raw)
+    if sol.kind == "set":
+        bad = [v for v in sol.vals if not v.free_symbols and not defined_at(sides, x, v)]
+        for v in bad:
+            out.s(T.GUARD_REJECT.format(x=L(x), v=L(v)))
+        if bad:
+            keep = [v for v in sol.vals if v not in bad]
+            return Sol(keep, approx=sol.approx) if keep else Sol(kind="none")
+        return sol
+    if sol.kind in ("all", "allbut"):
+        pts = _bad_points(sides, x) or set()
+        new = sorted((p for p in pts if p not in sol.vals), key=lambda v: float(sp.N(v)))
+        if not new:
+            return sol
+        out.s(T.GUARD_ALLBUT.format(x=L(x), vals=", ".join("$" + L(x) + " = " + L(p) + "$"
+                                                          for p in new)))
+        vals = sorted(list(sol.vals) + new, key=lambda v: float(sp.N(v)))
+        return Sol(vals, kind="allbut")
+    return sol
 
 
 def _no_unknown(out, le, re_):

@@ -20,7 +20,8 @@ XX_MAX = 7
 SCAN_MAX = 12
 
 
-def generic_eq(out, lhs, rhs, x):
+def generic_eq(out, lhs, rhs, x, raw=None):
+    """raw: the sides as typed, whose denominators count even when they cancel."""
     f = to_ln(lhs) - to_ln(rhs)
     for name, args in (("_prod_eq", (lhs - rhs, x, lhs, rhs)), ("_extremum_eq", (f, x))):
         fn = family(name)
@@ -33,7 +34,7 @@ def generic_eq(out, lhs, rhs, x):
     out.cas = True
     if f.free_symbols - {x}:
         return _with_params(out, f, x)
-    sides = (to_ln(lhs), to_ln(rhs))
+    sides = tuple(to_ln(e) for e in (raw or (lhs, rhs)))
     s = real_solutions(f, x, sides)
     k = _xx_root(lhs, rhs, x)
     if k is not None:
@@ -167,7 +168,7 @@ def _scan_starts(f, x):
 
 
 def _nroots(f, x, sides):
-    roots = []
+    found = []
     for g in list(NSOLVE_STARTS) + _scan_starts(f, x):
         try:
             r = sp.nsolve(f, x, g, solver="illinois") if isinstance(g, tuple) \
@@ -181,9 +182,26 @@ def _nroots(f, x, sides):
         v = round(float(re_), 10)
         if not defined_at(sides + (f,), x, sp.Float(v, 15)):
             continue
-        if v not in roots:
-            roots.append(v)
-    return sorted(roots)
+        try:
+            size = abs(complex(sp.N(f.subs(x, sp.Float(v, 15)))))
+        except Exception:
+            continue
+        found.append((v, size))
+    return _cluster(found)
+
+
+def _cluster(found):
+    """Roots closer than 1e-3 (relative) are one root: a flat function such as
+    x - sin x makes Newton stop all around its triple root."""
+    roots, group = [], []
+    for v, size in sorted(found):
+        if group and v - group[-1][0] > 1e-3 * max(1.0, abs(v)):
+            roots.append(min(group, key=lambda p: p[1])[0])
+            group = []
+        group.append((v, size))
+    if group:
+        roots.append(min(group, key=lambda p: p[1])[0])
+    return roots
 
 
 def _numeric(out, f, x, lhs, sides):

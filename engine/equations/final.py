@@ -11,7 +11,7 @@ returned when the check ran and passed.
 import mpmath
 import sympy as sp
 
-from engine.core import L, to_ln
+from engine.core import EV, L, to_ln
 from . import texts as T
 from .verify import (SAMPLES as PARAM_SAMPLES, defined_at, is_real_value, maybe_real,
                      numeric, real_solutions,
@@ -117,9 +117,13 @@ def _is_irrational_real(v):
             and is_real_value(v))
 
 
-def _final_eq(sol, x, lhs, rhs):
-    lhs, rhs = to_ln(lhs), to_ln(rhs)
-    f = lhs - rhs
+def _final_eq(sol, x, lhs, rhs, raw=None):
+    """raw: the sides as typed; their domain counts where evaluation cancelled it."""
+    if raw is not None:
+        lhs, rhs = to_ln(raw[0]), to_ln(raw[1])
+    else:
+        lhs, rhs = to_ln(lhs), to_ln(rhs)
+    f = sp.sympify(EV(lhs - rhs))
     X = L(x)
     kind = sol.kind
     if kind == "allbut" and not sol.vals:

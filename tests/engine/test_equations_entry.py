@@ -49,7 +49,9 @@ class NoUnknown(unittest.TestCase):
                 self.assertFalse(r["cas"])
 
     def test_undefined_side_is_refused(self):
-        self.assertEqual(solve("1/0 = 2"), {"ok": False, "err": T.UNDEFINED})
+        for text in ("1/0 = 2", "x = 1/0", "√(-4) = x"):
+            with self.subTest(text):
+                self.assertEqual(solve(text), {"ok": False, "err": T.UNDEFINED})
 
     def test_default_level_and_input(self):
         r = solve("2x = 4")

@@ -60,6 +60,9 @@ class CasAnswers(unittest.TestCase):
 
     def test_domain_of_the_typed_sides_counts(self):
         cases = [("1/(x-1) = 1/(x-1)", r"\text{Αληθεύει για κάθε }x \neq 1", T.CHK_ALLBUT),
+                 ("(x-1)/(x-1) = 1", r"\text{Αληθεύει για κάθε }x \neq 1", T.CHK_ALLBUT),
+                 ("x^2/x = x", r"\text{Αληθεύει για κάθε }x \neq 0", T.CHK_ALLBUT),
+                 ("x^2/x = 0", T.FIN_NONE, T.CHK_NONE),
                  ("x^x = 1", "x = 1", T.CHK_ONE)]  # 0^0 is not defined
         for text, final, check in cases:
             with self.subTest(text):
@@ -130,6 +133,13 @@ class NumericRoots(unittest.TestCase):
         self.assertEqual(r["final"], r"x \approx 0{,}038529, \quad x \approx 25{,}955")
         self.assertAlmostEqual(10 ** (-2 ** 0.5), 0.038529, places=6)
         self.assertEqual(r["check"], T.CHK_APPROX)
+
+    def test_flat_root_is_one_root(self):
+        # x - sin x has a triple root at 0: Newton's stopping points around it are one root
+        r = solve("x = ημx")
+        self.assertTrue(r["ok"], r)
+        self.assertEqual(r["final"], "x = 0")
+        self.assertEqual(r["check"], T.CHK_ONE)
 
     def test_simple_fractions_are_exact(self):
         out = Out()
