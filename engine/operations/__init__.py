@@ -1,0 +1,73 @@
+"""Expressions (kind "expr"): numbers in the order of operations, roots, known angles,
+logarithms, factoring, expansion by identities, fractions and trigonometric simplification.
+
+`solve_expr` tries the routes of `ROUTES` in order; the first that gives a recorder answers.
+Other subsystems use the factoring helpers: `factor_full`, `factor_steps`, `explain_factor`,
+`_show`, `_merge`, `delta_str`, `_factor_trinomial`, `_cands`.
+"""
+
+from engine.core import Fail
+
+from . import texts as T
+from .base_logs import base_logs
+from .common import _signed_join, ilcm
+from .common_factor import factor_steps
+from .context import Ctx, undefined_somewhere
+from .factoring import (_factor_rest, _merge, _show, by_computer, explain_factor, factor_full,
+                        linear, one_symbol, special_square, special_two)
+from .grouping import _grouping, _split_common
+from .horner import _cands, _factor_horner
+from .known_angles import known_angles
+from .numbers import _root_step, numbers
+from .order_of_operations import _num_atom, _num_pass, _num_passes
+from .decimals import _dec_steps
+from .trinomial import _factor_trinomial, delta_str
+from .expansion import _expand_steps, _has_identity_terms, cancelling_letters, expand, identities
+from .rational import _restrictions, _simplify_steps, raw_dens, simplify
+from .trig_simp import _trig_simp, trig
+from .num_trig import _num_trig, num_trig
+from .poly_div import _poly_div
+from .factor_route import factor
+
+# The factoring methods after the common factor, in the teacher's order.
+FACTOR_METHODS = [linear, special_two, special_square, one_symbol, by_computer]
+
+
+def calculus(ctx):
+    """Derivatives and integrals have their own kinds."""
+    import sympy as sp
+
+    if ctx.e.has(sp.Integral, sp.Derivative):
+        raise Fail(T.NO_CALCULUS)
+    return None
+
+
+def undefined(ctx):
+    """A value that is infinite, not a number or not real is not a result."""
+    if undefined_somewhere(ctx.raw):
+        raise Fail(T.UNDEFINED)
+    return None
+
+
+# The routes of an expression after it is read, in the teacher's order.
+ROUTES = [calculus, undefined, cancelling_letters, known_angles, num_trig, base_logs, numbers,
+          factor, trig, expand, identities, simplify]
+
+DIVISION_SIGNS = (":", "\uff1a", "÷")
+
+
+def solve_expr(text, op="auto", level="gym"):
+    """Work out, factor or simplify the expression `text`; returns the recorder."""
+    if any(c in text for c in DIVISION_SIGNS):
+        try:
+            found = _poly_div(text)
+        except Fail:
+            found = None
+        if found is not None:
+            return found
+    ctx = Ctx(text, op, level)
+    for route in ROUTES:
+        found = route(ctx)
+        if found is not None:
+            return found
+    raise Fail(T.NOT_SOLVED)

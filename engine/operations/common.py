@@ -1,0 +1,164 @@
+"""Small helpers shared by the expression and factoring methods."""
+
+from functools import reduce
+
+import sympy as sp
+
+
+def syms_of(e):
+    """The free symbols of e sorted by name."""
+    return sorted(sp.sympify(e).free_symbols, key=lambda s: s.name)
+
+
+def terms_of(e):
+    """The terms of a sum in the printer's order; a non-sum is its own single term."""
+    e = sp.sympify(e)
+    if e.is_Add:
+        try:
+            return list(e.as_ordered_terms())
+        except Exception:
+            return list(e.args)
+    return [e]
+
+
+def is_poly(e, syms):
+    try:
+        return bool(e.is_polynomial(*syms)) if syms else e.is_number
+    except Exception:
+        return False
+
+
+def total_degree(t, syms):
+    """Total degree of a term; a term that is not a polynomial in syms counts 0."""
+    if not syms or not is_poly(t, syms):
+        return 0
+    try:
+        return sp.Poly(t, *syms).total_degree()
+    except Exception:
+        return 0
+
+
+def degree_in(t, v):
+    if v is None or not t.has(v) or not is_poly(t, [v]):
+        return 0
+    try:
+        return sp.degree(t, v)
+    except Exception:
+        return 0
+
+
+def by_degree(e, syms=None):
+    """The terms of e sorted stably by decreasing total degree."""
+    syms = syms if syms is not None else syms_of(e)
+    return sorted(terms_of(e), key=lambda t: -total_degree(t, syms))
+
+
+def is_neg(t):
+    """A minus sign can be taken out of t."""
+    t = sp.sympify(t)
+    if t.is_number and t.is_extended_real:
+        try:
+            return bool(t < 0)
+        except TypeError:
+            pass
+    return bool(t.could_extract_minus_sign())
+
+
+def signed_join(pieces):
+    """Join (negative, text) pieces with their signs: "-a - b + c"."""
+    out = ""
+    for i, (neg, text) in enumerate(pieces):
+        if i == 0:
+            out = ("-" if neg else "") + text
+        else:
+            out += (" - " if neg else " + ") + text
+    return out
+
+
+def _signed_join(pieces):
+    return signed_join(pieces)
+
+
+def ilcm(*nums):
+    """Least common multiple of positive integers (1 for none)."""
+    return reduce(lambda a, b: sp.ilcm(a, b), [int(n) for n in nums], 1)
+
+
+def exact(v):
+    """Simplified exact value; decimals are made exact only where the value holds them."""
+    v = sp.sympify(v)
+    if v.has(sp.Float):
+        v = sp.nsimplify(v, rational=False)
+    try:
+        v = sp.radsimp(sp.simplify(v))
+    except Exception:
+        pass
+    return v
+
+
+def n6(v):
+    """v to 6 significant digits, decimal comma, trailing zeros dropped."""
+    f = sp.N(v, 6)
+    s = sp.latex(f, decimal_separator="comma") if f.is_real is not False else sp.latex(f)
+    if "," in s and "e" not in s.lower():
+        s = s.rstrip("0").rstrip(",")
+    return s
+
+
+def undefined_value(e):
+    """The value is infinite, not a number or not real."""
+    e = sp.sympify(e)
+    if e.has(sp.zoo, sp.nan, sp.oo, -sp.oo, sp.I):
+        return True
+    if e.is_number:
+        if e.is_extended_real is False or e.is_finite is False:
+            return True
+        try:
+            c = complex(e.evalf(30))
+        except (TypeError, ValueError):
+            return False
+        return abs(c.imag) > 1e-20 * max(1.0, abs(c.real))
+    return False
+
+
+def nodes(e):
+    """The sub-expressions of e in pre-order."""
+    return list(sp.preorder_traversal(e))
+
+
+def sample_points(syms):
+    """A few points at which to compare two expressions numerically."""
+    base = [sp.Rational(7, 3), sp.Rational(-5, 4), sp.Rational(13, 5)]
+    pts = []
+    for k in range(3):
+        pts.append({s: base[(k + i) % 3] + i for i, s in enumerate(syms)})
+    return pts
+
+
+def same_value(a, b, syms=None):
+    """a and b agree symbolically, or at every sample point where both are defined."""
+    a, b = sp.sympify(a), sp.sympify(b)
+    try:
+        if sp.expand(a - b) == 0:
+            return True
+    except Exception:
+        pass
+    syms = syms if syms is not None else syms_of(a - b)
+    seen = 0
+    for pt in sample_points(syms):
+        try:
+            va = complex(a.subs(pt).evalf(30))
+            vb = complex(b.subs(pt).evalf(30))
+        except (TypeError, ValueError, ZeroDivisionError):
+            continue
+        if va != va or vb != vb:
+            continue
+        if abs(va - vb) > 1e-9 * max(1.0, abs(va)):
+            return False
+        seen += 1
+    if seen == 0:
+        return False
+    try:
+        return sp.simplify(a - b) == 0
+    except Exception:
+        return seen >= 2

@@ -1,0 +1,139 @@
+"""Common factor: the first method of factoring.
+
+Example: 6x³ − 9x² = 3x²·2x − 3x²·3 = 3x²(2x − 3); the bracket left over is factored on by
+the special products, grouping, the trinomial or Horner's scheme.
+"""
+
+import sympy as sp
+
+from engine.core import L, Lsum, chain, pr
+
+from . import texts as T
+from .common import by_degree, is_neg, is_poly, signed_join, syms_of, terms_of
+
+MAX_MIDDLE = 6
+
+
+def _display_terms(e, order, syms):
+    if order:
+        try:
+            if len(order) == len(terms_of(e)) and sp.expand(sp.Add(*order) - e) == 0:
+                return list(order)
+        except Exception:
+            pass
+    return by_degree(e, syms)
+
+
+def _root_content(e):
+    """A square root that divides every coefficient of e to a rational number, or None."""
+    coeffs = [_num_part(t) for t in terms_of(e)]
+    if all(c.is_Rational for c in coeffs):
+        return None
+    for f in sp.Mul.make_args(coeffs[0]):
+        b, k = f.as_base_exp()
+        if k == sp.Rational(1, 2) and b.is_Integer:
+            r = f
+            if all(sp.nsimplify(c / r).is_Rational for c in coeffs):
+                return r
+    return None
+
+
+def _num_part(t):
+    """The numeric coefficient of a term: the product of its number factors."""
+    return sp.Mul(*[f for f in sp.Mul.make_args(t) if f.is_number])
+
+
+def _content(e):
+    """(rational or root content, primitive part)."""
+    r = _root_content(e)
+    if r is not None:
+        c, prim = sp.expand(e / r).primitive()
+        return c * r, prim
+    c, prim = e.primitive()
+    return c, prim
+
+
+def _common_monomial(prim, syms):
+    mono = sp.Integer(1)
+    powers = []
+    terms = terms_of(prim)
+    for s in syms:
+        if not all(is_poly(t, [s]) for t in terms):
+            continue
+        k = min(sp.degree(t, s) if t.has(s) else 0 for t in terms)
+        if k > 0:
+            mono *= s**k
+            powers.append((s, int(k)))
+    return mono, powers
+
+
+def _sign(prim, syms, nterms):
+    if nterms < 2:
+        return 1
+    try:
+        lc = sp.Poly(prim, *syms).LC() if is_poly(prim, syms) else 1
+    except Exception:
+        lc = 1
+    return -1 if (lc.is_number and lc < 0) else 1
+
+
+def _cf_latex(cf):
+    s = L(cf)
+    if cf.is_Add:
+        s = "\\left(" + s + "\\right)"
+    return s
+
+
+def _common_step(out, e, cf, rest, shown):
+    quotients = [sp.expand(t / cf) for t in shown]
+    bracket = Lsum(quotients)
+    disp = getattr(out, "disp", None)
+    if disp is None:
+        disp = {}
+        out.disp = disp
+    disp[sp.expand(rest)] = bracket
+    cfl = _cf_latex(cf)
+    head = "-" if cf == -1 else cfl
+    middle = None
+    if len(quotients) <= MAX_MIDDLE and cf != -1:
+        mid = "\\left(" + cfl + "\\right)" if cfl.startswith("-") else cfl
+        middle = signed_join([(is_neg(q), mid + "\\cdot " + pr(-q if is_neg(q) else q))
+                              for q in quotients])
+    out.s(T.COMMON.format(cf=cfl),
+          chain(Lsum(shown), middle, head + "\\left(" + bracket + "\\right)"))
+
+
+def factor_steps(out, e, x, order=None):
+    """Factor e: the common factor first, then the methods of `_factor_rest`.
+
+    Returns the factored form (constant, [(factor, power), ...]).
+    """
+    from .factoring import _factor_rest
+
+    e = sp.expand(e)
+    if e == 0:
+        return sp.Integer(0), []
+    if not e.free_symbols:
+        return e, []
+    syms = syms_of(e)
+    shown = _display_terms(e, order, syms)
+    c, prim = _content(e)
+    mono, powers = _common_monomial(prim, syms)
+    nterms = len(terms_of(e))
+    sign = _sign(prim, syms, nterms)
+    cf = c * mono * sign
+    rest = sp.expand(e / cf) if cf != 1 else e
+    if cf != 1 and nterms > 1:
+        _common_step(out, e, cf, rest, shown)
+    if cf != 1:
+        const, facs = c * sign, list(powers)
+    else:
+        const, facs = sp.Integer(1), []
+    if len(terms_of(rest)) == 1:
+        if rest.free_symbols:
+            facs.append((rest, 1))
+        else:
+            const *= rest
+        return const, facs
+    k, more = _factor_rest(out, rest, x, syms)
+    return const * k, facs + list(more)

@@ -1,0 +1,62 @@
+"""What every expression route is given: the text, the operation and the reading."""
+
+import re
+
+import sympy as sp
+
+from engine.core import EV, LR, Out, P, pick_var
+
+from .common import undefined_value
+
+TRIG = (sp.sin, sp.cos, sp.tan, sp.cot)
+DECIMAL = re.compile(r"\d\s*[.,]\s*\d")
+
+
+class Ctx:
+    """The exercise as read: raw (as written), e (evaluated), x (the unknown or None)."""
+
+    def __init__(self, text, op, level):
+        self.text, self.op, self.level = text, op or "auto", level
+        self.raw = P(text, evaluate=False)
+        self.e = EV(self.raw)
+        self.x = pick_var(self.e)
+        self.input = LR(self.raw)
+
+    def out(self):
+        """A new recorder with the exercise's input."""
+        o = Out()
+        o.input = self.input
+        return o
+
+    @property
+    def numeric(self):
+        return self.x is None
+
+    def has_trig(self, funcs=TRIG):
+        return any(self.raw.has(f) for f in funcs)
+
+    def has_decimal(self):
+        return bool(DECIMAL.search(self.text))
+
+
+def raw_terms(raw):
+    """The terms of an expression as written (its own one term when not a sum)."""
+    return list(raw.args) if raw.is_Add else [raw]
+
+
+def undefined_somewhere(raw):
+    """Some part of the expression, worked out, is infinite, not a number or not real."""
+    for node in sp.preorder_traversal(raw):
+        if not isinstance(node, sp.Basic) or node.is_Atom and node not in (sp.zoo, sp.nan):
+            continue
+        try:
+            v = EV(node)
+        except Exception:
+            continue
+        if v.free_symbols:
+            if v.has(sp.zoo, sp.nan):
+                return True
+            continue
+        if undefined_value(v):
+            return True
+    return False

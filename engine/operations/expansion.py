@@ -1,0 +1,227 @@
+"""Expansion: the identities of the school book, the distributive property, like terms.
+
+Example: (x + 3)² − x(x − 1) = x² + 2·x·3 + 3² − (x·x − x·1) = x² + 6x + 9 − x² + x = 7x + 9.
+"""
+
+import sympy as sp
+
+from engine.core import EV, L, LR, Lsum, chain, pr, pw
+
+from . import texts as T
+from .common import by_degree, is_neg, is_poly, same_value, signed_join, syms_of
+from .context import raw_terms
+
+MAX_PAIRS = 16
+
+
+def _flat(t):
+    if t.is_Mul:
+        return [g for f in t.args for g in _flat(f)]
+    return [t]
+
+
+def _split(t):
+    """(numeric coefficient, other factors) of a written term."""
+    if t.is_Mul:
+        args = _flat(t)
+        nums = [f for f in args if f.is_number]
+        rest = [f for f in args if not f.is_number]
+        return EV(sp.Mul(*nums)) if nums else sp.Integer(1), rest
+    return sp.Integer(1), [t]
+
+
+def _pair(A):
+    """(α, β, sign) of a two-term sum α ± β."""
+    if not A.is_Add or len(A.args) != 2:
+        return None
+    a, b = EV(A.args[0]), EV(A.args[1])
+    return (a, -b, "-") if is_neg(b) else (a, b, "+")
+
+
+def _square_form(a, b, s):
+    return (pw(a) + "^2 " + s + " 2\\cdot " + pr(a) + "\\cdot " + pr(b) + " + " + pw(b) + "^2")
+
+
+def _cube_form(a, b, s):
+    return (pw(a) + "^3 " + s + " 3\\cdot " + pw(a) + "^2\\cdot " + pr(b) + " + 3\\cdot " + pr(a)
+            + "\\cdot " + pw(b) + "^2 " + s + " " + pw(b) + "^3")
+
+
+def _identity(F):
+    """(identity key, formula text) when the factors F are one of the school identities."""
+    if len(F) == 1 and F[0].is_Pow and F[0].exp in (2, 3):
+        p = _pair(F[0].base)
+        if p:
+            a, b, s = p
+            if F[0].exp == 2:
+                return "sq" + s, _square_form(a, b, s)
+            return "cu" + s, _cube_form(a, b, s)
+    if len(F) == 2 and all(f.is_Add for f in F):
+        A, B = F
+        pa, pb = _pair(A), _pair(B)
+        if pa and pb:
+            (a1, b1, s1), (a2, b2, s2) = pa, pb
+            if sp.expand(a1 - a2) == 0 and sp.expand(b1 - b2) == 0 and s1 != s2:
+                return "dsq", pw(a1) + "^2 - " + pw(b1) + "^2"
+        for X, Y in ((A, B), (B, A)):
+            p = _pair(X)
+            if p and len(Y.args) == 3:
+                a, b, s = p
+                other = a**2 - a * b + b**2 if s == "+" else a**2 + a * b + b**2
+                if sp.expand(EV(Y) - other) == 0:
+                    return ("scu" if s == "+" else "dcu"), pw(a) + "^3 " + s + " " + pw(b) + "^3"
+    return None
+
+
+def _coef_text(c):
+    return "" if c == 1 else ("-" if c == -1 else L(c))
+
+
+def _distribute(out, t, c, F):
+    """The distributive property on one written term."""
+    res = sp.expand(EV(t))
+    mono = EV(c * sp.Mul(*[f for f in F if not f.has(sp.Add)]))
+    groups = [list(f.args) if f.is_Add else [f] for f in F if f.has(sp.Add)]
+    if mono != 1:
+        groups.insert(0, [mono])
+    if c == -1 and len(F) == 1 and F[0].is_Add:
+        out.s(T.MINUS_BRACKET, chain(LR(t), L(res)))
+        return res
+    if len(groups) == 2 and len(groups[0]) * len(groups[1]) <= MAX_PAIRS:
+        pieces, prods = [], []
+        for a in groups[0]:
+            for b in groups[1]:
+                a, b = EV(a), EV(b)
+                na, nb = is_neg(a), is_neg(b)
+                pieces.append((na != nb, pr(-a if na else a) + "\\cdot " + pr(-b if nb else b)))
+                prods.append(sp.expand(a * b))
+        text = T.DISTRIBUTE if all(len(g) > 1 for g in groups) else T.DISTRIBUTE_ONE
+        out.s(text, chain(LR(t), signed_join(pieces), Lsum(prods), L(res)))
+        return res
+    if len(F) == 1 and F[0].is_Pow and F[0].exp.is_Integer and F[0].exp > 1:
+        base = "\\left(" + LR(F[0].base) + "\\right)"
+        out.s(T.POWER_OUT, chain(LR(t), _coef_text(c) + base * int(F[0].exp), L(res)))
+        return res
+    out.s(T.DISTRIBUTE_ONE, chain(LR(t), L(res)))
+    return res
+
+
+def _expand_term(out, t):
+    """Expand one written term, writing its step; returns the expanded term."""
+    c, F = _split(t)
+    res = sp.expand(EV(t))
+    if not any(f.has(sp.Add) for f in F) or t.is_Add:
+        return res
+    ident = _identity(F)
+    if ident:
+        key, form = ident
+        name, rule = T.IDENTITY_NAMES[key]
+        core = sp.expand(EV(sp.Mul(*F)))
+        ct = _coef_text(c)
+        if c == 1:
+            parts = (LR(t), form, L(core))
+        else:
+            parts = (LR(t), ct + "\\left(" + form + "\\right)", ct + "\\left(" + L(core) + "\\right)",
+                     L(res))
+        out.s(T.IDENTITY.format(name=name, form=rule), chain(*parts))
+        return res
+    return _distribute(out, t, c, F)
+
+
+def _sample_check(e, res, syms=None):
+    """A check line: both forms at one point, when they really agree."""
+    syms = syms or syms_of(e)
+    if not syms or not same_value(e, res, syms):
+        return None
+    for vals in ([2, 3, 5], [3, 5, 7], [-1, 2, 4]):
+        pt = dict(zip(syms, map(sp.Integer, vals)))
+        try:
+            a, b = sp.simplify(e.subs(pt)), sp.simplify(res.subs(pt))
+        except Exception:
+            continue
+        if a.is_finite and b.is_finite and a.is_real and sp.simplify(a - b) == 0:
+            where = ", ".join(L(s) + " = " + L(v) for s, v in pt.items())
+            return T.CHECK_SAMPLE.format(pt=where, v=L(a))
+    return None
+
+
+def _expand_steps(out, raw, e, x=None):
+    """Expand and collect like terms, with the identities named."""
+    terms = raw_terms(raw)
+    pieces, changed = [], False
+    for t in terms:
+        before = len(out.steps)
+        res = _expand_term(out, t)
+        changed = changed or len(out.steps) > before or LR(t) != L(res)
+        pieces += [EV(t)] if res == 0 and len(terms) > 1 else by_degree(res)
+    result = sp.expand(EV(e))
+    uncollected = Lsum([p for p in pieces if p != 0]) if pieces else "0"
+    if changed and len(terms) > 1:
+        out.s(T.EXPANDED, chain(LR(raw), uncollected))
+    if uncollected.replace(" ", "") != L(result).replace(" ", ""):
+        out.s(T.COLLECT, chain(uncollected, L(result)))
+    if not out.steps:
+        out.s(T.NOTHING_TO_DO)
+    out.final = L(result)
+    out.check = _sample_check(EV(raw), result, syms_of(raw))
+    return out
+
+
+def _has_identity_terms(raw):
+    """raw holds a square or cube of a sum, or a product of sums."""
+    for n in sp.preorder_traversal(raw):
+        if n.is_Pow and n.base.is_Add and n.exp in (2, 3):
+            return True
+        if n.is_Mul and sum(1 for f in n.args if f.is_Add) >= 2:
+            return True
+    return False
+
+
+def cancelling_letters(ctx):
+    """Letters that cancel: x − x has no unknown left, but is worked out as letters."""
+    raw = ctx.raw
+    if not ctx.numeric or not raw.free_symbols:
+        return None
+    syms = syms_of(raw)
+    if not all(is_poly(EV(t), syms) for t in raw_terms(raw)):
+        return None
+    try:
+        return _expand_steps(ctx.out(), raw, ctx.e)
+    except Exception:
+        return None
+
+
+def expand(ctx):
+    """Expansion route: asked for, or a polynomial written without fractions of letters."""
+    from .rational import raw_dens
+
+    e, x = ctx.e, ctx.x
+    if ctx.numeric:
+        return None
+    if ctx.op != "expand":
+        if ctx.op != "auto":
+            return None
+        den = sp.fraction(sp.together(e))[1]
+        if den.has(x) or not is_poly(e, syms_of(e)) or raw_dens(ctx.raw):
+            return None
+    return _expand_steps(ctx.out(), ctx.raw, e, x)
+
+
+def identities(ctx):
+    """Identities in an expression with fractions: restrictions first, then expansion."""
+    from .rational import _restrictions, restrict_note
+
+    e = ctx.e
+    if ctx.numeric or ctx.op != "auto" or not _has_identity_terms(ctx.raw):
+        return None
+    try:
+        simple = sp.factor(sp.cancel(e))
+    except Exception:
+        return None
+    if sp.count_ops(sp.expand(e)) > sp.count_ops(simple) + 4:
+        return None
+    out = ctx.out()
+    vals = _restrictions(out, ctx.raw, ctx.x)
+    _expand_steps(out, ctx.raw, e, ctx.x)
+    restrict_note(out, ctx.x, vals)
+    return out

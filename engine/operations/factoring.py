@@ -1,0 +1,253 @@
+"""Factoring: the entry `factor_full`, the dispatch over the school methods, and the
+helpers that callers use to print and explain factored forms.
+
+A factored form is (constant, [(factor, power), ...]); its value is the constant times the
+product of the factors raised to their powers.
+Example: factor_full of 2x² − 3x + 1 gives (1, [(2x − 1, 1), (x − 1, 1)]).
+"""
+
+import sympy as sp
+
+from engine.core import L, Out
+
+from . import texts as T
+from .common import by_degree, degree_in, ilcm, is_poly, syms_of, terms_of
+from .common_factor import factor_steps
+
+MAX_ROUNDS = 8
+
+
+class Problem:
+    """What a factoring method is given: the polynomial, its variable and symbols."""
+
+    def __init__(self, q, x, syms):
+        self.q = sp.expand(q)
+        self.syms = list(syms) if syms else syms_of(self.q)
+        self.v = x if (x is not None and self.q.has(x)) else (syms_of(self.q) or [None])[0]
+        self.deg = degree_in(self.q, self.v) if self.v is not None else 0
+        self.single = len(self.q.free_symbols) == 1
+        self.rational = False
+        if self.single and is_poly(self.q, [self.v]):
+            try:
+                self.rational = all(c.is_Rational for c in sp.Poly(self.q, self.v).all_coeffs())
+            except Exception:
+                self.rational = False
+
+
+def linear(out, p):
+    """One symbol and degree at most 1: nothing to factor."""
+    if p.single and p.deg <= 1:
+        return sp.Integer(1), [(p.q, 1)]
+    return None
+
+
+def special_two(out, p):
+    from .special_products import two_terms
+
+    return two_terms(out, p.q, p.v, p.syms)
+
+
+def special_square(out, p):
+    from .special_products import perfect_square
+
+    return perfect_square(out, p.q, p.v, p.syms)
+
+
+def one_symbol(out, p):
+    """Trinomial by Δ, or grouping and then Horner's scheme for degree three or more."""
+    from .grouping import _grouping
+    from .horner import _factor_horner
+    from .trinomial import _factor_trinomial
+
+    if not p.rational:
+        return None
+    if p.deg == 2:
+        return _factor_trinomial(out, p.q, p.v)
+    if p.deg >= 3:
+        return _grouping(out, p.q, p.v) or _factor_horner(out, p.q, p.v)
+    return None
+
+
+def by_computer(out, p):
+    """Several symbols or irrational coefficients: grouping, else SymPy's factor."""
+    from .grouping import _grouping
+
+    found = _grouping(out, p.q, p.v)
+    if found:
+        return found
+    c, fl = sp.factor_list(p.q)
+    if len(fl) > 1 or any(k > 1 for _, k in fl) or c != 1:
+        out.s(T.CAS_FACTOR, L(p.q) + " = " + L(sp.factor(p.q)))
+        out.cas = True
+        return c, [(g, int(k)) for g, k in fl]
+    return sp.Integer(1), [(p.q, 1)]
+
+
+def _factor_rest(out, q, x, syms):
+    """Factor a polynomial without common factor by the first method that applies."""
+    from . import FACTOR_METHODS
+
+    p = Problem(q, x, syms)
+    for method in FACTOR_METHODS:
+        found = method(out, p)
+        if found is not None:
+            return found
+    return sp.Integer(1), [(p.q, 1)]
+
+
+def _merge(facs):
+    """Expand each factor, drop numbers, join equal factors by adding their powers."""
+    merged = []
+    for f, k in facs:
+        f = sp.expand(f)
+        if f.is_number:
+            continue
+        for i, (g, m) in enumerate(merged):
+            if sp.expand(g - f) == 0:
+                merged[i] = (g, m + k)
+                break
+        else:
+            merged.append((f, k))
+    return merged
+
+
+def _show(consts, facs, disp=None):
+    """LaTeX of a factored form."""
+    consts = sp.sympify(consts)
+    if not facs:
+        return L(consts)
+    alone = consts == 1 and len(facs) == 1 and facs[0][1] == 1
+    parts = []
+    for f, k in facs:
+        s = disp.get(sp.expand(f)) if disp else None
+        s = s if s is not None else L(f)
+        if len(terms_of(sp.expand(f))) > 1 and not alone:
+            s = "\\left(" + s + "\\right)"
+        if k != 1:
+            s += "^{" + str(k) + "}"
+        parts.append(s)
+    head = "-" if consts == -1 else ("" if consts == 1 else L(consts))
+    return head + "".join(parts)
+
+
+def _value(const, facs):
+    return sp.expand(const * sp.Mul(*[f**k for f, k in facs]))
+
+
+def _reducible(f):
+    """f is a product over the rationals, or carries an integer content other than 1."""
+    try:
+        if not all(c.is_Rational for c in sp.Poly(f, *syms_of(f)).coeffs()):
+            return False
+        c, fl = sp.factor_list(f)
+    except Exception:
+        return False
+    return len(fl) > 1 or any(k > 1 for _, k in fl) or (c.is_Integer and abs(c) != 1)
+
+
+def _lead_sign(f):
+    try:
+        lc = sp.Poly(f, *syms_of(f)).LC()
+        return -1 if (lc.is_number and lc < 0) else 1
+    except Exception:
+        return 1
+
+
+def _complete(out, const, facs, x):
+    """Factor on every factor that is still a product over the rationals."""
+    for _ in range(MAX_ROUNDS):
+        bad = next((i for i, (f, _) in enumerate(facs) if _reducible(f)), None)
+        if bad is None:
+            break
+        f, k = facs[bad]
+        c, more = factor_steps(out, f, x)
+        const *= c**k
+        facs = _merge(facs[:bad] + [(g, m * k) for g, m in more] + facs[bad + 1:])
+    return const, facs
+
+
+def _clear_fractions(out, const, facs):
+    res = []
+    for f, k in facs:
+        if k == 1 and len(f.free_symbols) == 1 and degree_in(f, next(iter(f.free_symbols))) == 1:
+            v = next(iter(f.free_symbols))
+            coeffs = sp.Poly(f, v).all_coeffs()
+            if all(c.is_Rational for c in coeffs):
+                d = ilcm(*[sp.fraction(c)[1] for c in coeffs])
+                if d > 1 and const.is_Rational and (const / d).is_Integer:
+                    g = sp.expand(d * f)
+                    out.s(T.INTO_BRACKET.format(d=d),
+                          str(d) + "\\left(" + L(f) + "\\right) = " + L(g))
+                    const, f = const / d, g
+        res.append((f, k))
+    return const, res
+
+
+def factor_full(out, e, x, order=None):
+    """Factor e completely over the rationals, writing the school steps on out."""
+    e = sp.expand(e)
+    const, facs = factor_steps(out, e, x, order)
+    facs = _merge(facs)
+    const, facs = _complete(out, const, facs, x)
+    signed = []
+    for f, k in facs:
+        if _lead_sign(f) < 0:
+            f, const = sp.expand(-f), const * (-1) ** k
+        signed.append((f, k))
+    const, facs = _clear_fractions(out, sp.sympify(const), signed)
+    if sp.expand(_value(const, facs) - e) != 0 or any(_reducible(f) for f, _ in facs):
+        c, fl = sp.factor_list(e)
+        const, facs = c, [(g, int(k)) for g, k in fl]
+        if len(fl) > 1 or any(k > 1 for _, k in fl):
+            out.s(T.FACTOR_CAS_FIX, L(e) + " = " + _show(const, facs))
+            out.cas = True
+    return const, facs
+
+
+def _polys(exprs):
+    kept = []
+    for ex in exprs:
+        for f in sp.Mul.make_args(sp.sympify(ex)):
+            b, k = f.as_base_exp()
+            if not (k.is_Integer and k > 0):
+                continue
+            b = sp.expand(b)
+            if (b.is_Add and b.free_symbols and is_poly(b, syms_of(b))
+                    and not any(sp.expand(b - g) == 0 for g in kept)):
+                kept.append(b)
+    return kept
+
+
+def explain_factor(out, exprs, v, intro):
+    """Show the factoring of the polynomials in exprs as sub-steps; True when any was shown."""
+    shown = False
+    for q in _polys(exprs):
+        f = sp.factor(q)
+        if f == q or L(f) == L(q):
+            continue
+        scratch = Out()
+        try:
+            factor_steps(scratch, q, v if q.has(v) else syms_of(q)[0])
+            steps = scratch.steps
+            if getattr(scratch, "cas", False):
+                out.cas = True
+        except Exception:
+            steps = []
+        if not steps:
+            steps = [{"t": "", "m": L(q) + " = " + L(f)}]
+        if not shown:
+            out.s(intro)
+            shown = True
+        for i, st in enumerate(steps):
+            st = dict(st)
+            if i == 0:
+                st["t"] = "$" + L(q) + "$: " + st.get("t", "")
+            _copy_sub(out, st)
+    return shown
+
+
+def _copy_sub(out, st):
+    if "tab" in st:
+        out.table(st.get("t", ""), st["tab"]["head"], st["tab"]["rows"], st["tab"]["cls"])
+        return
+    out.s(st.get("t", ""), st.get("m"), sub=True)

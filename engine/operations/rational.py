@@ -1,0 +1,169 @@
+"""Rational expressions: restrictions, like fractions by the least common multiple of the
+denominators, factoring and cancelling the common factors.
+
+Example: (x² − 4)/(x² + 4x + 4), with x ≠ −2: = (x − 2)(x + 2)/(x + 2)² = (x − 2)/(x + 2).
+"""
+
+import sympy as sp
+
+from engine.core import EV, L, LR, Out, chain, pr
+
+from . import texts as T
+from .common import is_neg, signed_join, syms_of
+from .context import raw_terms
+from .expansion import _sample_check
+from .factoring import _show, explain_factor, factor_full
+
+
+def raw_dens(raw):
+    """The distinct denominators with letters written in raw (expanded)."""
+    dens = []
+    for n in sp.preorder_traversal(raw):
+        if n.is_Pow and n.exp.is_number and n.exp < 0 and n.base.free_symbols:
+            b = sp.expand(EV(n.base))
+            if not any(sp.expand(b - d) == 0 for d in dens):
+                dens.append(b)
+    return dens
+
+
+def restr_list(dens, x):
+    """The real values of x at which some denominator is zero, sorted."""
+    vals = set()
+    for d in dens:
+        if x is None or d.free_symbols != {x}:
+            continue
+        try:
+            found = sp.solveset(d, x, sp.S.Reals)
+        except Exception:
+            continue
+        if isinstance(found, sp.FiniteSet):
+            vals |= set(found)
+    return sorted(vals, key=lambda v: float(v))
+
+
+def _restrictions(out, raw, x):
+    """Write the restrictions of the denominators; returns the excluded values."""
+    dens = raw_dens(raw)
+    if not dens:
+        return []
+    vals = restr_list(dens, x)
+    single = x is not None and all(d.free_symbols == {x} for d in dens)
+    if single and not vals:
+        out.s(T.RESTRICT_ALL.format(x=L(x)))
+        return []
+    vt = " και ".join("$" + L(x) + " \\neq " + L(v) + "$" for v in vals)
+    linear = single and all(sp.degree(d, x) == 1 and sp.Poly(d, x).LC() == 1 for d in dens)
+    if linear:
+        conds = vt
+    else:
+        conds = " και ".join("$" + L(d) + " \\neq 0$" for d in dens)
+        if vals:
+            conds += ", δηλαδή " + vt
+    out.s(T.RESTRICT.format(conds=conds))
+    out.restr = (x, vals)
+    return vals
+
+
+def _fac(q, x):
+    """LaTeX of q factored completely (the steps are shown elsewhere)."""
+    q = sp.expand(q)
+    if not q.free_symbols:
+        return L(q)
+    c, f = factor_full(Out(), q, x)
+    return _show(c, f)
+
+
+def _frac(n, d, x):
+    if is_neg(n):
+        return "-" + _frac(-n, d, x)
+    if d == 1:
+        return _fac(n, x)
+    return "\\dfrac{" + _fac(n, x) + "}{" + _fac(d, x) + "}"
+
+
+def _add_fractions(out, raw, x):
+    """Sum of fractions: like denominators; returns (numerator, denominator)."""
+    parts = []
+    for t in raw_terms(raw):
+        n, d = sp.fraction(sp.together(EV(t)))
+        neg = is_neg(n)
+        parts.append((neg, sp.expand(-n if neg else n), sp.expand(d)))
+    dens = [d for _, _, d in parts]
+    explain_factor(out, [sp.factor(d) for d in dens if d.free_symbols], x, T.DEN_FACTOR)
+    lcd = sp.lcm_list(dens)
+    pieces, total = [], sp.Integer(0)
+    for neg, n, d in parts:
+        extra = sp.cancel(lcd / d)
+        text = pr(n) if extra == 1 else pr(n) + "\\cdot " + _fac_br(extra, x)
+        pieces.append((neg, text))
+        total += (-1 if neg else 1) * n * extra
+    lcd_t = _fac(lcd, x)
+    out.s(T.LCD.format(lcd=lcd_t),
+          chain(LR(raw), "\\dfrac{" + signed_join(pieces) + "}{" + lcd_t + "}"))
+    num = sp.expand(total)
+    out.s(T.ADD_NUMS, "\\dfrac{" + L(num) + "}{" + lcd_t + "}")
+    return num, sp.expand(lcd)
+
+
+def _fac_br(q, x):
+    s = _fac(q, x)
+    return "\\left(" + s + "\\right)" if sp.expand(q).is_Add and not s.startswith("\\left(") else s
+
+
+def _is_sum_of_fractions(raw, x):
+    terms = raw_terms(raw)
+    if len(terms) < 2:
+        return False
+    return any(sp.fraction(sp.together(EV(t)))[1].has(x) for t in terms)
+
+
+def _cancel(out, num, den, x, shown=False):
+    explain_factor(out, [num] if shown else [num, den], x, T.DEN_FACTOR)
+    g = sp.gcd(num, den)
+    res = sp.cancel(num / den)
+    rn, rd = sp.fraction(res)
+    if g.free_symbols or (g.is_number and g != 1):
+        out.s(T.CANCEL, chain(_frac(num, den, x), _frac(rn, rd, x)))
+    else:
+        out.s(T.NO_CANCEL)
+    return res, _frac(rn, rd, x)
+
+
+def _simplify_steps(out, raw, e, x):
+    """Simplify a rational expression; a last resort for the others."""
+    e = EV(e)
+    restr = _restrictions(out, raw, x)
+    num, den = sp.fraction(sp.together(e))
+    if den.has(x) or raw_dens(raw):
+        added = _is_sum_of_fractions(raw, x)
+        if added:
+            num, den = _add_fractions(out, raw, x)
+        res, tex = _cancel(out, sp.expand(num), sp.expand(den), x, added)
+    else:
+        res = sp.simplify(e)
+        if res != e and sp.count_ops(res) < sp.count_ops(e):
+            out.s(T.CAS_SIMPLIFY, L(e) + " = " + L(res))
+            out.cas = True
+        else:
+            res = e
+            if not out.steps:
+                out.s(T.NOTHING_TO_DO)
+        tex = L(res)
+    out.final = tex
+    out.check = _sample_check(e, res)
+    restrict_note(out, x, restr)
+    return out
+
+
+def restrict_note(out, x, vals):
+    """The closing remark that the result holds where the exercise is defined."""
+    if vals:
+        out.note = T.RESTRICT_NOTE.format(
+            conds=" και ".join("$" + L(x) + " \\neq " + L(v) + "$" for v in vals))
+
+
+def simplify(ctx):
+    """The last route: simplification, which always gives an answer."""
+    if ctx.numeric:
+        return None
+    return _simplify_steps(ctx.out(), ctx.raw, ctx.e, ctx.x)

@@ -1,0 +1,120 @@
+"""Trigonometric simplification with the basic identities: εφx = ημx/συνx, σφx = συνx/ημx,
+ημ²x + συν²x = 1 and the double angle.
+
+Example: (1 − συν²x)/ημx = ημ²x/ημx = ημx.
+"""
+
+import sympy as sp
+
+from engine.core import L, chain
+
+from . import texts as T
+from .common import same_value, syms_of
+
+sin, cos, tan, cot = sp.sin, sp.cos, sp.tan, sp.cot
+
+
+def _even_power(f):
+    return lambda n: (n.is_Pow and isinstance(n.base, f) and n.exp.is_Integer and n.exp != 0
+                      and n.exp % 2 == 0)
+
+
+def _pyth(e, f, g):
+    """Even powers of f written through g: f² = 1 − g²."""
+    return e.replace(_even_power(f), lambda n: (1 - g(n.base.args[0]) ** 2) ** (n.exp // 2))
+
+
+def _tidy(e):
+    cands = [sp.cancel(sp.expand(e))]
+    try:
+        cands.append(sp.factor(cands[0]))
+    except Exception:
+        pass
+    return min(cands, key=sp.count_ops)
+
+
+def _has_double(e):
+    for n in sp.preorder_traversal(e):
+        if isinstance(n, (sin, cos)):
+            c, _ = n.args[0].as_coeff_Mul()
+            if c.is_Integer and c % 2 == 0:
+                return True
+    return False
+
+
+def _halve(e):
+    def half(n):
+        c, u = n.args[0].as_coeff_Mul()
+        u = (c / 2) * u
+        return 2 * sin(u) * cos(u) if isinstance(n, sin) else cos(u) ** 2 - sin(u) ** 2
+    return e.replace(lambda n: isinstance(n, (sin, cos)) and n.args[0].as_coeff_Mul()[0].is_Integer
+                     and n.args[0].as_coeff_Mul()[0] % 2 == 0, half)
+
+
+def _best(e):
+    """(result, rewritten form or None) among the Pythagorean rewrites."""
+    options = [(_tidy(e), None)]
+    for f, g in ((sin, cos), (cos, sin)):
+        w = _pyth(e, f, g)
+        if w != e:
+            options.append((_tidy(w), w))
+    return min(options, key=lambda o: (sp.count_ops(o[0]), o[1] is not None))
+
+
+def _double_back(e):
+    """2ημuσυνu → ημ2u and συν²u − ημ²u → συν2u."""
+    args = {n.args[0] for n in sp.preorder_traversal(e) if isinstance(n, (sin, cos))}
+    for u in sorted(args, key=sp.default_sort_key):
+        e = e.subs(sin(u) * cos(u), sin(2 * u) / 2)
+        e = e.subs(cos(u) ** 2 - sin(u) ** 2, cos(2 * u))
+    return e
+
+
+def _trig_simp(out, e, x):
+    """Simplify a trigonometric expression; None when nothing simplifies."""
+    cur = sp.sympify(e)
+    start = cur
+    if cur.has(tan, cot):
+        nxt = cur.replace(tan, lambda u: sin(u) / cos(u)).replace(cot, lambda u: cos(u) / sin(u))
+        out.s(T.TRIG_TAN, chain(L(cur), L(nxt)))
+        cur = nxt
+    if _has_double(cur):
+        nxt = _halve(cur)
+        if sp.count_ops(_best(nxt)[0]) < sp.count_ops(_best(cur)[0]):
+            out.s(T.TRIG_DOUBLE, chain(L(cur), L(nxt)))
+            cur = nxt
+    res, via = _best(cur)
+    if via is not None:
+        out.s(T.TRIG_PYTH, chain(L(cur), L(via), L(res)))
+    elif sp.count_ops(res) < sp.count_ops(cur) or (res != cur and L(res) != L(cur)):
+        out.s(T.TRIG_TIDY, chain(L(cur), L(res)))
+    back = _double_back(res)
+    if L(back) != L(res) and sp.count_ops(back) <= sp.count_ops(res):
+        out.s(T.TRIG_DOUBLE_BACK, chain(L(res), L(back)))
+        res = back
+    try:
+        ts = sp.trigsimp(res)
+    except Exception:
+        ts = res
+    if sp.count_ops(ts) < sp.count_ops(res) and same_value(ts, res, syms_of(res)):
+        out.s(T.TRIG_CAS, chain(L(res), L(ts)))
+        out.cas = True
+        res = ts
+    if L(res) == L(start) or not same_value(res, start, syms_of(start)):
+        return None
+    out._fin = res
+    out.final = L(res)
+    out.check = T.CHECK_POINTS
+    return out
+
+
+def trig(ctx):
+    """Trigonometric simplification route."""
+    from engine.core import Out
+
+    if ctx.numeric or ctx.op not in ("auto", "simplify") or not ctx.has_trig():
+        return None
+    try:
+        return _trig_simp(ctx.out(), ctx.e, ctx.x)
+    except Exception:
+        return None
