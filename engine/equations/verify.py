@@ -116,12 +116,32 @@ def _real_roots_poly(p, x):
         return None  # every real number
     if not p.has(x):
         return []
+    try:
+        poly = sp.Poly(p, x)
+        rational = all(c.is_Rational for c in poly.all_coeffs())
+    except Exception:
+        rational = False
+    if rational:
+        return _rational_poly_roots(poly)
     s = sp.solveset(p, x, sp.S.Reals)
     if s == sp.S.EmptySet:
         return []
     if not isinstance(s, sp.FiniteSet):
         raise ValueError("roots not finite")
     return list(s)
+
+
+def _rational_poly_roots(poly):
+    """Real roots factor by factor: radicals where they are real, else CRootOf."""
+    out = []
+    for fac, _ in poly.factor_list()[1]:
+        if fac.degree() <= 4:
+            rs = sp.roots(fac)
+            if rs and sum(rs.values()) == fac.degree() and not any(r.has(sp.I) for r in rs):
+                out.extend(r for r in rs if r.is_real is not False)
+                continue
+        out.extend(sp.real_roots(fac))
+    return sorted(set(out), key=lambda r: float(sp.N(r)))
 
 
 def real_solutions(f, x, sides=None):

@@ -29,6 +29,7 @@ class CasAnswers(unittest.TestCase):
         ("1/(x-1) + 1/(x+1) = 2/(x^2-1)", T.FIN_NONE, T.CHK_NONE),
         ("|2x-1| = 3", r"x \in \left\{-1, 2\right\}", T.CHK_MANY),
         ("√(x+3) = x - 3", "x = 6", T.CHK_ONE),
+        ("x^4 + x + 1 = 0", T.FIN_NONE, T.CHK_NONE),
         ("x^2 = 2", r"x \in \left\{- \sqrt{2}, \sqrt{2}\right\} \quad\left(\approx -1{,}4142, "
                     r"\approx 1{,}4142\right)", T.CHK_MANY),
     ]
@@ -71,11 +72,17 @@ class CasAnswers(unittest.TestCase):
                 self.assertEqual((r["final"], r["check"]), (final, check))
 
     def test_roots_without_a_formula_are_approximations(self):
-        r = solve("x^5 - x - 1 = 0")
-        self.assertTrue(r["ok"], r)
-        self.assertEqual(r["final"], r"x \approx 1{,}1673")
-        self.assertEqual(r["check"], T.CHK_APPROX)
-        self.assertNotIn("CRootOf", json.dumps(r))
+        cases = [("x^5 - x - 1 = 0", r"x \approx 1{,}1673"),
+                 ("x^3 - 7x^2 + 2x + 1 = 0",
+                  r"x \approx -0{,}25815, \quad x \approx 0{,}58006, \quad x \approx 6{,}6781")]
+        for text, final in cases:
+            with self.subTest(text):
+                r = solve(text)
+                self.assertTrue(r["ok"], r)
+                self.assertEqual(r["final"], final)
+                self.assertEqual(r["check"], T.CHK_APPROX)
+                self.assertNotIn("CRootOf", json.dumps(r))
+                self.assertNotIn(" i", r["final"])
 
     def test_logarithms_keep_to_their_domain(self):
         # SymPy alone also offers 3/2 - sqrt(9 + 4e)/2 for ln x + ln(x - 3) = 1: not real here
