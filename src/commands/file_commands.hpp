@@ -34,11 +34,14 @@ public:
     virtual ~file_dialogs() = default;
     virtual dialog_answer choose_open(const open_dialog_request& request) = 0;
     virtual dialog_answer choose_save(const save_dialog_request& request) = 0;
+    // Answers every dialog still open as cancelled (the program is closing).
+    virtual void cancel_pending() {}
 };
 
 struct file_services {
     file_dialogs* dialogs{nullptr};
-    // The start folder of the open dialog (Documents, else home, else none).
+    // The start folder of the open dialog (Documents, else home, else none). When it is not set,
+    // the dialogs choose it themselves.
     std::function<std::optional<std::filesystem::path>()> default_folder;
     // Takes every waiting command-line file, leaving none.
     std::function<std::vector<std::filesystem::path>()> take_opened;

@@ -1,0 +1,104 @@
+#include "commands/shell_glue.hpp"
+
+#include "commands/guard.hpp"
+#include "shell/log.hpp"
+#include "shell/state.hpp"
+#include "zelvo/config.hpp"
+
+
+namespace zelvo::commands {
+
+static_assert(config::app_scheme == app_scheme, "the guard and the asset scheme must agree");
+
+namespace {
+
+bool is_json(const std::string& content_type) {
+    return content_type.rfind("application/json", 0) == 0;
+}
+
+}  // namespace
+
+shell_command_handler::shell_command_handler(shell::app& application, std::unique_ptr<file_dialogs> dialogs)
+    : m_app{application}, m_dialogs{std::move(dialogs)} {
+    m_services.dialogs = m_dialogs.get();
+    m_services.take_opened = [this] {
+        std::vector<std::filesystem::path> paths;
+        if (auto opened = m_app.state().try_get<shell::Opened>())
+            for (auto& p : opened->take()) paths.emplace_back(std::move(p));
+        return paths;
+    };
+    register_file_commands(m_dispatcher, m_services);
+    auto counter = std::make_shared<std::atomic<unsigned>>(0);
+    m_dispatcher.register_handler(command::open_page, [this, counter](const call& c) {
+        return open_page(c, m_app, *counter);
+    });
+    m_app.state().manage(std::make_shared<command_registry>(command_registry{&m_dispatcher}));
+}
+
+shell_command_handler::~shell_command_handler() {
+    // Tasks still waiting for a dialog end now, so the pool can be joined.
+    if (m_dialogs) m_dialogs->cancel_pending();
+}
+
+bool register_command(shell::app& application, std::string_view name, handler h) {
+    auto registry = application.state().try_get<command_registry>();
+    return registry && registry->commands && registry->commands->register_handler(name, std::move(h));
+}
+
+void shell_command_handler::handle(shell::command_request request, shell::command_reply reply) noexcept {
+    try {
+        incoming in;
+        in.name = std::move(request.name);
+        if (!request.page_uri.empty()) in.page_url = std::move(request.page_uri);
+        in.window_label = std::move(request.window_label);
+        in.json_body = is_json(request.content_type);
+        in.body = std::move(request.body);
+        in.headers = std::move(request.headers);
+
+        auto channel = std::make_shared<shell::command_reply>(std::move(reply));
+        bool known = m_dispatcher.dispatch(std::move(in), [channel](const result& r) {
+            if (r.ok())
+                channel->resolve(r.body());
+            else
+                channel->reject(r.error());
+        });
+        if (!known && !channel->replied()) channel->reject("unknown command", 404);
+    } catch (...) {
+        // The reply channel answers 500 by itself when it is dropped unanswered.
+    }
+}
+
+result open_page(const call& c, shell::app& application, std::atomic<unsigned>& counter) {
+    auto url = string_arg(c, "url");
+    auto scheme = url_scheme(url);
+    if (!scheme) return result::error("relative URL without a base");
+    if (is_app_origin(url)) {
+        auto label = "page-" + std::to_string(counter.fetch_add(1));
+        auto opened = application.open_window(label, url, 1100, 820);
+        if (!opened) return result::error(opened.error_text());
+        return result::value(nullptr);
+    }
+    if (*scheme == "http" || *scheme == "https" || *scheme == "mailto") {
+        auto done = application.open_external(url);
+        if (!done) return result::error(done.error_text());
+    }
+    return result::value(nullptr);
+}
+
+bool app_navigation::decide(const std::string& window_label, const std::string& uri, kind how) {
+    if (how == kind::navigate && (is_app_origin(uri) || uri == "about:blank")) return true;
+    auto scheme = url_scheme(uri);
+    if (scheme && (*scheme == "http" || *scheme == "https" || *scheme == "mailto")) {
+        auto done = m_app.open_external(uri);
+        if (!done) shell::log("could not open " + uri + ": " + done.error_text());
+        return false;
+    }
+    if (!is_app_origin(uri)) shell::log("navigation refused in window " + window_label + ": " + uri.substr(0, 200));
+    return false;
+}
+
+std::shared_ptr<shell::navigation_policy> make_navigation_policy(shell::app& application) {
+    return std::make_shared<app_navigation>(application);
+}
+
+}  // namespace zelvo::commands
