@@ -31,15 +31,32 @@ class Eq:
         self.lt, self.rt = terms_of(src[0]), terms_of(src[1])
 
 
+def _holds(test, q):
+    """A recognition test that cannot decide does not hold."""
+    try:
+        return bool(test(q))
+    except RecursionError:
+        raise
+    except Exception:
+        return False
+
+
 def solve_eq_core(out, lhs, rhs, x, level, raw=None):
     from . import ROWS
     q = Eq(sp.sympify(lhs), sp.sympify(rhs), x, level, raw)
     for _name, test, act in ROWS:
-        if test(q):
+        if _holds(test, q):
             sol = act(out, q)
             if sol is not None:
                 return sol
     return _fallback(out, q)
+
+
+def rows_of(lhs, rhs, x, level="gym", raw=None):
+    """The names of the rows whose test holds, in order (for tests and debugging)."""
+    from . import ROWS
+    q = Eq(sp.sympify(lhs), sp.sympify(rhs), x, level, raw)
+    return [name for name, test, _act in ROWS if _holds(test, q)]
 
 
 def _fallback(out, q):
