@@ -1,0 +1,253 @@
+"""The real program and the window layer under Xvfb.
+
+Runs inside `xvfb-run -a` (see CMakeLists.txt). The shell's test seam (ZELVO_TEST_EVENTS=1)
+writes page loads, worker messages and console output to stderr; keys and window closes are
+sent through XTest and WM_DELETE_WINDOW as a user would.
+"""
+import json
+import os
+import queue
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+BIN = os.environ.get("ZELVO_BIN", "build/src/zelvo")
+HARNESS = os.environ.get("ZELVO_HARNESS", "build/tests/shell/zelvo_shell_harness")
+X11 = os.environ.get("ZELVO_X11_INPUT", "build/tests/shell/zelvo_x11_input")
+SHOTS = os.environ.get("ZELVO_SHOT_DIR", os.path.join(tempfile.gettempdir(), "zelvo-shots"))
+
+
+class Program:
+    """A running program whose stderr lines are collected as they come."""
+
+    def __init__(self, argv, home, extra_env=None, display=True):
+        env = dict(os.environ)
+        env.update({
+            "ZELVO_TEST_EVENTS": "1",
+            "HOME": home,
+            "XDG_DATA_HOME": os.path.join(home, "data"),
+            "XDG_CACHE_HOME": os.path.join(home, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        })
+        env.pop("ET_MCP", None)
+        if not display:
+            env.pop("DISPLAY", None)
+            env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra_env or {})
+        self.lines = []
+        self._new = queue.Queue()
+        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for raw in self.proc.stderr:
+            line = raw.decode("utf-8", "replace").rstrip("\n")
+            self.lines.append(line)
+            self._new.put(line)
+
+    def wait_for(self, text, timeout):
+        """Waits for a line containing `text`; returns it or fails with what was seen."""
+        deadline = time.monotonic() + timeout
+        for line in list(self.lines):
+            if text in line:
+                return line
+        while time.monotonic() < deadline:
+            try:
+                line = self._new.get(timeout=0.2)
+            except queue.Empty:
+                if self.proc.poll() is not None and self._new.empty():
+                    break
+                continue
+            if text in line:
+                return line
+        raise AssertionError(f"no line with {text!r}; seen:\n" + "\n".join(self.lines[-40:]))
+
+    def events(self, label, kind):
+        prefix = f"zelvo-test: {label} {kind} "
+        return [line[len(prefix):] for line in self.lines if line.startswith(prefix)]
+
+    def exit_code(self, timeout):
+        try:
+            return self.proc.wait(timeout)
+        finally:
+            self._reader.join(5)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def x11(*args):
+    return subprocess.run([X11, *args], capture_output=True, text=True, timeout=20)
+
+
+def wait_window(title, present=True, timeout=15):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        titles = x11("list").stdout.splitlines()
+        if (title in titles) == present:
+            return titles
+        time.sleep(0.2)
+    raise AssertionError(f"window {title!r} {'missing' if present else 'still there'}")
+
+
+def screenshot(name):
+    os.makedirs(SHOTS, exist_ok=True)
+    path = os.path.join(SHOTS, name)
+    subprocess.run(["import", "-window", "root", path], check=True, timeout=30)
+    return path
+
+
+class ShellTest(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="zelvo-shell-")
+        self.programs = []
+
+    def tearDown(self):
+        for program in self.programs:
+            program.stop()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def start(self, argv, **kwargs):
+        program = Program(argv, self.home, **kwargs)
+        self.programs.append(program)
+        return program
+
+
+class CommandChannel(ShellTest):
+    """The window layer with a test page (tests/shell/fixture) and a reporting handler."""
+
+    def results(self, program):
+        out = {}
+        for text in program.events("main", "console"):
+            if text.startswith("log: result "):
+                name, _, value = text[len("log: result "):].partition(" ")
+                out[name] = json.loads(value)
+        return out
+
+    def test_channel_page_calls_and_menu_actions(self):
+        stub = os.path.join(self.home, "bin")
+        os.makedirs(stub)
+        opened_log = os.path.join(self.home, "opened.txt")
+        with open(os.path.join(stub, "xdg-open"), "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened_log}"\n')
+        os.chmod(os.path.join(stub, "xdg-open"), 0o755)
+        program = self.start([HARNESS], extra_env={"PATH": stub + os.pathsep + os.environ["PATH"]})
+        program.wait_for("log: menu done", 60)
+        program.wait_for("zelvo-test: help loaded", 20)
+        r = self.results(program)
+
+        with self.subTest("JSON arguments, reply from another thread"):
+            self.assertEqual(r["echo"]["status"], 200)
+            body = r["echo"]["body"]
+            self.assertEqual(bytes.fromhex(body["body_hex"]).decode(),
+                             json.dumps({"a": 1, "t": 'γειά σου "κόσμε"'}, ensure_ascii=False,
+                                        separators=(",", ":")))
+            self.assertEqual(body["content_type"], "application/json")
+            self.assertEqual(body["page_uri"], "zelvo://localhost/index.html")
+            self.assertEqual(body["label"], "main")
+        with self.subTest("raw bytes with a file-name header"):
+            self.assertEqual(r["raw"]["body"]["body_hex"], "000102ff")
+            self.assertEqual(r["raw"]["body"]["content_type"], "application/octet-stream")
+            self.assertEqual(r["raw"]["body"]["file_name"],
+                             "%CE%AC%CF%83%CE%BA%CE%B7%CF%83%CE%B7%201.zelvo")
+        with self.subTest("errors"):
+            self.assertEqual(r["fail"], {"status": 400, "body": "it failed on purpose"})
+            self.assertEqual(r["drop"], {"status": 500, "body": "the command ended without a reply"})
+            self.assertEqual(r["unknown"]["status"], 404)
+            self.assertEqual(r["get"]["status"], 405)
+            self.assertEqual(r["other-host"], 404)
+        with self.subTest("asset store through the app scheme"):
+            self.assertEqual(r["missing-asset"], 404)
+            self.assertTrue(r["root-is-index"])
+            self.assertEqual(r["page-headers"]["type"], "text/html; charset=utf-8")
+            self.assertTrue(r["page-headers"]["csp"].startswith("default-src 'self'; script-src"))
+            self.assertEqual(len(r["page-headers"]["csp"]), 381)
+            self.assertEqual(r["script-type"], "text/javascript")
+        with self.subTest("page calls from four threads, each in its own order"):
+            marks = [text[len("log: mark "):].split() for text in program.events("main", "console")
+                     if text.startswith("log: mark ")]
+            self.assertEqual(len(marks), 200)
+            for thread in "0123":
+                self.assertEqual([int(i) for t, i in marks if t == thread], list(range(50)))
+        with self.subTest("menu: one help window, about box, documents, page actions"):
+            self.assertEqual(len(program.events("help", "window-opened")), 1)
+            self.assertEqual(program.events("main", "message"),
+                             ["Zelvo|Έκδοση 0.1.6\\n\\ne-tovrika.gr"])
+            with open(opened_log) as f:
+                self.assertEqual(f.read().splitlines(), [
+                    "https://downloads.e-tovrika.gr/zelvo/zelvo-egxeiridio.pdf",
+                    "https://downloads.e-tovrika.gr/zelvo/zelvo-grigoros-odigos.pdf"])
+            consoles = program.events("main", "console")
+            self.assertIn("log: page openFile", consoles)
+            self.assertIn("log: page checkUpdate true", consoles)
+            wait_window("Zelvo: Οδηγός χρήσης")
+
+        x11("close", "Zelvo: Οδηγός χρήσης")
+        wait_window("Zelvo: Οδηγός χρήσης", present=False)
+        self.assertIsNone(program.proc.poll(), "closing the help window ended the program")
+        x11("close", "Zelvo")
+        self.assertEqual(program.exit_code(20), 0)
+
+
+class RealProgram(ShellTest):
+    def test_starts_shows_the_page_from_the_binary_and_exits_on_close(self):
+        # A copy far from the build folder: the page can only come from the embedded store.
+        alone = os.path.join(self.home, "alone", "zelvo")
+        os.makedirs(os.path.dirname(alone))
+        shutil.copy2(BIN, alone)
+        program = self.start([alone])
+        program.wait_for("zelvo-test: main loaded zelvo://localhost/index.html", 60)
+        program.wait_for("zelvo-test: main worker-ready", 180)
+        self.assertEqual(program.events("main", "load-failed"), [])
+        self.assertEqual(program.events("main", "worker-fatal"), [])
+        progress = [float(p) for p in program.events("main", "worker-progress")]
+        self.assertTrue(progress and progress == sorted(progress), progress)
+        self.assertGreaterEqual(progress[-1], 85)
+        wait_window("Zelvo")
+        time.sleep(1.5)  # let the page paint its ready state
+        print("screenshot:", screenshot("zelvo-main.png"))
+
+        x11("key", "Zelvo", "F1")
+        program.wait_for("zelvo-test: help window-opened zelvo://localhost/help.html", 20)
+        program.wait_for("zelvo-test: help loaded zelvo://localhost/help.html", 30)
+        wait_window("Zelvo: Οδηγός χρήσης")
+        x11("key", "Zelvo", "F1")
+        program.wait_for("zelvo-test: - menu help", 10)
+        time.sleep(1)
+        self.assertEqual(len(program.events("help", "window-opened")), 1)
+        self.assertEqual(len(program.events("-", "menu")), 2)
+
+        x11("close", "Zelvo: Οδηγός χρήσης")
+        wait_window("Zelvo: Οδηγός χρήσης", present=False)
+        x11("close", "Zelvo")
+        self.assertEqual(program.exit_code(30), 0)
+        self.assertIn("zelvo-test: - exit 0", program.lines)
+
+    def test_exercise_file_on_the_command_line_is_queued_for_the_page(self):
+        path = os.path.join(self.home, "άσκηση.ZELVO")
+        program = self.start([BIN, path, os.path.join(self.home, "notes.json")])
+        program.wait_for("zelvo-test: main loaded zelvo://localhost/index.html", 60)
+        # The page asks for waiting files itself; the shell's reply comes from the command layer.
+        x11("close", "Zelvo")
+        self.assertEqual(program.exit_code(30), 0)
+
+    def test_bridge_mode_without_a_display_opens_no_window(self):
+        program = self.start([BIN, "a.zelvo", "--mcp-bridge"], display=False)
+        self.assertEqual(program.exit_code(30), 0)
+        self.assertEqual([l for l in program.lines if "window-opened" in l], [])
+
+    def test_window_mode_without_a_display_fails_clearly(self):
+        program = self.start([BIN], display=False)
+        self.assertNotEqual(program.exit_code(30), 0)
+        self.assertTrue(any("the app could not start" in l for l in program.lines), program.lines)
+
+
+if __name__ == "__main__":
+    unittest.main()

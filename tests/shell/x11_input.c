@@ -1,0 +1,126 @@
+/* Acts on the windows of an X display as a user would, for the window tests.
+ *
+ *   zelvo_x11_input list                 titles of the mapped top-level windows, one a line
+ *   zelvo_x11_input key TITLE KEYS       focuses the window and presses KEYS ("F1", "ctrl+o")
+ *   zelvo_x11_input close TITLE          asks every window with that title to close
+ *                                        (WM_DELETE_WINDOW, as a window manager's close button)
+ */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <unistd.h>
+
+static char* window_title(Display* dpy, Window w) {
+  Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+  Atom net_name = XInternAtom(dpy, "_NET_WM_NAME", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = NULL;
+  if (XGetWindowProperty(dpy, w, net_name, 0, 1024, False, utf8, &type, &format, &count, &after,
+                         &data) == Success && data) {
+    return (char*)data;
+  }
+  char* name = NULL;
+  if (XFetchName(dpy, w, &name) && name) return name;
+  return NULL;
+}
+
+/* Top-level windows carrying a title: without a window manager they are children of the root. */
+static int find_windows(Display* dpy, const char* title, Window* out, int max) {
+  Window root = DefaultRootWindow(dpy), parent, *children = NULL;
+  unsigned int n = 0;
+  int found = 0;
+  if (!XQueryTree(dpy, root, &root, &parent, &children, &n)) return 0;
+  for (unsigned int i = 0; i < n && found < max; ++i) {
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(dpy, children[i], &attrs) || attrs.map_state != IsViewable) continue;
+    char* name = window_title(dpy, children[i]);
+    if (!name) continue;
+    if (!title) printf("%s\n", name);
+    else if (strcmp(name, title) == 0) out[found++] = children[i];
+    XFree(name);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+static int press(Display* dpy, Window w, const char* keys) {
+  XWindowAttributes attrs;
+  XGetWindowAttributes(dpy, w, &attrs);
+  int x, y;
+  Window child;
+  XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), attrs.width / 2, attrs.height / 2, &x, &y,
+                        &child);
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
+  XSync(dpy, False);
+  usleep(200000);
+
+  char copy[128];
+  snprintf(copy, sizeof copy, "%s", keys);
+  KeyCode held[4];
+  int n_held = 0;
+  char* last = copy;
+  for (char* plus; (plus = strchr(last, '+')) != NULL; last = plus + 1) {
+    *plus = '\0';
+    KeySym mod = strcasecmp(last, "ctrl") == 0    ? XK_Control_L
+                 : strcasecmp(last, "shift") == 0 ? XK_Shift_L
+                 : strcasecmp(last, "alt") == 0   ? XK_Alt_L
+                                                  : NoSymbol;
+    if (mod == NoSymbol || n_held == 4) return 2;
+    held[n_held] = XKeysymToKeycode(dpy, mod);
+    XTestFakeKeyEvent(dpy, held[n_held++], True, CurrentTime);
+  }
+  KeySym sym = XStringToKeysym(last);
+  if (sym == NoSymbol) return 2;
+  KeyCode code = XKeysymToKeycode(dpy, sym);
+  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+  while (n_held > 0) XTestFakeKeyEvent(dpy, held[--n_held], False, CurrentTime);
+  XSync(dpy, False);
+  return 0;
+}
+
+static void ask_to_close(Display* dpy, Window w) {
+  XEvent ev;
+  memset(&ev, 0, sizeof ev);
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, w, False, NoEventMask, &ev);
+  XSync(dpy, False);
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  Display* dpy = XOpenDisplay(NULL);
+  if (!dpy) {
+    fprintf(stderr, "no display\n");
+    return 1;
+  }
+  Window found[16];
+  int status = 0;
+  if (strcmp(argv[1], "list") == 0) {
+    find_windows(dpy, NULL, found, 16);
+  } else if (strcmp(argv[1], "key") == 0 && argc == 4) {
+    int n = find_windows(dpy, argv[2], found, 16);
+    status = n ? press(dpy, found[0], argv[3]) : 1;
+  } else if (strcmp(argv[1], "close") == 0 && argc == 3) {
+    int n = find_windows(dpy, argv[2], found, 16);
+    for (int i = 0; i < n; ++i) ask_to_close(dpy, found[i]);
+    status = n ? 0 : 1;
+  } else {
+    status = 2;
+  }
+  XCloseDisplay(dpy);
+  return status;
+}
