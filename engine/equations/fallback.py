@@ -44,7 +44,7 @@ def generic_eq(out, lhs, rhs, x, raw=None):
         out.s(T.XX_TRIAL, "%s = %d: \\quad %d^{%d} = %d \\;\\checkmark" % (X, k, k, k, n))
         out.s(T.XX_UNIQUE.format(x=X, n=n))
         return Sol([sp.Integer(k)])
-    if s is None or isinstance(s, sp.ConditionSet):
+    if s is None or s.has(sp.ConditionSet):
         fn = family("_mono_root")
         if fn is not None:
             got = trial(fn, f, x, lhs, rhs)

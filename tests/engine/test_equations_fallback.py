@@ -133,6 +133,13 @@ class NumericRoots(unittest.TestCase):
         root = sp.nsolve(sp.exp(x) - 3 + x, x, 1)
         self.assertAlmostEqual(float(root), 0.79205996, places=7)
 
+    def test_unsolved_set_inside_another_goes_numeric(self):
+        # solveset wraps its ConditionSet in a Complement here
+        r = solve("ln(x) = 1/x")
+        self.assertTrue(r["ok"], r)
+        self.assertEqual(r["final"], r"x \approx 1{,}7632")
+        self.assertEqual(r["check"], T.CHK_APPROX)
+
     def test_steep_root_is_not_missed(self):
         # x^(lg x) = 100: lg^2 x = 2, so x = 10^(-sqrt 2) and x = 10^(sqrt 2)
         r = solve("x^(log x) = 100")
