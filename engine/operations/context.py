@@ -4,7 +4,8 @@ import re
 
 import sympy as sp
 
-from engine.core import EV, LR, Out, P, pick_var
+from engine.core import EV, LR, Fail, Out, P, lg, logb, pick_var
+from engine.core import texts as core_texts
 
 from .common import undefined_value
 
@@ -18,6 +19,8 @@ class Ctx:
     def __init__(self, text, op, level):
         self.text, self.op, self.level = text, op or "auto", level
         self.raw = P(text, evaluate=False)
+        if self.raw.atoms(sp.Tuple) or self.raw.has(sp.Tuple):
+            raise Fail(core_texts.COMMA)
         self.e = EV(self.raw)
         self.x = pick_var(self.e)
         self.input = LR(self.raw)
@@ -44,9 +47,23 @@ def raw_terms(raw):
     return list(raw.args) if raw.is_Add else [raw]
 
 
+def _outside_domain(node):
+    """A logarithm of a number that is not positive, or to a base that is not allowed."""
+    if isinstance(node, logb):
+        b, a = (EV(x) for x in node.args)
+        return ((a.is_number and a.is_extended_positive is False)
+                or (b.is_number and (b.is_extended_positive is False or b == 1)))
+    if isinstance(node, lg):
+        a = EV(node.args[0])
+        return a.is_number and a.is_extended_positive is False
+    return False
+
+
 def undefined_somewhere(raw):
     """Some part of the expression, worked out, is infinite, not a number or not real."""
     for node in sp.preorder_traversal(raw):
+        if _outside_domain(node):
+            return True
         if not isinstance(node, sp.Basic) or node.is_Atom and node not in (sp.zoo, sp.nan):
             continue
         try:

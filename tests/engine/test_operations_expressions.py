@@ -1,0 +1,194 @@
+"""Expressions with an unknown: expansion by identities, rational simplification with
+restrictions, trigonometric simplification, polynomial division."""
+import json
+import re
+import unittest
+
+import sympy as sp
+
+from engine.core import L, P, X, run
+
+
+def solve(text, op="auto", level="gym"):
+    return json.loads(run(json.dumps({"kind": "expr", "text": text, "op": op, "level": level})))
+
+
+def all_text(res):
+    return " | ".join(st.get("t", "") for st in res["steps"])
+
+
+def all_math(res):
+    return " | ".join(st.get("m", "") for st in res["steps"])
+
+
+def tex_to_expr(tex):
+    """The few LaTeX forms the finals below use, read back as an expression."""
+    t = tex
+    t = re.sub(r"\\d?frac\{", "(", t).replace("}{", ")/(")
+    t = t.replace("\\left(", "(").replace("\\right)", ")").replace("\\cdot", "*")
+    t = t.replace("\\text{ημ}", "sin").replace("\\text{συν}", "cos").replace("\\,", " ")
+    t = t.replace("^{", "^(").replace("{", "(").replace("}", ")")
+    return P(t)
+
+
+# input -> (identity or method named in the steps, expanded result)
+EXPANSIONS = [
+    ("(x+3)^2", "τετράγωνο αθροίσματος", "x^2 + 6x + 9"),
+    ("(x-5)^2", "τετράγωνο διαφοράς", "x^2 - 10x + 25"),
+    ("(2x-1)^3", "κύβος διαφοράς", "8x^3 - 12x^2 + 6x - 1"),
+    ("(x+2)^3", "κύβος αθροίσματος", "x^3 + 6x^2 + 12x + 8"),
+    ("(x-2)(x+2)", "γινόμενο αθροίσματος επί διαφορά", "x^2 - 4"),
+    ("(x+1)(x^2-x+1)", "άθροισμα κύβων", "x^3 + 1"),
+    ("(x-2)(x^2+2x+4)", "διαφορά κύβων", "x^3 - 8"),
+    ("(x+3)^2 - x(x-1)", "αναγωγή ομοίων όρων", "7x + 9"),
+    ("2(x+1)^2", "τετράγωνο αθροίσματος", "2x^2 + 4x + 2"),
+    ("(x+1)(x+2)", "επιμεριστική", "x^2 + 3x + 2"),
+    ("3(x-2) - 2(x+1)", "επιμεριστική", "x - 8"),
+    ("(x+y)^2 - (x-y)^2", "τετράγωνο", "4xy"),
+    ("(x+y+1)^2", "γινόμενο", "x^2 + 2xy + y^2 + 2x + 2y + 1"),
+]
+
+
+class Expansion(unittest.TestCase):
+    def test_table(self):
+        for text, named, result in EXPANSIONS:
+            with self.subTest(text):
+                res = solve(text)
+                self.assertTrue(res["ok"], res)
+                self.assertIn(named, all_text(res))
+                self.assertEqual(sp.expand(tex_to_expr(res["final"]) - P(result)), 0)
+                self.assertTrue(res["check"].endswith("✓"))
+                self.assertFalse(res["cas"])
+
+    def test_identity_written_out(self):
+        res = solve("(x+3)^2")
+        self.assertEqual(res["steps"][0]["m"],
+                         "\\left(x + 3\\right)^{2} = x^2 + 2\\cdot x\\cdot 3 + 3^2 = "
+                         "x^{2} + 6 x + 9")
+
+    def test_letters_that_cancel_are_expanded(self):
+        res = solve("x - x")
+        self.assertEqual(res["final"], "0")
+        self.assertIn("αναγωγή ομοίων όρων", all_text(res))
+
+    def test_operation_expand(self):
+        res = solve("(x+1)^2/x", op="expand")
+        self.assertEqual(sp.expand(tex_to_expr(res["final"]) - (X + 2 + 1 / X)), 0)
+
+    def test_check_line_really_computed(self):
+        res = solve("(x+1)(x+2)")
+        self.assertEqual(res["check"], "Έλεγχος: για $x = 2$ η αρχική παράσταση και το "
+                         "αποτέλεσμα δίνουν και τα δύο $12$ ✓")
+
+
+# input -> (restriction text, simplified result, note)
+FRACTIONS = [
+    ("(x^2-4)/(x^2+4x+4)", "$x^{2} + 4 x + 4 \\neq 0$, δηλαδή $x \\neq -2$", "(x-2)/(x+2)",
+     "Ισχύει για $x \\neq -2$."),
+    ("1/x + 1/(x+1)", "$x \\neq -1$ και $x \\neq 0$", "(2x+1)/(x(x+1))",
+     "Ισχύει για $x \\neq -1$ και $x \\neq 0$."),
+    ("x/(x-1) - 1/(x-1)", "$x \\neq 1$", "1", "Ισχύει για $x \\neq 1$."),
+    ("2/(x^2-1) - 1/(x-1)", "δηλαδή $x \\neq -1$ και $x \\neq 1$", "-1/(x+1)",
+     "Ισχύει για $x \\neq -1$ και $x \\neq 1$."),
+    ("(x^2-1)/(x+1)", "$x \\neq -1$", "x - 1", "Ισχύει για $x \\neq -1$."),
+    ("(x^2+x)/(x^2+1)", "για κάθε $x \\in \\mathbb{R}$", "x(x+1)/(x^2+1)", None),
+]
+
+
+class RationalSimplification(unittest.TestCase):
+    def test_table(self):
+        for text, restr, result, note in FRACTIONS:
+            with self.subTest(text):
+                res = solve(text)
+                self.assertTrue(res["ok"], res)
+                self.assertIn("Περιορισμοί", res["steps"][0]["t"])
+                self.assertIn(restr, res["steps"][0]["t"])
+                got = tex_to_expr(res["final"])
+                self.assertEqual(sp.cancel(got - P(result)), 0)
+                self.assertEqual(res["note"], note)
+                self.assertTrue(res["check"].endswith("✓"))
+
+    def test_common_factor_cancelled(self):
+        res = solve("(x^2-4)/(x^2+4x+4)")
+        self.assertIn("<b>Απλοποιώ</b>", all_text(res))
+        self.assertIn("διαφορά τετραγώνων", all_text(res))
+        self.assertIn("τέλειο τετράγωνο", all_text(res))
+
+    def test_check_point_avoids_restrictions(self):
+        res = solve("1/(x-2) + 1/(x-3)")
+        self.assertNotIn("x = 2$", res["check"])
+        self.assertNotIn("x = 3$", res["check"])
+
+
+class Trigonometric(unittest.TestCase):
+    CASES = [
+        ("ημ^2x + συν^2x", "1"),
+        ("1 - ημ^2x", "cos(x)^2"),
+        ("(1 - συν^2x)/ημx", "sin(x)"),
+        ("εφx·συνx", "sin(x)"),
+        ("2ημxσυνx", "sin(2*x)"),
+    ]
+
+    def test_table(self):
+        for text, result in self.CASES:
+            with self.subTest(text):
+                res = solve(text)
+                self.assertTrue(res["ok"], res)
+                self.assertEqual(res["final"], L(sp.sympify(result, locals={"x": X})))
+                self.assertTrue(res["check"].endswith("✓"))
+
+    def test_identity_named(self):
+        res = solve("ημ^2x + συν^2x")
+        self.assertIn("ταυτότητα", all_text(res))
+        self.assertFalse(res["cas"])
+
+
+class PolynomialDivision(unittest.TestCase):
+    def test_exact_division(self):
+        res = solve("(x^2-5x+6):(x-2)")
+        self.assertTrue(res["ok"])
+        self.assertIn("διαίρεση πολυωνύμων", res["steps"][0]["t"])
+        self.assertIn("<b>τέλεια</b>", all_text(res))
+        self.assertEqual(res["final"], "π(x) = x - 3, \\quad υ(x) = 0")
+        self.assertTrue(res["check"].endswith("✓"))
+
+    def test_remainder(self):
+        res = solve("(2x^3+3x^2-1)÷(x+1)")
+        q, r = res["final"].split(", \\quad ")
+        q = tex_to_expr(q.split(" = ")[1])
+        r = tex_to_expr(r.split(" = ")[1])
+        self.assertEqual(sp.expand((X + 1) * q + r - (2 * X**3 + 3 * X**2 - 1)), 0)
+        self.assertTrue(sp.degree(r, X) < 1)
+
+    def test_numbers_with_a_colon_are_not_a_division_of_polynomials(self):
+        res = solve("12:18")
+        self.assertEqual(res["final"], "\\frac{2}{3}")
+
+
+class Entry(unittest.TestCase):
+    def test_calculus_redirect(self):
+        from engine.operations import calculus
+        from engine.operations.context import Ctx
+        from engine.core import Fail
+        ctx = Ctx("x", "auto", "gym")
+        ctx.e = sp.Integral(X, X)
+        with self.assertRaises(Fail) as cm:
+            calculus(ctx)
+        self.assertEqual(cm.exception.text,
+                         "Για παραγώγους και ολοκληρώματα διάλεξε τις αντίστοιχες καρτέλες.")
+
+    def test_stray_comma_is_a_reading_failure(self):
+        res = solve("diff(x^2,x)")
+        self.assertFalse(res["ok"])
+        self.assertIn("κόμμα", res["err"])
+
+    def test_input_is_as_written(self):
+        self.assertEqual(solve("6 - 5x + x^2")["input"], "6 - 5 x + x^{2}")
+
+    def test_result_keys(self):
+        res = solve("x^2-4", op="factor")
+        self.assertEqual(list(res), ["ok", "steps", "final", "check", "note", "cas", "input"])
+
+
+if __name__ == "__main__":
+    unittest.main()

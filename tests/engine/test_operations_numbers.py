@@ -1,0 +1,134 @@
+"""Numbers: order of operations, fractions, decimals, roots, known angles, base logarithms, and
+values that are not defined."""
+import json
+import unittest
+
+import sympy as sp
+
+from engine.core import P, run
+from engine.operations import _num_atom, _num_passes
+from engine.operations.decimals import dec_tex
+
+EXACT = "Υπολογίστηκε ακριβώς."
+
+
+def solve(text, op="auto"):
+    return json.loads(run(json.dumps({"kind": "expr", "text": text, "op": op})))
+
+
+def all_text(res):
+    return " | ".join(st.get("t", "") for st in res["steps"])
+
+
+def all_math(res):
+    return " | ".join(st.get("m", "") for st in res["steps"])
+
+
+# input -> (exact value, text of a step that must be there, a piece of its mathematics, final)
+CASES = [
+    ("1/2 + 1/3", sp.Rational(5, 6), "ΕΚΠ$(2, 3) = 6$",
+     "\\dfrac{1\\cdot 3}{2\\cdot 3} + \\dfrac{1\\cdot 2}{3\\cdot 2}", "\\frac{5}{6}"),
+    ("1/4 + 1/4", sp.Rational(1, 2), "απλοποιώ με το $2$", "\\dfrac{1 + 1}{4}", "\\frac{1}{2}"),
+    ("12/18", sp.Rational(2, 3), "ΜΚΔ$(12, 18) = 6$", "\\dfrac{12 : 6}{18 : 6}", "\\frac{2}{3}"),
+    ("2/3 - 5/6 + 1", sp.Rational(5, 6), "ΕΚΠ$(3, 6) = 6$", "\\dfrac{4}{6}", "\\frac{5}{6}"),
+    ("2 + 3·4 - (5 - 2)^2", 5, "<b>με τη σειρά</b>", "= 2 + 12 - 3^{2} = 2 + 12 - 9 = 5", "5"),
+    ("5 - (-3)", 8, "με τη σειρά", "5 - \\left(-3\\right) = 5 + 3 = 8", "8"),
+    ("-2^2 + (-2)^2", 0, "με τη σειρά", "= -4 + 4 = 0", "0"),
+    ("3 - 5 + 7", 5, "Κάνω τις προσθέσεις και τις αφαιρέσεις", "3 - 5 + 7 = 5", "5"),
+    ("2^3 - 4:2", 6, "με τη σειρά", "= 8 - 2 = 6", "6"),
+    ("3·(-2)", -6, "Υπολογίζω:", "= -6", "-6"),
+    ("0,5 + 1,25", sp.Rational(7, 4), "με δεκαδικούς", "0{,}5 + 1{,}25 = 1{,}75", "1{,}75"),
+    ("2,5·4 - 3", 7, "με δεκαδικούς", "2{,}5 \\cdot 4 - 3 = 10 - 3 = 7", "7"),
+    ("1,5 : 0,5", 3, "με δεκαδικούς", "1{,}5 : 0{,}5", "3"),
+    ("√12 + √27", 5 * sp.sqrt(3), "τέλεια τετράγωνα",
+     "\\sqrt{12} = \\sqrt{4\\cdot 3} = 2 \\sqrt{3}", "5 \\sqrt{3} \\approx 8{,}66025"),
+    ("√12 + √27", 5 * sp.sqrt(3), "όμοιες ρίζες", "\\left(2 + 3\\right)\\sqrt{3}", None),
+    ("log_2 8 + log_3 9", 5, "ορισμό του λογαρίθμου",
+     "8 = 2^{3} \\;\\Rightarrow\\; \\log_{2} 8 = 3, \\qquad 9 = 3^{2}", None),
+    ("log_2 (1/8)", -3, "ορισμό του λογαρίθμου", "2^{-3}", None),
+    ("ημ30° + συν60°", 1, "Μετατρέπω τις μοίρες", "30° = \\frac{\\pi}{6}", None),
+    ("ημ30° + συν60°", 1, "<b>γνωστές</b>", "= \\frac{1}{2} + \\frac{1}{2} = 1", None),
+    ("2ημ^2(π/4) - 1", 0, "<b>γνωστές</b>", "2\\cdot \\left(\\frac{\\sqrt{2}}{2}\\right)^{2} - 1", None),
+    ("ημ15°·συν15°", sp.Rational(1, 4), "θ = \\frac{\\pi}{12}", "\\frac{1}{4}", None),
+]
+
+
+class NumberTable(unittest.TestCase):
+    def test_cases(self):
+        for text, val, step, math, final in CASES:
+            with self.subTest(text, step=step):
+                res = solve(text)
+                self.assertTrue(res["ok"], res)
+                self.assertIn(step, all_text(res))
+                self.assertIn(math, all_math(res))
+                if final is not None:
+                    self.assertEqual(res["final"], final)
+                self.assertEqual(res["check"], EXACT)
+                shown = res["final"].split(" = ")[-1].split(" \\approx ")[0]
+                if "{,}" not in shown and "dfrac" not in shown:
+                    self.assertEqual(sp.simplify(P(_plain(shown)) - val), 0)
+
+    def test_known_angles_exact_radicals(self):
+        res = solve("ημ45° + ημ60°")
+        self.assertTrue(res["final"].split(" \\approx ")[0].endswith(
+            "\\frac{\\sqrt{2} + \\sqrt{3}}{2}"))
+
+    def test_decimal_answer_stays_decimal(self):
+        self.assertEqual(solve("0,5 + 1,25")["input"], "0{,}5 + 1{,}25")
+        self.assertEqual(solve("1:3 + 0,5")["final"], "\\dfrac{5}{6} \\approx 0{,}833333")
+
+
+def _plain(tex):
+    """A printed number back to the reader's notation (enough for the finals above)."""
+    t = tex.replace("\\sqrt{", "√(").replace("\\frac{", "(").replace("}{", ")/(")
+    return t.replace("}", ")").replace(" ", "").replace("\\", "")
+
+
+# text -> the student is told it is not defined
+UNDEFINED = ["1/0", "0/0", "εφ90°", "ln0", "√(-4)", "ln(-1)", "x/0", "3 + 1/(2-2)",
+             "√(-4)·√(-4)", "log_2 0", "σφ0"]
+
+
+class Undefined(unittest.TestCase):
+    def test_never_a_result(self):
+        for text in UNDEFINED:
+            with self.subTest(text):
+                res = solve(text)
+                self.assertFalse(res["ok"])
+                self.assertEqual(res["err"], "Η παράσταση δεν ορίζεται στους πραγματικούς "
+                                 "αριθμούς (π.χ. διαίρεση με το 0, λογάριθμος μη θετικού "
+                                 "αριθμού ή τετραγωνική ρίζα αρνητικού).")
+                self.assertEqual(set(res), {"ok", "err"})
+
+
+class Refused(unittest.TestCase):
+    def test_reader_failures_pass_through(self):
+        res = solve("")
+        self.assertEqual(res, {"ok": False, "err": "Δεν έγραψες τίποτα."})
+
+
+class Passes(unittest.TestCase):
+    def test_finished_numbers(self):
+        for e, done in ((sp.Integer(3), True), (sp.Pow(4, -1, evaluate=False), True),
+                        (sp.Mul(3, sp.Pow(4, -1, evaluate=False), evaluate=False), True),
+                        (sp.Mul(6, sp.Pow(4, -1, evaluate=False), evaluate=False), False),
+                        (sp.Mul(-1, 5, evaluate=False), True),
+                        (sp.Pow(2, 3, evaluate=False), False)):
+            with self.subTest(str(e)):
+                self.assertEqual(_num_atom(e), done)
+
+    def test_passes_end_in_numbers(self):
+        seq = _num_passes(P("(1+2)·(3+4)^2", evaluate=False))
+        self.assertEqual(len(seq), 4)
+        self.assertEqual(seq[-1], 147)
+        self.assertIsNone(_num_passes(P("√2 + 1", evaluate=False)))
+
+    def test_decimal_writing(self):
+        for r, tex in ((sp.Rational(7, 4), "1{,}75"), (sp.Rational(-1, 8), "-0{,}125"),
+                       (sp.Integer(3), "3"), (sp.Rational(1, 3), "\\dfrac{1}{3}")):
+            with self.subTest(str(r)):
+                self.assertEqual(dec_tex(r), tex)
+
+
+if __name__ == "__main__":
+    unittest.main()
