@@ -59,7 +59,10 @@ def generic_eq(out, lhs, rhs, x, raw=None):
 
 def _with_params(out, f, x):
     out.s(T.CAS_PARAMS.format(x=L(x)))
-    sols = sp.solve(f, x)
+    try:
+        sols = sp.solve(f, x)
+    except NotImplementedError:
+        raise Fail(T.NOT_SOLVED)
     vals = []
     for v in sols:
         v = sp.simplify(v)

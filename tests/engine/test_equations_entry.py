@@ -74,6 +74,9 @@ class Parameters(unittest.TestCase):
         self.assertTrue(r["ok"], r)
         self.assertTrue(r["note"].startswith("Τα a, b θεωρούνται"))
 
+    def test_unsolvable_with_parameter_says_so(self):
+        self.assertEqual(solve("ημx = a x"), {"ok": False, "err": T.NOT_SOLVED})
+
     def test_principal_values_get_no_check(self):
         r = solve("ημx = a")
         self.assertTrue(r["ok"], r)
