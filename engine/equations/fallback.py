@@ -96,10 +96,13 @@ def _from_set(s, x):
         return Sol(kind="none")
     if s == sp.S.Reals:
         return Sol(kind="all")
-    try:
-        gaps = sp.Complement(sp.S.Reals, s)
-    except Exception:
-        gaps = None
+    gaps = None
+    parts = s.args if isinstance(s, sp.Union) else (s,)
+    if all(isinstance(p, sp.Interval) for p in parts):
+        try:
+            gaps = sp.Complement(sp.S.Reals, s)
+        except Exception:
+            gaps = None
     if isinstance(gaps, sp.FiniteSet) and all(v.is_real for v in gaps):
         return Sol(sorted(gaps, key=lambda v: float(sp.N(v))), kind="allbut")
     fams = _families(s)

@@ -144,12 +144,33 @@ def _rational_poly_roots(poly):
     return sorted(set(out), key=lambda r: float(sp.N(r)))
 
 
+_MEMO = {}
+_MEMO_MAX = 64
+
+
 def real_solutions(f, x, sides=None):
     """The real solution set of f = 0 (a SymPy set), or None when unknown.
 
     sides: the two sides as given, whose denominators and domain count even
-    when they cancel in f (1/(x-1) = 1/(x-1) is not true at 1)."""
+    when they cancel in f (1/(x-1) = 1/(x-1) is not true at 1). The fallback
+    and the check ask for the same set: it is computed once."""
     f = sp.sympify(f)
+    key = (f, x, tuple(sides) if sides else None)
+    try:
+        return _MEMO[key]
+    except (KeyError, TypeError):
+        pass
+    s = _real_solutions(f, x, sides)
+    if len(_MEMO) >= _MEMO_MAX:
+        _MEMO.clear()
+    try:
+        _MEMO[key] = s
+    except TypeError:
+        pass
+    return s
+
+
+def _real_solutions(f, x, sides):
     parts = tuple(sides) if sides else (f,)
     others = f.free_symbols - {x}
     try:
