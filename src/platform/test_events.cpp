@@ -94,6 +94,18 @@ void add_test_seam(WebKitUserContentManager* content, const std::string& label) 
                                         nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  // A test's own driver script (ZELVO_TEST_SCRIPT names its file), run after the page's scripts.
+  if (const char* driver = std::getenv("ZELVO_TEST_SCRIPT")) {
+    gchar* source = nullptr;
+    if (g_file_get_contents(driver, &source, nullptr, nullptr)) {
+      auto* extra = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr,
+                                           nullptr);
+      webkit_user_content_manager_add_script(content, extra);
+      webkit_user_script_unref(extra);
+      g_free(source);
+    }
+  }
   webkit_user_content_manager_register_script_message_handler(content, "zelvoTest");
   g_signal_connect_data(content, "script-message-received::zelvoTest", G_CALLBACK(message_cb),
                         g_strdup(label.c_str()), [](gpointer data, GClosure*) { g_free(data); },
