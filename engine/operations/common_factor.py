@@ -17,7 +17,8 @@ MAX_MIDDLE = 6
 def _display_terms(e, order, syms):
     if order:
         try:
-            if len(order) == len(terms_of(e)) and sp.expand(sp.Add(*order) - e) == 0:
+            if (len(order) == len(terms_of(e)) and not any(t.is_Add for t in order)
+                    and sp.expand(sp.Add(*order) - e) == 0):
                 return list(order)
         except Exception:
             pass
@@ -71,9 +72,9 @@ def _sign(prim, syms, nterms):
     if nterms < 2:
         return 1
     try:
-        lc = sp.Poly(prim, *syms).LC() if is_poly(prim, syms) else 1
+        lc = sp.Poly(prim, *syms).LC() if is_poly(prim, syms) else sp.Integer(1)
     except Exception:
-        lc = 1
+        lc = sp.Integer(1)
     return -1 if (lc.is_number and lc < 0) else 1
 
 
@@ -91,7 +92,8 @@ def _common_step(out, e, cf, rest, shown):
     if disp is None:
         disp = {}
         out.disp = disp
-    disp[sp.expand(rest)] = bracket
+    if len(quotients) == len(terms_of(rest)):
+        disp[sp.expand(rest)] = bracket
     cfl = _cf_latex(cf)
     head = "-" if cf == -1 else cfl
     middle = None

@@ -24,8 +24,8 @@ def _split(t):
     """(numeric coefficient, other factors) of a written term."""
     if t.is_Mul:
         args = _flat(t)
-        nums = [f for f in args if f.is_number]
-        rest = [f for f in args if not f.is_number]
+        nums = [f for f in args if f.is_number and not f.has(sp.Add)]
+        rest = [f for f in args if not (f.is_number and not f.has(sp.Add))]
         return EV(sp.Mul(*nums)) if nums else sp.Integer(1), rest
     return sp.Integer(1), [t]
 

@@ -150,7 +150,7 @@ def _fractions_step(out, terms, v):
 
 
 def _final(out, ctx, v):
-    sv = exact(v)
+    sv = v
     fin = L(sv)
     approx = ((sv.is_Rational and not sv.is_Integer and ctx.has_decimal() and "/" not in ctx.text)
               or (sv.is_real and not sv.is_Rational))
@@ -159,6 +159,29 @@ def _final(out, ctx, v):
     out.final = fin
     out.check = T.EXACT
     return out
+
+
+def _value(e):
+    """The exact value, with powers of sums worked out."""
+    v = exact(e)
+    if any(n.is_Pow and n.base.is_Add for n in sp.preorder_traversal(v)):
+        w = exact(sp.expand(e))
+        if sp.count_ops(w) <= sp.count_ops(v) + 2:
+            v = w
+    return v
+
+
+def _by_identities(ctx, v):
+    """Products and powers of sums with roots worked out by the identities."""
+    from .expansion import _expand_steps
+
+    if not any((n.is_Mul and any(f.is_Add for f in n.args)) or (n.is_Pow and n.base.is_Add)
+               for n in sp.preorder_traversal(ctx.raw)):
+        return None
+    out = _expand_steps(ctx.out(), ctx.raw, ctx.e)
+    if not out.steps or out.steps[0]["t"] == T.NOTHING_TO_DO:
+        return None
+    return _final(out, ctx, v)
 
 
 def numbers(ctx):
@@ -171,7 +194,7 @@ def numbers(ctx):
     if found is not None:
         return found
     out, raw = ctx.out(), ctx.raw
-    v = exact(ctx.e)
+    v = _value(ctx.e)
     terms = _like_roots(out, raw, v)
     if terms is None:
         seq = _num_passes(raw)
@@ -183,4 +206,10 @@ def numbers(ctx):
                     and Lsum(terms) != LR(raw)):
                 out.s(T.TERMS_FIRST, LR(raw) + " = " + Lsum(terms))
     _fractions_step(out, terms, v)
+    if not out.steps:
+        found = _by_identities(ctx, v)
+        if found is not None:
+            return found
+    if ctx.has_trig() and not out.steps:
+        out.cas = True
     return _final(out, ctx, v)

@@ -9,7 +9,7 @@ import sympy as sp
 from engine.core import EV, L, LR, Out, chain, pr
 
 from . import texts as T
-from .common import is_neg, signed_join, syms_of
+from .common import is_neg, is_poly, signed_join, syms_of
 from .context import raw_terms
 from .expansion import _sample_check
 from .factoring import _show, explain_factor, factor_full
@@ -67,7 +67,7 @@ def _restrictions(out, raw, x):
 def _fac(q, x):
     """LaTeX of q factored completely (the steps are shown elsewhere)."""
     q = sp.expand(q)
-    if not q.free_symbols:
+    if not q.free_symbols or not is_poly(q, syms_of(q)):
         return L(q)
     c, f = factor_full(Out(), q, x)
     return _show(c, f)
@@ -139,6 +139,9 @@ def _simplify_steps(out, raw, e, x):
         if added:
             num, den = _add_fractions(out, raw, x)
         res, tex = _cancel(out, sp.expand(num), sp.expand(den), x, added)
+    elif is_poly(e, syms_of(e)):
+        from .expansion import _expand_steps
+        return _expand_steps(out, raw, e, x)
     else:
         res = sp.simplify(e)
         if res != e and sp.count_ops(res) < sp.count_ops(e):

@@ -83,6 +83,10 @@ def _trig_simp(out, e, x):
         if sp.count_ops(_best(nxt)[0]) < sp.count_ops(_best(cur)[0]):
             out.s(T.TRIG_DOUBLE, chain(L(cur), L(nxt)))
             cur = nxt
+    back = _double_back(cur)
+    if L(back) != L(cur) and sp.count_ops(back) < sp.count_ops(cur):
+        out.s(T.TRIG_DOUBLE_BACK, chain(L(cur), L(back)))
+        cur = back
     res, via = _best(cur)
     if via is not None:
         out.s(T.TRIG_PYTH, chain(L(cur), L(via), L(res)))
