@@ -8,7 +8,7 @@ an obvious root with monotonicity); otherwise the answer is marked `cas`.
 """
 import sympy as sp
 
-from engine.core import Fail, L, LR, chain, subs_show, to_ln
+from engine.core import Fail, L, chain, subs_show, to_ln
 from . import texts as T
 from .common import Sol, _absorb, trial
 from .final import dec
