@@ -1,6 +1,7 @@
 // The window layer with a test page and a command handler that reports what it received.
 // Commands: echo (replies from another thread with what the shell read), fail, drop (ends without
-// a reply), page_calls (four threads make page calls), menu (runs a menu action by identifier).
+// a reply), page_calls (four threads make page calls), opened (takes the waiting exercise files),
+// menu (runs a menu action by identifier).
 #include <nlohmann/json.hpp>
 
 #include <thread>
@@ -56,6 +57,9 @@ class test_handler final : public command_handler {
         }
         for (auto& thread : threads) thread.join();
         reply.resolve("null");
+      } else if (request.name == "opened") {
+        auto waiting = m_app.state().try_get<Opened>();
+        reply.resolve(nlohmann::json(waiting ? waiting->take() : std::vector<std::string>{}).dump());
       } else if (request.name == "menu") {
         auto id = nlohmann::json::parse(request.body).at("id").get<std::string>();
         on_menu_event(m_app, id);

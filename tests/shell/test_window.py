@@ -189,9 +189,26 @@ class CommandChannel(ShellTest):
             self.assertIn("log: page checkUpdate true", consoles)
             wait_window("Zelvo: Οδηγός χρήσης")
 
+        with self.subTest("no exercise files on the command line"):
+            self.assertEqual(r["opened"]["body"], [])
+
         x11("close", "Zelvo: Οδηγός χρήσης")
         wait_window("Zelvo: Οδηγός χρήσης", present=False)
         self.assertIsNone(program.proc.poll(), "closing the help window ended the program")
+        x11("close", "Zelvo")
+        self.assertEqual(program.exit_code(20), 0)
+
+
+    def test_exercise_files_of_the_command_line_wait_for_the_page(self):
+        program = self.start([HARNESS, "a.zelvo", os.path.join(self.home, "Έγγραφα", "β.ZELVO"),
+                              "c.json", "d.zelvo.bak", "missing/e.Zelvo"])
+        program.wait_for("log: menu done", 60)
+        r = self.results(program)
+        self.assertEqual(r["opened"]["body"],
+                         ["a.zelvo", os.path.join(self.home, "Έγγραφα", "β.ZELVO"), "missing/e.Zelvo"])
+        self.assertEqual(r["opened-again"]["body"], [])
+        wait_window("Zelvo: Οδηγός χρήσης")
+        x11("close", "Zelvo: Οδηγός χρήσης")
         x11("close", "Zelvo")
         self.assertEqual(program.exit_code(20), 0)
 
@@ -229,14 +246,6 @@ class RealProgram(ShellTest):
         x11("close", "Zelvo")
         self.assertEqual(program.exit_code(30), 0)
         self.assertIn("zelvo-test: - exit 0", program.lines)
-
-    def test_exercise_file_on_the_command_line_is_queued_for_the_page(self):
-        path = os.path.join(self.home, "άσκηση.ZELVO")
-        program = self.start([BIN, path, os.path.join(self.home, "notes.json")])
-        program.wait_for("zelvo-test: main loaded zelvo://localhost/index.html", 60)
-        # The page asks for waiting files itself; the shell's reply comes from the command layer.
-        x11("close", "Zelvo")
-        self.assertEqual(program.exit_code(30), 0)
 
     def test_bridge_mode_without_a_display_opens_no_window(self):
         program = self.start([BIN, "a.zelvo", "--mcp-bridge"], display=False)
