@@ -70,9 +70,14 @@ def _params_cover(vals, f, x):
     params = sorted(f.free_symbols - {x}, key=lambda s: s.name)
     if _singular(vals, params):
         return False
+    subs = [{p: PARAM_SAMPLES[(i + j) % len(PARAM_SAMPLES)] for j, p in enumerate(params)}
+            for i in range(len(PARAM_SAMPLES))]
+    special = _special_values(f, x, params)
+    if special is None:
+        return False
+    subs += special
     good = 0
-    for i in range(len(PARAM_SAMPLES)):
-        sub = {p: PARAM_SAMPLES[(i + j) % len(PARAM_SAMPLES)] for j, p in enumerate(params)}
+    for sub in subs:
         ref = real_solutions(f.subs(sub), x)
         if not (isinstance(ref, sp.FiniteSet) or ref == sp.S.EmptySet):
             return False
@@ -91,6 +96,28 @@ def _params_cover(vals, f, x):
             return False
         good += 1
     return good >= 2
+
+
+def _special_values(f, x, params):
+    """Parameter values where the leading coefficient in x vanishes (a x = a at
+    a = 0): extra samples, or None when they cannot be listed."""
+    try:
+        lc = sp.Poly(sp.fraction(sp.together(f))[0], x).LC()
+    except Exception:
+        return []
+    if not lc.free_symbols:
+        return []
+    if len(params) != 1:
+        return None
+    try:
+        zs = sp.solveset(lc, params[0], sp.S.Reals)
+    except Exception:
+        return None
+    if zs == sp.S.EmptySet:
+        return []
+    if not isinstance(zs, sp.FiniteSet):
+        return None
+    return [{params[0]: z} for z in zs]
 
 
 def _singular(vals, params):

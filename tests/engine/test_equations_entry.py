@@ -74,6 +74,13 @@ class Parameters(unittest.TestCase):
         self.assertTrue(r["ok"], r)
         self.assertTrue(r["note"].startswith("Τα a, b θεωρούνται"))
 
+    def test_special_parameter_value_is_not_covered(self):
+        # a x = a gives x = 1, but every x when a = 0
+        r = solve("a x = a")
+        self.assertTrue(r["ok"], r)
+        self.assertEqual(r["final"], "x = 1")
+        self.assertIsNone(r["check"])
+
     def test_unsolvable_with_parameter_says_so(self):
         self.assertEqual(solve("ημx = a x"), {"ok": False, "err": T.NOT_SOLVED})
 
