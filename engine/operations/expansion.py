@@ -12,6 +12,7 @@ from .common import by_degree, is_neg, is_poly, same_value, signed_join, syms_of
 from .context import raw_terms
 
 MAX_PAIRS = 16
+MAX_WRITTEN = 4  # a power written out as a product of at most this many brackets
 
 
 def _flat(t):
@@ -98,7 +99,7 @@ def _distribute(out, t, c, F):
         text = T.DISTRIBUTE if all(len(g) > 1 for g in groups) else T.DISTRIBUTE_ONE
         out.s(text, chain(LR(t), signed_join(pieces), Lsum(prods), L(res)))
         return res
-    if len(F) == 1 and F[0].is_Pow and F[0].exp.is_Integer and F[0].exp > 1:
+    if len(F) == 1 and F[0].is_Pow and F[0].exp.is_Integer and 1 < F[0].exp <= MAX_WRITTEN:
         base = "\\left(" + LR(F[0].base) + "\\right)"
         out.s(T.POWER_OUT, chain(LR(t), _coef_text(c) + base * int(F[0].exp), L(res)))
         return res

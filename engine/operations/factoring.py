@@ -15,6 +15,7 @@ from .common import by_degree, degree_in, ilcm, is_poly, syms_of, terms_of
 from .common_factor import factor_steps
 
 MAX_ROUNDS = 8
+MAX_SCHOOL_DEGREE = 12  # beyond it the divisors and Horner tables help no student
 
 
 class Problem:
@@ -59,7 +60,7 @@ def one_symbol(out, p):
     from .horner import _factor_horner
     from .trinomial import _factor_trinomial
 
-    if not p.rational:
+    if not p.rational or p.deg > MAX_SCHOOL_DEGREE:
         return None
     if p.deg == 2:
         return _factor_trinomial(out, p.q, p.v)
