@@ -66,7 +66,8 @@ std::string not_available(std::string_view name);
 
 class dispatcher {
 public:
-    explicit dispatcher(std::size_t pool_threads = 4);
+    // Tasks that wait for a user (dialogs) hold a thread each: keep a few spare.
+    explicit dispatcher(std::size_t pool_threads = 8);
     ~dispatcher();
     dispatcher(const dispatcher&) = delete;
     dispatcher& operator=(const dispatcher&) = delete;
