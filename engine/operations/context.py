@@ -10,6 +10,17 @@ from engine.core import texts as core_texts
 from .common import undefined_value
 
 TRIG = (sp.sin, sp.cos, sp.tan, sp.cot)
+_NUM = r"\d+(?:[.,]\d+)?"
+# A fraction of two numbers written next to a division sign is one number: 2/3 : 4/9 is
+# (2/3) : (4/9), not ((2/3) : 4) / 9.
+_FRAC_BEFORE = re.compile(r"(?<![\w.,)^/])(%s\s*/\s*%s)(?=\s*[:\uff1a÷])" % (_NUM, _NUM))
+_FRAC_AFTER = re.compile(r"(?<=[:\uff1a÷])(\s*)(%s\s*/\s*%s)(?![\w.,(^/])" % (_NUM, _NUM))
+
+
+def fractions_by_division(text):
+    """Bracket the number fractions that stand beside a division sign."""
+    text = _FRAC_BEFORE.sub(r"(\1)", text)
+    return _FRAC_AFTER.sub(r"\1(\2)", text)
 DECIMAL = re.compile(r"\d\s*[.,]\s*\d")
 
 
@@ -18,11 +29,12 @@ class Ctx:
 
     def __init__(self, text, op, level):
         self.text, self.op, self.level = text, op or "auto", level
-        self.raw = P(text, evaluate=False)
+        self.raw = P(fractions_by_division(text), evaluate=False)
         if self.raw.atoms(sp.Tuple) or self.raw.has(sp.Tuple):
             raise Fail(core_texts.COMMA)
         self.e = EV(self.raw)
         self.x = pick_var(self.e)
+        self.letter = self.x or _written_letter(self.raw)
         self.input = LR(self.raw)
 
     def out(self):
@@ -33,13 +45,23 @@ class Ctx:
 
     @property
     def numeric(self):
-        return self.x is None
+        """No unknown and no letters at all: a calculation with numbers."""
+        return self.x is None and not self.raw.free_symbols
 
     def has_trig(self, funcs=TRIG):
         return any(self.raw.has(f) for f in funcs)
 
     def has_decimal(self):
         return bool(DECIMAL.search(self.text))
+
+
+def _written_letter(raw):
+    """The letter of the exercise as written, even when it cancels out (x − x)."""
+    names = {s.name: s for s in raw.free_symbols}
+    for n in ("x", "t", "y", "z"):
+        if n in names:
+            return names[n]
+    return names[sorted(names)[0]] if names else None
 
 
 def raw_terms(raw):

@@ -181,7 +181,7 @@ def _has_identity_terms(raw):
 def cancelling_letters(ctx):
     """Letters that cancel: x − x has no unknown left, but is worked out as letters."""
     raw = ctx.raw
-    if not ctx.numeric or not raw.free_symbols:
+    if ctx.x is not None or not raw.free_symbols:
         return None
     syms = syms_of(raw)
     if not all(is_poly(EV(t), syms) for t in raw_terms(raw)):
@@ -196,7 +196,7 @@ def expand(ctx):
     """Expansion route: asked for, or a polynomial written without fractions of letters."""
     from .rational import raw_dens
 
-    e, x = ctx.e, ctx.x
+    e, x = ctx.e, ctx.letter
     if ctx.numeric:
         return None
     if ctx.op != "expand":
@@ -222,7 +222,7 @@ def identities(ctx):
     if sp.count_ops(sp.expand(e)) > sp.count_ops(simple) + 4:
         return None
     out = ctx.out()
-    vals = _restrictions(out, ctx.raw, ctx.x)
-    _expand_steps(out, ctx.raw, e, ctx.x)
-    restrict_note(out, ctx.x, vals)
+    vals = _restrictions(out, ctx.raw, ctx.letter)
+    _expand_steps(out, ctx.raw, e, ctx.letter)
+    restrict_note(out, ctx.letter, vals)
     return out

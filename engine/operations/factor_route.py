@@ -47,12 +47,12 @@ def factor(ctx):
         return None
     out = ctx.out()
     order = None
-    found = _common_bracket(out, ctx.raw, ctx.x) if ctx.raw.is_Add else None
+    found = _common_bracket(out, ctx.raw, ctx.letter) if ctx.raw.is_Add else None
     if found is None and ctx.raw.is_Add:
         order = _root_step(out, ctx.raw)
         if len(order) != len(terms_of(sp.expand(e))) or any(t.is_Add for t in order):
             order = None
-    c, facs = found if found else factor_full(out, e, ctx.x, order)
+    c, facs = found if found else factor_full(out, e, ctx.letter, order)
     value = c * sp.Mul(*[f**k for f, k in facs])
     if sp.expand(value - e) != 0:
         c, fl = sp.factor_list(e)

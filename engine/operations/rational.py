@@ -118,6 +118,8 @@ def _is_sum_of_fractions(raw, x):
 
 
 def _cancel(out, num, den, x, shown=False):
+    if num == 0:
+        return sp.Integer(0), "0"
     explain_factor(out, [num] if shown else [num, den], x, T.DEN_FACTOR)
     g = sp.gcd(num, den)
     res = sp.cancel(num / den)
@@ -153,7 +155,7 @@ def _simplify_steps(out, raw, e, x):
                 out.s(T.NOTHING_TO_DO)
         tex = L(res)
     out.final = tex
-    out.check = _sample_check(e, res)
+    out.check = _sample_check(EV(raw), res, syms_of(raw))
     restrict_note(out, x, restr)
     return out
 
@@ -169,4 +171,4 @@ def simplify(ctx):
     """The last route: simplification, which always gives an answer."""
     if ctx.numeric:
         return None
-    return _simplify_steps(ctx.out(), ctx.raw, ctx.e, ctx.x)
+    return _simplify_steps(ctx.out(), ctx.raw, ctx.e, ctx.letter)

@@ -119,6 +119,6 @@ def trig(ctx):
     if ctx.numeric or ctx.op not in ("auto", "simplify") or not ctx.has_trig():
         return None
     try:
-        return _trig_simp(ctx.out(), ctx.e, ctx.x)
+        return _trig_simp(ctx.out(), ctx.e, ctx.letter)
     except Exception:
         return None

@@ -108,6 +108,11 @@ class RationalSimplification(unittest.TestCase):
                 self.assertEqual(res["note"], note)
                 self.assertTrue(res["check"].endswith("✓"))
 
+    def test_letters_that_cancel_keep_their_restriction(self):
+        res = solve("1/x - 1/x")
+        self.assertEqual(res["final"], "0")
+        self.assertEqual(res["note"], "Ισχύει για $x \\neq 0$.")
+
     def test_common_factor_cancelled(self):
         res = solve("(x^2-4)/(x^2+4x+4)")
         self.assertIn("<b>Απλοποιώ</b>", all_text(res))

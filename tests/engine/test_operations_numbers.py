@@ -101,6 +101,21 @@ class Undefined(unittest.TestCase):
                 self.assertEqual(set(res), {"ok", "err"})
 
 
+class FractionDivision(unittest.TestCase):
+    def test_a_written_fraction_is_one_number_beside_a_division_sign(self):
+        for text, val in (("2/3 : 4/9", "\\frac{3}{2}"), ("6 : 2/3", "9"),
+                          ("-1/2 : 3/4", "- \\frac{2}{3}"), ("2^3 - 4:2", "6"),
+                          ("1:3 + 0,5", "\\dfrac{5}{6} \\approx 0{,}833333")):
+            with self.subTest(text):
+                self.assertEqual(solve(text)["final"], val)
+
+    def test_reciprocal_step(self):
+        res = solve("2/3 : 4/9")
+        self.assertEqual(res["input"], "\\dfrac{2}{3} : \\dfrac{4}{9}")
+        self.assertIn("αντίστροφό", res["steps"][0]["t"])
+        self.assertIn("\\dfrac{2}{3}\\cdot \\dfrac{9}{4}", res["steps"][0]["m"])
+
+
 class Refused(unittest.TestCase):
     def test_reader_failures_pass_through(self):
         res = solve("")

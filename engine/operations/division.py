@@ -1,0 +1,57 @@
+"""Division of fractions: multiply by the reciprocal of the divisor.
+
+Example: 2/3 : 4/9 = 2/3 · 9/4 = (2·9)/(3·4) = 18/12 = 3/2.
+"""
+
+import re
+
+import sympy as sp
+
+from engine.core import L, P, chain
+
+from . import texts as T
+
+_SIGN = re.compile("[:\uff1a÷]")
+_ONE_NUMBER = re.compile(r"\s*(\(\s*)?-?\s*\d+\s*(/\s*\d+\s*)?(\)\s*)?")
+
+
+def _frac_tex(r):
+    n, d = sp.fraction(abs(r))
+    s = str(n) if d == 1 else "\\dfrac{" + str(n) + "}{" + str(d) + "}"
+    return ("-" + s) if r < 0 else s
+
+
+def fraction_division(ctx):
+    """Route for one number divided by another, at least one of them a fraction."""
+    parts = _SIGN.split(ctx.text)
+    if not ctx.numeric or len(parts) != 2 or not all(_ONE_NUMBER.fullmatch(p) for p in parts):
+        return None
+    try:
+        a, b = (P(p) for p in parts)
+    except Exception:
+        return None
+    if not (a.is_Rational and b.is_Rational) or b == 0 or (a.is_Integer and b.is_Integer):
+        return None
+    inv = 1 / b
+    (na, da), (nb, db) = sp.fraction(a), sp.fraction(inv)
+    num, den = na * nb, da * db
+    out = ctx.out()
+    shown_b = _frac_tex(b)
+    if b < 0:
+        shown_b = "\\left(" + shown_b + "\\right)"
+    head = _frac_tex(a) + " : " + shown_b
+    out.input = head
+    shown_inv = _frac_tex(inv)
+    if inv < 0:
+        shown_inv = "\\left(" + shown_inv + "\\right)"
+    prod = ("\\dfrac{" + _pf(na) + "\\cdot " + _pf(nb) + "}{" + str(da) + "\\cdot " + str(db)
+            + "}")
+    out.s(T.FRAC_DIVIDE, chain(head, _frac_tex(a) + "\\cdot " + shown_inv, prod,
+                               "\\dfrac{" + str(num) + "}{" + str(den) + "}", L(a / b)))
+    out.final = L(a / b)
+    out.check = T.EXACT
+    return out
+
+
+def _pf(n):
+    return "\\left(" + str(n) + "\\right)" if n < 0 else str(n)
