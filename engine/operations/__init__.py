@@ -9,6 +9,7 @@ Other subsystems use the factoring helpers: `factor_full`, `factor_steps`, `expl
 from engine.core import Fail
 
 from . import texts as T
+from .angle_sums import angle_sums
 from .base_logs import base_logs
 from .common import _signed_join, ilcm
 from .common_factor import factor_steps
@@ -51,7 +52,7 @@ def undefined(ctx):
 
 
 # The routes of an expression after it is read, in the teacher's order.
-ROUTES = [calculus, undefined, cancelling_letters, known_angles, num_trig, base_logs,
+ROUTES = [calculus, undefined, cancelling_letters, known_angles, num_trig, angle_sums, base_logs,
           fraction_division, numbers,
           factor, trig, expand, identities, simplify]
 
