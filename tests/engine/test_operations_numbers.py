@@ -52,7 +52,8 @@ CASES = [
     ("ημ15°·συν15°", sp.Rational(1, 4), "θ = \\frac{\\pi}{12}", "\\frac{1}{4}", None),
     ("ημ75°", (sp.sqrt(2) + sp.sqrt(6)) / 4, "$75° = 45° + 30°$",
      "\\frac{\\sqrt{2}}{2}\\cdot \\frac{\\sqrt{3}}{2} + \\frac{\\sqrt{2}}{2}\\cdot \\frac{1}{2}", None),
-    ("συν15°", (sp.sqrt(2) + sp.sqrt(6)) / 4, "$15° = 45° - 30°$", "\\text{συν}(α - β)", None),
+    ("συν15°", (sp.sqrt(2) + sp.sqrt(6)) / 4, "$15° = 45° - 30°$",
+     "\\text{συν}\\left(\\frac{\\pi}{4}\\right)\\text{συν}\\left(\\frac{\\pi}{6}\\right) + ", None),
     ("εφ105°", -2 - sp.sqrt(3), "$105° = 60° + 45°$", "\\dfrac{\\sqrt{3} + 1}{1 - \\sqrt{3}\\cdot 1}",
      None),
 ]
