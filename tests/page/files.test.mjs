@@ -1,0 +1,35 @@
+// Facts of the page's files that must agree with the rest of the program (no browser needed).
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readdirSync, readFileSync } from "node:fs";
+
+const read = (path) => readFileSync(new URL("../../" + path, import.meta.url), "utf8");
+
+test("the page, its offline cache and the program carry one version", () => {
+  const project = /project\(zelvo VERSION ([0-9.]+)/.exec(read("CMakeLists.txt"))[1];
+  const record = JSON.parse(read("page/version.json"));
+  assert.equal(record.version, project);
+  assert.equal(JSON.parse(read("package.json")).version, project);
+  assert.equal(/const VERSION = "([^"]+)"/.exec(read("page/sw.js"))[1], project);
+});
+
+test("index.html loads its scripts in the order the adapter relies on", () => {
+  const html = read("page/index.html");
+  const scripts = [...html.matchAll(/<script(?: src="([^"]+)")?[^>]*>/g)].map((m) => m[1] || "(inline)");
+  assert.deepEqual(scripts, ["et-app.js", "et-desktop.js", "themes.js", "xmas.js", "katex/katex.min.js", "(inline)", "et-mcp.js"]);
+  assert.match(html, /<script src="xmas\.js" defer><\/script>/);
+  for (const id of ["view-home", "homeH1", "homeSub", "kinds", "stage", "inpLbl", "inrow", "inp", "preview", "extra", "keys", "go", "engine", "exs", "out"]) {
+    assert.match(html, new RegExp(`id="${id}"`), id);
+  }
+  // KaTeX's trust stays off.
+  assert.match(html, /trust: false/);
+  assert.doesNotMatch(html, /trust: true/);
+});
+
+test("the offline cache lists every KaTeX font the build ships", () => {
+  const list = /const FONTS = \[([^\]]*)\]/.exec(read("page/sw.js"))[1];
+  const cached = [...list.matchAll(/"([^"]+)"/g)].map((m) => `KaTeX_${m[1]}.woff2`).sort();
+  const shipped = readdirSync(new URL("../../node_modules/katex/dist/fonts/", import.meta.url))
+    .filter((n) => n.endsWith(".woff2")).sort();
+  assert.deepEqual(cached, shipped);
+});
