@@ -11,7 +11,7 @@ import sympy as sp
 from engine.core import L, Out
 
 from . import texts as T
-from .common import by_degree, degree_in, ilcm, is_poly, syms_of, terms_of
+from .common import degree_in, ilcm, is_poly, syms_of, terms_of
 from .common_factor import factor_steps
 
 MAX_ROUNDS = 8

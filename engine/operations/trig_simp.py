@@ -114,8 +114,6 @@ def _trig_simp(out, e, x):
 
 def trig(ctx):
     """Trigonometric simplification route."""
-    from engine.core import Out
-
     if ctx.numeric or ctx.op not in ("auto", "simplify") or not ctx.has_trig():
         return None
     try:

@@ -124,9 +124,19 @@ class Trinomial(unittest.TestCase):
         self.assertTrue(subs[1].startswith("ρ_2") and subs[1].endswith("= 1"))
 
     def test_double_root(self):
+        from engine.operations import _factor_trinomial
         out = Out()
-        c, facs = factor_steps(out, P("x^2 + 2x + 1") * 1 + 0, X)
-        self.assertEqual(facs, [(X + 1, 2)])
+        c, facs = _factor_trinomial(out, P("4x^2 - 12x + 9"), X)
+        self.assertEqual((c, facs), (4, [(X - sp.Rational(3, 2), 2)]))
+        self.assertIn("Επειδή $Δ = 0$, έχει διπλή ρίζα", out.steps[1]["t"])
+        self.assertTrue(out.steps[1]["m"].endswith("4\\left(x - \\frac{3}{2}\\right)^{2}"))
+
+    def test_no_roots(self):
+        from engine.operations import _factor_trinomial
+        out = Out()
+        self.assertEqual(_factor_trinomial(out, P("x^2 + x + 1"), X), (1, [(P("x^2+x+1"), 1)]))
+        self.assertEqual(out.steps[-1]["t"], "Επειδή $Δ < 0$, το τριώνυμο <b>δεν "
+                         "παραγοντοποιείται</b> (δεν έχει ρίζες).")
 
     def test_delta_str(self):
         self.assertEqual(delta_str(2, -3, 1),
