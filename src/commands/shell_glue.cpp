@@ -55,14 +55,15 @@ void shell_command_handler::handle(shell::command_request request, shell::comman
         in.body = std::move(request.body);
         in.headers = std::move(request.headers);
 
+        // A refusal by name: 403 for a plugin's command, 404 for an unknown one; else 400.
+        int error_status = find_command(in.name) ? 400 : is_plugin_command(in.name) ? 403 : 404;
         auto channel = std::make_shared<shell::command_reply>(std::move(reply));
-        bool known = m_dispatcher.dispatch(std::move(in), [channel](const result& r) {
+        m_dispatcher.dispatch(std::move(in), [channel, error_status](const result& r) {
             if (r.ok())
                 channel->resolve(r.body());
             else
-                channel->reject(r.error());
+                channel->reject(r.error(), error_status);
         });
-        if (!known && !channel->replied()) channel->reject("unknown command", 404);
     } catch (...) {
         // The reply channel answers 500 by itself when it is dropped unanswered.
     }

@@ -1,0 +1,141 @@
+// The commands on the shell's interfaces: the channel's statuses, opened files from the shell's
+// own state, open_page and the navigation policy.
+#include "commands/shell_glue.hpp"
+
+#include "../shell/fake_app.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+namespace zelvo::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct reply {
+    int status{0};
+    std::string body;
+};
+
+class no_dialogs final : public file_dialogs {
+public:
+    dialog_answer choose_open(const open_dialog_request&) override { return std::monostate{}; }
+    dialog_answer choose_save(const save_dialog_request&) override { return std::monostate{}; }
+};
+
+class ShellGlue : public ::testing::Test {
+protected:
+    ShellGlue() {
+        app.state().manage(std::make_shared<shell::Opened>());
+        handler = std::make_unique<shell_command_handler>(app, std::make_unique<no_dialogs>());
+    }
+
+    reply send(std::string name, std::string body = "{}", std::string uri = "zelvo://localhost/index.html",
+               std::string type = "application/json") {
+        std::promise<reply> done;
+        shell::command_reply channel{[&](int status, std::string b) { done.set_value({status, std::move(b)}); }};
+        shell::command_request request{std::move(name), std::move(uri), "main", std::move(type), {}, std::move(body)};
+        handler->handle(std::move(request), std::move(channel));
+        return done.get_future().get();
+    }
+
+    test::fake_app app;
+    std::unique_ptr<shell_command_handler> handler;
+};
+
+TEST_F(ShellGlue, StatusesOfTheChannel) {
+    auto ok = send("opened_files");
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_EQ(ok.body, "[]");
+
+    auto unknown = send("opened_file");
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_EQ(unknown.body, R"("command opened_file not found")");
+
+    auto acl = send("plugin:window|close");
+    EXPECT_EQ(acl.status, 403);
+    EXPECT_EQ(acl.body, R"("Command plugin:window|close not allowed by ACL")");
+
+    for (auto uri : {"", "data:text/html,x", "about:blank", "http://zelvo.localhost/"}) {
+        auto foreign = send("opened_files", "{}", uri);
+        EXPECT_EQ(foreign.status, 400) << uri;
+        EXPECT_EQ(foreign.body, R"("not allowed")") << uri;
+    }
+    EXPECT_EQ(send("update_check", R"({"auto":true})").body,
+              R"("the command update_check is not available in this build yet")");
+}
+
+TEST_F(ShellGlue, OpenedFilesComeFromTheShellStateOnce) {
+    auto dir = fs::temp_directory_path() / ("zelvo-glue-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto file = dir / "a.zelvo";
+    std::ofstream{file} << R"({"app":"zelvo"})";
+    app.state().try_get<shell::Opened>()->append({file.string()});
+
+    EXPECT_EQ(send("opened_files").body, R"([["a.zelvo","{\"app\":\"zelvo\"}",""]])");
+    EXPECT_EQ(send("opened_files").body, "[]");
+    fs::remove_all(dir);
+}
+
+TEST_F(ShellGlue, SaveFileNeedsRawBytes) {
+    EXPECT_EQ(send("save_file", R"({"x":1})").body, R"("expected the file's bytes")");
+    EXPECT_EQ(send("save_file", "bytes", "zelvo://localhost/index.html", "application/octet-stream").body, "false");
+}
+
+TEST_F(ShellGlue, OpenPageOpensAppWindowsAndHandsTheWebToTheBrowser) {
+    EXPECT_EQ(send("open_page", R"({"url":"zelvo://localhost/help.html"})").body, "null");
+    EXPECT_EQ(send("open_page", R"({"url":"zelvo://localhost/index.html#/l1?k=eq&q=1"})").body, "null");
+    EXPECT_EQ(send("open_page", R"({"url":"https://e-tovrika.gr/efarmoges"})").body, "null");
+    EXPECT_EQ(send("open_page", R"({"url":"mailto:info@example.org"})").body, "null");
+    EXPECT_EQ(send("open_page", R"({"url":"ftp://x"})").body, "null");
+    EXPECT_EQ(send("open_page", R"({"url":"data:text/html,x"})").body, "null");
+    EXPECT_EQ(send("open_page", R"({"url":"help.html"})").body, R"("relative URL without a base")");
+    EXPECT_EQ(send("open_page", "{}").body, R"("invalid args `url` for command `open_page`: missing required key")");
+    EXPECT_EQ(app.opened, (std::vector<std::string>{"page-0 zelvo://localhost/help.html 1100x820",
+                                                     "page-1 zelvo://localhost/index.html#/l1?k=eq&q=1 1100x820"}));
+    EXPECT_EQ(app.external, (std::vector<std::string>{"https://e-tovrika.gr/efarmoges", "mailto:info@example.org"}));
+}
+
+TEST_F(ShellGlue, OtherSubsystemsRegisterTheirCommands) {
+    EXPECT_TRUE(register_command(app, "mcp_settings", [](const call&) { return result::value({{"port", 7}}); }));
+    EXPECT_FALSE(register_command(app, "mcp_setting", [](const call&) { return result::value(nullptr); }));
+    EXPECT_EQ(send("mcp_settings").body, R"({"port":7})");
+    EXPECT_EQ(send("mcp_settings", "{}", "https://example.org/").body, R"("not allowed")");
+}
+
+struct navigation_case {
+    const char* uri;
+    shell::navigation_policy::kind how;
+    bool allowed;
+    bool to_browser;
+};
+
+TEST(Navigation, AppAddressesStayWebAddressesGoToTheBrowser) {
+    using kind = shell::navigation_policy::kind;
+    const navigation_case cases[] = {
+        {"zelvo://localhost/index.html", kind::navigate, true, false},
+        {"zelvo://localhost/help.html#x", kind::navigate, true, false},
+        {"blob:zelvo://localhost/1234", kind::navigate, true, false},
+        {"about:blank", kind::navigate, true, false},
+        {"https://e-tovrika.gr/", kind::navigate, false, true},
+        {"http://example.org/", kind::new_window, false, true},
+        {"mailto:a@b.c", kind::navigate, false, true},
+        {"data:text/html,<script>x</script>", kind::navigate, false, false},
+        {"file:///etc/passwd", kind::navigate, false, false},
+        {"http://zelvo.localhost/", kind::navigate, false, true},
+        {"javascript:alert(1)", kind::navigate, false, false},
+        {"zelvo://localhost/index.html", kind::new_window, false, false},
+    };
+    for (const auto& c : cases) {
+        test::fake_app app;
+        app_navigation policy{app};
+        EXPECT_EQ(policy.decide("main", c.uri, c.how), c.allowed) << c.uri;
+        EXPECT_EQ(app.external.size(), c.to_browser ? 1u : 0u) << c.uri;
+    }
+}
+
+}  // namespace
+}  // namespace zelvo::commands
