@@ -6,7 +6,7 @@ x(x + 1) + 2(x + 1) = (x + 1)(x + 2).
 
 import sympy as sp
 
-from engine.core import EV, L, LR, Lsum, chain
+from engine.core import EV, L, LR, Lsum, chain, pr, pw
 
 from . import texts as T
 from .common import is_poly, syms_of, terms_of
@@ -38,6 +38,58 @@ def _common_bracket(out, raw, x):
     return c1 * c2, _merge(f1 + f2)
 
 
+def _written_root(t):
+    """The square root of a written term: (x − 1)², 4, 9x², 4(x + 1)²; None otherwise."""
+    c, rest = t.as_coeff_Mul()
+    if c < 0:
+        return None
+    rc = sp.sqrt(c)
+    if not rc.is_Rational:
+        return None
+    root = rc
+    for f in sp.Mul.make_args(rest):
+        if f == 1:
+            continue
+        b, k = f.as_base_exp()
+        if not (k.is_Integer and k % 2 == 0 and (b.is_Symbol or b.is_Add)):
+            return None
+        root *= b ** (k // 2)
+    return root
+
+
+def _written_squares(out, raw, x):
+    """α² − β² with α or β a bracket, as written: (x − 1)² − 4 = (x − 1 − 2)(x − 1 + 2)."""
+    terms = [EV(t) for t in raw_terms(raw)]
+    if len(terms) != 2 or not any(t.has(sp.Pow) and any(
+            n.is_Pow and n.base.is_Add for n in sp.preorder_traversal(t)) for t in terms):
+        return None
+    A, B = terms
+    if B.could_extract_minus_sign():
+        P, N = A, -B
+    elif A.could_extract_minus_sign():
+        P, N = B, -A
+    else:
+        return None
+    a, b = _written_root(P), _written_root(N)
+    if a is None or b is None:
+        return None
+    first, second = sp.expand(a - b), sp.expand(a + b)
+    out.s(T.DIFF_SQUARES.format(a=L(a), b=L(b)),
+          chain(LR(raw), pw(a) + "^2 - " + pw(b) + "^2",
+                "\\left(" + L(a) + " - " + pr(b) + "\\right)\\left(" + L(a) + " + " + pr(b)
+                + "\\right)",
+                "\\left(" + L(first) + "\\right)\\left(" + L(second) + "\\right)"))
+    const, facs = sp.Integer(1), []
+    for f in (first, second):
+        if f.free_symbols:
+            c, more = factor_full(out, f, x)
+            const *= c
+            facs += more
+        else:
+            const *= f
+    return const, _merge(facs)
+
+
 def factor(ctx):
     """Factor a polynomial; a fraction goes on to simplification."""
     if ctx.numeric or ctx.op != "factor":
@@ -47,7 +99,10 @@ def factor(ctx):
         return None
     out = ctx.out()
     order = None
-    found = _common_bracket(out, ctx.raw, ctx.letter) if ctx.raw.is_Add else None
+    found = None
+    if ctx.raw.is_Add:
+        found = (_written_squares(out, ctx.raw, ctx.letter)
+                 or _common_bracket(out, ctx.raw, ctx.letter))
     if found is None and ctx.raw.is_Add:
         order = _root_step(out, ctx.raw)
         if len(order) != len(terms_of(sp.expand(e))) or any(t.is_Add for t in order):

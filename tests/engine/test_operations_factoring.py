@@ -222,6 +222,24 @@ class FactorRequests(unittest.TestCase):
         self.assertEqual(res["steps"][0]["t"],
                          "Η παράσταση δεν έχει κοινό παράγοντα και δεν είναι γνωστή ταυτότητα.")
 
+    def test_written_brackets(self):
+        """A written square of a bracket, or a written common bracket, is used as it stands."""
+        L_ = "\\left("
+        R_ = "\\right)"
+        for text, method, shown in (
+                ("(x-1)^2 - 4", "διαφορά τετραγώνων", L_ + "x - 3" + R_ + L_ + "x + 1" + R_),
+                ("x^2 - (y+1)^2", "διαφορά τετραγώνων",
+                 L_ + "x - y - 1" + R_ + L_ + "x + y + 1" + R_),
+                ("4 - (x+1)^2", "διαφορά τετραγώνων", "-" + L_ + "x - 1" + R_ + L_ + "x + 3" + R_),
+                ("x(x+1) + 2(x+1)", "κοινό παράγοντα", L_ + "x + 1" + R_ + L_ + "x + 2" + R_),
+                ("3x(x-2) - (x-2)", "κοινό παράγοντα", L_ + "x - 2" + R_ + L_ + "3 x - 1" + R_)):
+            with self.subTest(text):
+                res = json.loads(run(json.dumps({"kind": "expr", "text": text, "op": "factor"})))
+                self.assertIn(method, res["steps"][0]["t"])
+                self.assertFalse(res["cas"])
+                self.assertEqual(res["final"].split(" = ")[-1], shown)
+                self.assertTrue(res["check"].endswith("✓"))
+
     def test_roots_simplified_first(self):
         res = json.loads(run(json.dumps({"kind": "expr", "text": "√12x+√27", "op": "factor"})))
         self.assertIn("Πρώτα απλοποιώ τις ρίζες", res["steps"][0]["t"])
