@@ -1,6 +1,7 @@
 // The app scheme: each request is answered from the embedded asset store.
 #include <libsoup/soup.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/gtk_app.hpp"
@@ -32,6 +33,26 @@ void finish(WebKitURISchemeRequest* request, shell::assets::response reply) {
   g_bytes_unref(bytes);
 }
 
+constexpr std::uint64_t large_file = 256 * 1024;
+
+void decode_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
+  const auto& key = *static_cast<std::string*>(data);
+  auto* reply = new shell::assets::response{shell::assets::serve(shell::assets::embedded(), key)};
+  g_task_return_pointer(task, reply, [](gpointer p) { delete static_cast<shell::assets::response*>(p); });
+}
+
+void decoded_cb(GObject*, GAsyncResult* result, gpointer data) {
+  auto* request = static_cast<WebKitURISchemeRequest*>(data);
+  auto* reply = static_cast<shell::assets::response*>(g_task_propagate_pointer(G_TASK(result), nullptr));
+  if (reply) {
+    finish(request, std::move(*reply));
+    delete reply;
+  } else {
+    finish(request, {500, "text/plain; charset=utf-8", {}, "Damaged asset"});
+  }
+  g_object_unref(request);
+}
+
 void app_request_cb(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   GUri* parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr;
@@ -45,7 +66,17 @@ void app_request_cb(WebKitURISchemeRequest* request, gpointer) {
   g_uri_unref(parsed);
   std::string key = path && *path ? path : "/";
   g_free(path);
-  finish(request, shell::assets::serve(shell::assets::embedded(), key));
+  if (key == "/") key = "/index.html";
+  const auto* item = shell::assets::find(shell::assets::embedded(), key);
+  if (!item || item->size < large_file) {
+    finish(request, shell::assets::serve(shell::assets::embedded(), key));
+    return;
+  }
+  // Large files are decompressed on a worker thread; the main loop finishes the request.
+  GTask* task = g_task_new(nullptr, nullptr, decoded_cb, g_object_ref(request));
+  g_task_set_task_data(task, new std::string{key}, free_string_cb);
+  g_task_run_in_thread(task, decode_in_thread);
+  g_object_unref(task);
 }
 
 }  // namespace

@@ -345,8 +345,8 @@ int run_app(const std::vector<std::string>& args, app_parts parts) {
 
   bool et_mcp = shell::et_mcp_on(std::getenv("ET_MCP"));
   gtk_app* app = application.get();
-  app->run_on_main([app, args, server = parts.assistant, et_mcp] {
-    auto ready = shell::setup_app(*app, args, *server, et_mcp);
+  app->run_on_main([app, args, server = parts.assistant, et_mcp, setup = parts.setup] {
+    auto ready = setup ? setup(*app) : shell::setup_app(*app, args, *server, et_mcp);
     if (!ready) {
       std::fprintf(stderr, "Failed to setup app: %s\n", ready.error_text().c_str());
       std::exit(1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/app.hpp"
 #include "shell/command_channel.hpp"
 #include "shell/seams.hpp"
 
@@ -16,6 +17,8 @@ struct app_parts {
   std::function<std::shared_ptr<shell::command_handler>(shell::app&)> commands{};
   std::function<std::shared_ptr<shell::navigation_policy>(shell::app&)> navigation{};
   std::shared_ptr<shell::assistant_server> assistant{};
+  // Replaces the set-up hook (benchmarks and tests that open their own first window).
+  std::function<shell::result<void>(shell::app&)> setup{};
 };
 
 // Builds the application, runs the set-up hook inside the event loop and runs the loop until the
