@@ -85,3 +85,12 @@ export async function notAvailable(page) {
   if (!err) return false;
   return /δεν είναι ακόμη διαθέσιμη/.test(await err.textContent());
 }
+
+// Holds the runtime's WebAssembly file back until release() is called, so that a test can
+// look at the page while the engine is certainly still loading.
+export async function holdRuntime(context) {
+  let release;
+  const gate = new Promise((resolve) => { release = resolve; });
+  await context.route(/pyodide\.asm\.wasm$/, async (route) => { await gate; await route.continue(); });
+  return release;
+}

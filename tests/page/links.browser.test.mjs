@@ -3,7 +3,7 @@
 // the page gives for its exercise, and user text that never runs as HTML.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launch, openPage, engineState, pick } from "./lib.mjs";
+import { startServer, launch, openPage, engineState, pick, holdRuntime } from "./lib.mjs";
 
 let server;
 let chrome;
@@ -34,14 +34,18 @@ const current = (page) => page.evaluate(() => window.__zelvoApp.current());
 const pressed = (page, sel) => page.$$eval(sel, (bs) => bs.filter((b) => b.getAttribute("aria-pressed") === "true").map((b) => b.dataset.c || b.dataset.k));
 
 test("a limit link at l3 with a point at +∞, opened before ready, is solved as soon as ready arrives", async () => {
-  const { page, close } = await openPage(chrome.browser, null, { init: recordPosts });
+  const { page, context, close } = await openPage(chrome.browser, null, { init: recordPosts });
+  const release = await holdRuntime(context);
   await page.goto(server.url + "#/l3?k=lim&q=(2x%5E2%2B3x)%2F(x%5E2-1)&at=%2B%E2%88%9E");
   assert.equal(await page.$("#engine.ready"), null);
+  assert.equal(await page.isDisabled("#go"), true);
   assert.deepEqual(await pressed(page, "#levels button"), ["l3"]);
   assert.deepEqual(await pressed(page, "#kinds button"), ["lim"]);
   assert.equal(await page.inputValue("#inp"), "(2x^2+3x)/(x^2-1)");
   assert.equal(await page.inputValue("#f-at"), "+∞");
   assert.match(await page.textContent("#out"), /μόλις φορτώσει η μηχανή/);
+  assert.deepEqual(await solves(page), []);
+  release();
   assert.equal(await engineState(page), "ready");
   await page.waitForSelector("#out .exsteps, #out .exans, #out .oerr", { timeout: 60000 });
   const sent = await solves(page);

@@ -3,7 +3,7 @@
 // refused storage, symbol keys, examples, looks, the seasonal decoration and the engine states.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServer, launch, openPage, engineState, pick } from "./lib.mjs";
+import { startServer, launch, openPage, engineState, pick, holdRuntime } from "./lib.mjs";
 
 let server;
 let chrome;
@@ -183,7 +183,8 @@ test("the solve button waits for the engine; a runtime that cannot load shows fa
 });
 
 test("the engine indicator shows progress that never goes back, then ready", async () => {
-  const { page, close } = await openPage(chrome.browser, null);
+  const { page, context, close } = await openPage(chrome.browser, null);
+  const release = await holdRuntime(context);
   await page.addInitScript(() => {
     window.__widths = [];
     new MutationObserver(() => {
@@ -193,6 +194,8 @@ test("the engine indicator shows progress that never goes back, then ready", asy
   });
   await page.goto(server.url);
   assert.equal(await page.isDisabled("#go"), true);
+  assert.match(await page.textContent("#engine .etxt"), /μηχανή/);
+  release();
   assert.equal(await engineState(page), "ready");
   assert.equal(await page.isDisabled("#go"), false);
   const widths = await page.evaluate(() => window.__widths);
