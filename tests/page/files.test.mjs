@@ -1,6 +1,7 @@
 // Facts of the page's files that must agree with the rest of the program (no browser needed).
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 
 const read = (path) => readFileSync(new URL("../../" + path, import.meta.url), "utf8");
@@ -32,4 +33,26 @@ test("the offline cache lists every KaTeX font the build ships", () => {
   const shipped = readdirSync(new URL("../../node_modules/katex/dist/fonts/", import.meta.url))
     .filter((n) => n.endsWith(".woff2")).sort();
   assert.deepEqual(cached, shipped);
+});
+
+test("every example of the page is read by the engine as written", () => {
+  const html = read("page/index.html");
+  const src = html.slice(html.indexOf("const EXAMPLES = {"), html.indexOf("// ---- small helpers"));
+  const examples = new Function(src + "; return EXAMPLES;")();
+  const list = [];
+  for (const [kind, byLevel] of Object.entries(examples)) {
+    for (const [level, items] of Object.entries(byLevel)) for (const ex of items) list.push({ kind, level, text: ex.q });
+  }
+  assert.ok(list.length > 60);
+  const script = [
+    "import json, sys",
+    "from engine import run",
+    "for ex in json.load(sys.stdin):",
+    "    r = json.loads(run(json.dumps({'kind': 'preview', 'text': ex['text'], 'of': ex['kind']})))",
+    "    print(json.dumps([ex['kind'], ex['level'], ex['text'], r.get('err')], ensure_ascii=False))",
+  ].join("\n");
+  const done = spawnSync("python3", ["-c", script], { input: JSON.stringify(list), encoding: "utf8", cwd: new URL("../../", import.meta.url).pathname });
+  assert.equal(done.status, 0, done.stderr);
+  const unread = done.stdout.trim().split("\n").map((l) => JSON.parse(l)).filter((r) => r[3] !== undefined && r[3] !== null);
+  assert.deepEqual(unread, []);
 });
