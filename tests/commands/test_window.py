@@ -17,6 +17,7 @@ import unittest
 
 BIN = os.environ.get("ZELVO_BIN", "build/src/zelvo")
 HARNESS = os.environ.get("ZELVO_COMMANDS_HARNESS", "build/tests/commands/zelvo_commands_harness")
+X11 = os.environ.get("ZELVO_X11_INPUT", "")
 
 # Waits for the engine, optionally acts, then reports the page as "driver <json>" once the
 # solution (or an error box) is there, or after `settle` ms when nothing comes.
@@ -42,7 +43,11 @@ DRIVER = r"""
     tick();
   });
   const solved = () => !!document.querySelector("#out .exans, #out .oerr");
-  waitFor(ready, 60000).then(() => ACT()).then((acted) => waitFor(solved, settle).then(() => report({ acted: acted })));
+  waitFor(ready, 60000).then(() => ACT()).then((acted) => waitFor(solved, settle).then(() => {
+    report({ acted: acted });
+    // Later exercises (opened from the menu) are reported again once solved.
+    addEventListener("hashchange", () => setTimeout(() => waitFor(solved, 30000).then(() => report({})), 300));
+  }));
 })();
 """
 
@@ -90,9 +95,18 @@ class Program:
                     break
         raise AssertionError(f"no line with {text!r}; seen:\n" + "\n".join(self.lines[-40:]))
 
-    def report(self, timeout=120):
-        line = self.wait_for("console log: driver ", timeout)
-        return json.loads(line.split("console log: driver ", 1)[1])
+    def report(self, timeout=120, index=0):
+        """The page as the driver reported it the `index`-th time."""
+        marker = "console log: driver "
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = [line for line in self.lines if marker in line]
+            if len(found) > index:
+                return json.loads(found[index].split(marker, 1)[1])
+            if self.proc.poll() is not None:
+                break
+            time.sleep(0.1)
+        raise AssertionError(f"no report {index}; seen:\n" + "\n".join(self.lines[-40:]))
 
     def events(self, label, kind):
         prefix = f"zelvo-test: {label} {kind} "
@@ -176,6 +190,30 @@ class ExerciseFiles(WindowTest):
         self.assert_solved(page)
         dialog = second.events("main", "dialog")
         self.assertEqual(dialog, [f"open folder={self.home} filter=Άσκηση Zelvo: *.[zZ][eE][lL][vV][oO]"])
+
+    @unittest.skipUnless(X11, "no X input tool (tests/shell builds it)")
+    def test_ctrl_s_saves_and_ctrl_o_opens_as_the_menu_does(self):
+        saved = os.path.join(self.files, "keys.zelvo")
+        first = self.start([BIN], act="() => { location.hash = %s; return true; }" % json.dumps(EXERCISE["h"]),
+                           env={"ZELVO_TEST_SAVE_PATH": saved})
+        self.assert_solved(first.report())
+        keys = subprocess.run([X11, "key", "Zelvo", "ctrl+s"], capture_output=True, text=True, timeout=30)
+        self.assertEqual(keys.returncode, 0, keys.stderr)
+        first.wait_for("zelvo-test: - menu save", 20)
+        first.wait_for("zelvo-test: main dialog save name=", 20)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(saved) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        with open(saved, encoding="utf-8") as f:
+            self.assertTrue(json.load(f)["h"].startswith(EXERCISE["h"]))
+        first.stop()
+
+        second = self.start([BIN], env={"ZELVO_TEST_OPEN_PATH": saved}, settle=1000)
+        self.assertIsNone(second.report()["exans"])
+        keys = subprocess.run([X11, "key", "Zelvo", "ctrl+o"], capture_output=True, text=True, timeout=30)
+        self.assertEqual(keys.returncode, 0, keys.stderr)
+        second.wait_for("zelvo-test: main dialog open folder=", 20)
+        self.assert_solved(second.report(index=1))
 
     def test_a_file_given_on_the_command_line_is_solved_at_start(self):
         path = self.write("Άσκηση.ZELVO", json.dumps(EXERCISE, ensure_ascii=False, indent=1))
