@@ -15,6 +15,11 @@ const BAD_REQUEST = JSON.stringify({
   ok: false,
   err: "Το αίτημα προς τη μηχανή δεν ήταν έγκυρο.",
 });
+const TOO_COMPLEX = JSON.stringify({ ok: false, err: "Η παράσταση είναι πολύ σύνθετη." });
+const STOPPED = JSON.stringify({
+  ok: false,
+  err: "Η μηχανή σταμάτησε σε αυτή την άσκηση. Δοκίμασε να τη γράψεις αλλιώς.",
+});
 // Pyodide hangs instead of failing on some broken runtimes; loading gets this long.
 const LOAD_LIMIT_MS = 120000;
 const WARM_UP = [
@@ -57,9 +62,10 @@ let got = 0;
 let shown = 0;
 let lastPost = 0;
 let dead = false;
+let quiet = false; // reloading after the runtime broke: the page saw ready already
 
 function progress(msg, pct) {
-  if (dead) return;
+  if (dead || quiet) return;
   shown = Math.max(shown, pct);
   self.postMessage({ type: "progress", msg, pct: shown, mb: [got, PYSIZE] });
 }
@@ -129,7 +135,8 @@ function alive(value) {
   return value;
 }
 
-async function boot() {
+// Loads the runtime, the wheels and the engine, and warms the engine up.
+async function load() {
   const dir = new URL(PYDIR, import.meta.url);
   progress(STAGE, 15);
   const { loadPyodide } = alive(await import(new URL("pyodide.mjs", dir).href));
@@ -153,11 +160,61 @@ async function boot() {
   const engineRun = py.globals.get("_run");
   py.runPython("del _run");
   alive();
-  run = engineRun;
-  for (const request of WARM_UP) run(JSON.stringify(request));
+  for (const request of WARM_UP) engineRun(JSON.stringify(request));
+  return engineRun;
+}
 
+// Races loading against a failed fetch and the time limit.
+async function withinLimit(loading) {
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(
+      () => reject(new Error(`the runtime did not load within ${LOAD_LIMIT_MS / 1000} s`)),
+      LOAD_LIMIT_MS,
+    );
+  });
+  try {
+    return await Promise.race([loading, fetchFailure, limit]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+function drain() {
+  while (run && queue.length) answer(queue.shift());
+}
+
+function fatal(err) {
+  if (dead) return;
+  dead = true;
+  run = null;
+  const text = err && err.message ? err.message : String(err);
+  self.postMessage({ type: "fatal", msg: text.slice(0, 200) });
+}
+
+async function boot() {
+  try {
+    run = await withinLimit(load());
+  } catch (err) {
+    fatal(err);
+    return;
+  }
   self.postMessage({ type: "ready" });
-  while (queue.length) answer(queue.shift());
+  drain();
+}
+
+// After the runtime itself broke (its stack overflowed on a deep exercise), a fresh one is
+// loaded quietly; requests wait for it, and a failure to load is the worker's fatal error.
+async function reload() {
+  run = null;
+  quiet = true;
+  try {
+    run = await withinLimit(load());
+  } catch (err) {
+    fatal(err);
+    return;
+  }
+  drain();
 }
 
 function answer(message) {
@@ -166,8 +223,13 @@ function answer(message) {
   try {
     out = run(q);
     if (typeof out !== "string") out = BAD_REQUEST;
-  } catch {
-    out = BAD_REQUEST;
+  } catch (err) {
+    if (err && err.pyodide_fatal_error) {
+      out = err instanceof RangeError ? TOO_COMPLEX : STOPPED;
+      reload();
+    } else {
+      out = err instanceof RangeError ? TOO_COMPLEX : BAD_REQUEST;
+    }
   }
   self.postMessage({ id, out });
 }
@@ -177,16 +239,4 @@ self.onmessage = (event) => {
   else queue.push(event.data);
 };
 
-let timer;
-const limit = new Promise((_, reject) => {
-  timer = setTimeout(() => reject(new Error(`the runtime did not load within ${LOAD_LIMIT_MS / 1000} s`)), LOAD_LIMIT_MS);
-});
-
-Promise.race([boot(), fetchFailure, limit])
-  .catch((err) => {
-    dead = true;
-    run = null;
-    const text = err && err.message ? err.message : String(err);
-    self.postMessage({ type: "fatal", msg: text.slice(0, 200) });
-  })
-  .finally(() => clearTimeout(timer));
+boot();
