@@ -21,7 +21,9 @@ TRANS = standard_transformations + (implicit_multiplication_application, convert
 RELS = ("<=", ">=", "!=", "<", ">", "=")
 
 MAX_LEN = 500   # characters of one piece of text the reader reads
-MAX_DEPTH = 40  # nested brackets
+# Nesting of brackets, powers and signs. Deeper trees overflow the stack of the runtime in the
+# page's worker, which then dies instead of raising RecursionError.
+MAX_DEPTH = 30
 
 _FUNCS = ("asin", "acos", "atan", "sin", "cos", "tan", "cot", "sqrt", "exp", "log", "lg")
 _FN = "|".join(_FUNCS)
@@ -212,7 +214,8 @@ def prep(text):
     s = _roots(s)
     s = _fun_args(s)
     _greek_left(s)
-    return s
+    # 2x is a product: never let the tokenizer read 0x10, 1e5 or 2j as one number
+    return re.sub(r"(?<=[0-9])(?=[%s])" % LT, "*", s)
 
 
 # The mathematics alphabet after prep: anything else never reaches the parser.
@@ -221,17 +224,35 @@ _KNOWN = frozenset(_FUNCS + ("Abs", "LB", "pi", "oo", "E", "e"))
 _INSIDE = ("sin", "cos", "tan", "cot", "sqrt", "exp", "log", "lg", "pi", "Abs", "LB", "oo")
 
 
+def _nesting(s):
+    """How deep the parsed tree can get: brackets, chains of powers and of signs."""
+    chains, deepest, last = [0], 0, "("
+    for ch in s.replace("**", "^"):
+        if ch.isspace():
+            continue
+        if ch == "(":
+            chains.append(0)
+        elif ch == ")":
+            if len(chains) > 1:
+                chains.pop()
+        elif ch == "^":
+            chains[-1] += 1
+        elif ch in "+-" and last in "(^*/+-,":
+            chains[-1] += 1
+        elif ch in "+-*/,":
+            chains[-1] = 0
+        last = ch
+        deepest = max(deepest, len(chains) - 1 + sum(chains))
+    return deepest
+
+
 def _check_alphabet(s, text):
     if not _ALLOWED.fullmatch(s):
         raise _fail_read(text)
     if re.search(r"\.(?!\d)", s):
         raise _fail_read(text)
-    depth = 0
-    for ch in s:
-        depth += ch == "("
-        depth -= ch == ")"
-        if depth > MAX_DEPTH:
-            raise Fail(texts.TOO_COMPLEX)
+    if _nesting(s) > MAX_DEPTH:
+        raise Fail(texts.TOO_COMPLEX)
     for w in re.findall(r"[%s]+" % LT, s):
         if w in _KNOWN:
             continue

@@ -251,6 +251,7 @@ class FormulaLetters(unittest.TestCase):
             records._FLON[0] = False
 
 
+@unittest.skipIf(sys.platform == "emscripten", "no processes in the browser runtime")
 class CommandLine(unittest.TestCase):
     def test_prints_the_reading(self):
         req = '{"kind":"preview","text":"3(x-2)=x/2+4","of":"eq"}'

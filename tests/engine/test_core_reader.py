@@ -175,7 +175,7 @@ class ReaderFailures(unittest.TestCase):
             ("x<2", self.cannot_read("x&lt;2")),
             ("<b>x</b>", self.cannot_read("&lt;b&gt;x&lt;/b&gt;")),
             ("x" * 501, texts.TOO_LONG.format(500)),
-            ("(" * 45 + "x" + ")" * 45, texts.TOO_COMPLEX),
+            ("(" * 31 + "x" + ")" * 31, texts.TOO_COMPLEX),
         ]
         for text, message in cases:
             with self.subTest(text=text):
@@ -195,9 +195,16 @@ class ReaderFailures(unittest.TestCase):
                 text = "(" * depth + "x" + ")" * depth
                 r = json.loads(run(json.dumps({"kind": "preview", "text": text})))
                 self.assertFalse(r["ok"])
-        deep_power = "x" + "^x" * 240
-        r = json.loads(run(json.dumps({"kind": "preview", "text": deep_power})))
-        self.assertIn("ok", r)
+        for deep in ("x" + "^x" * 240, "x" + "^(x" * 31 + ")" * 31, "2" + "^-2" * 40,
+                     "-" * 40 + "x", "ημ(" * 35 + "x" + ")" * 35):
+            with self.subTest(deep=deep[:20]):
+                r = json.loads(run(json.dumps({"kind": "preview", "text": deep})))
+                self.assertEqual(r, {"ok": False, "err": texts.TOO_COMPLEX})
+        for fine in ("((x+1)^2)^3", "x^2+x^3+x^4+x^5+x^6+x^7+x^8+x^9+x^10+x^11+x^12+x^13+x^14"
+                     "+x^15+x^16+x^17+x^18+x^19+x^20+x^21+x^22+x^23+x^24+x^25+x^26+x^27+x^28"
+                     "+x^29+x^30+x^31+x^32", "2^-1-(-3)", "(" * 20 + "x" + ")" * 20):
+            with self.subTest(fine=fine[:20]):
+                self.assertTrue(json.loads(run(json.dumps({"kind": "preview", "text": fine})))["ok"])
         self.assertEqual(json.loads(run(json.dumps({"kind": "preview", "text": "x+1"}))),
                          {"ok": True, "tex": "x + 1"})
 
