@@ -76,7 +76,8 @@ std::optional<std::string> replace_file(const fs::path& target, std::string_view
     fs::path temp;
     std::unique_ptr<std::FILE, file_closer> f;
     for (int attempt = 0; attempt < 8 && !f; ++attempt) {
-        temp = folder / ("." + target.filename().native() + "." + random_suffix() + ".tmp");
+        // Not derived from the target's name, which may already be as long as a name can be.
+        temp = folder / (".zelvo-save-" + random_suffix() + ".tmp");
         f.reset(std::fopen(temp.c_str(), "wbx"));  // exclusive: never reuses another file
         if (!f && errno != EEXIST) return os_error(errno);
     }

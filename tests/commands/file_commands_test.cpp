@@ -165,6 +165,14 @@ TEST_F(FileCommands, FailedWriteKeepsTheExistingFile) {
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST_F(FileCommands, SaveUnderTheLongestNameTheFolderAllows) {
+    auto target = dir / (std::string(249, 'a') + ".zelvo");  // 255 bytes
+    dialogs.answer = target;
+    EXPECT_EQ(save("x", "a.zelvo"), "true");
+    EXPECT_EQ(read(target), "x");
+    EXPECT_EQ(entries(), 1u);
+}
+
 TEST_F(FileCommands, SaveIntoAMissingFolderIsAnError) {
     dialogs.answer = dir / "nope" / "a.zelvo";
     EXPECT_EQ(save("x", "a.zelvo"), R"j("No such file or directory (os error 2)")j");
