@@ -47,6 +47,8 @@ std::variant<opened_file, std::string> read_opened_file(const fs::path& path) {
     auto status = fs::status(path, ec);
     if (ec) return os_error(ec);
     if (fs::is_directory(status)) return os_error(EISDIR);
+    // A pipe or a device would block the reading thread (the window's, for opened_files).
+    if (!fs::is_regular_file(status)) return std::string{"not a regular file"};
     std::unique_ptr<std::FILE, file_closer> f{std::fopen(path.c_str(), "rb")};
     if (!f) return os_error(errno);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <fstream>
@@ -198,6 +199,14 @@ TEST_F(FileCommands, OversizedFilesAreRefused) {
     write(big, std::string(max_open_bytes + 1, 'a'));
     dialogs.answer = big;
     EXPECT_EQ(open_file(R"j({"extensions":["zelvo"]})j"), R"j("the file is too large for an exercise file (over 4 MiB)")j");
+}
+
+TEST_F(FileCommands, PipesAndDevicesAreNotReadAsExercises) {
+    auto fifo = dir / "pipe.zelvo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    waiting = {fifo, "/dev/zero"};
+    auto list = json::parse(call_body({"opened_files", app_url, "main", true, "", {}}));
+    EXPECT_EQ(list, json::parse(R"j([[")j" + fifo.string() + R"j(","","not a regular file"],["/dev/zero","","not a regular file"]])j"));
 }
 
 TEST(FileNames, DisplayNameOfAPath) {
