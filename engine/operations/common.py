@@ -79,6 +79,15 @@ def _signed_join(pieces):
     return signed_join(pieces)
 
 
+def factor_list(q):
+    """SymPy's factor list with integer powers, or the expression itself when it has none."""
+    try:
+        c, fl = sp.factor_list(q)
+        return c, [(f, int(k)) for f, k in fl]
+    except (sp.PolynomialError, sp.polys.polyerrors.GeneratorsNeeded, ValueError, TypeError):
+        return sp.Integer(1), [(q, 1)]
+
+
 def ilcm(*nums):
     """Least common multiple of positive integers (1 for none)."""
     return reduce(lambda a, b: sp.ilcm(a, b), [int(n) for n in nums], 1)

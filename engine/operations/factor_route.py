@@ -9,7 +9,7 @@ import sympy as sp
 from engine.core import EV, L, LR, Lsum, chain, pr, pw
 
 from . import texts as T
-from .common import is_poly, syms_of, terms_of
+from .common import factor_list, is_poly, syms_of, terms_of
 from .context import raw_terms
 from .factoring import _merge, _show, factor_full
 from .numbers import _root_step
@@ -110,8 +110,7 @@ def factor(ctx):
     c, facs = found if found else factor_full(out, e, ctx.letter, order)
     value = c * sp.Mul(*[f**k for f, k in facs])
     if sp.expand(value - e) != 0:
-        c, fl = sp.factor_list(e)
-        facs = [(f, int(k)) for f, k in fl]
+        c, facs = factor_list(e)
         out.cas = True
     if not out.steps:
         out.s(T.NO_FACTOR)

@@ -11,7 +11,7 @@ import sympy as sp
 from engine.core import L, Out
 
 from . import texts as T
-from .common import degree_in, ilcm, is_poly, syms_of, terms_of
+from .common import degree_in, factor_list, ilcm, is_poly, syms_of, terms_of
 from .common_factor import factor_steps
 
 MAX_ROUNDS = 8
@@ -76,11 +76,11 @@ def by_computer(out, p):
     found = _grouping(out, p.q, p.v)
     if found:
         return found
-    c, fl = sp.factor_list(p.q)
+    c, fl = factor_list(p.q)
     if len(fl) > 1 or any(k > 1 for _, k in fl) or c != 1:
-        out.s(T.CAS_FACTOR, L(p.q) + " = " + L(sp.factor(p.q)))
+        out.s(T.CAS_FACTOR, L(p.q) + " = " + _show(c, fl))
         out.cas = True
-        return c, [(g, int(k)) for g, k in fl]
+        return c, fl
     return sp.Integer(1), [(p.q, 1)]
 
 
@@ -197,8 +197,8 @@ def factor_full(out, e, x, order=None):
         signed.append((f, k))
     const, facs = _clear_fractions(out, sp.sympify(const), signed)
     if sp.expand(_value(const, facs) - e) != 0 or any(_reducible(f) for f, _ in facs):
-        c, fl = sp.factor_list(e)
-        const, facs = c, [(g, int(k)) for g, k in fl]
+        const, facs = factor_list(e)
+        fl = facs
         if len(fl) > 1 or any(k > 1 for _, k in fl):
             out.s(T.FACTOR_CAS_FIX, L(e) + " = " + _show(const, facs))
             out.cas = True

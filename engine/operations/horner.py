@@ -9,7 +9,7 @@ import sympy as sp
 from engine.core import L, subs_show
 
 from . import texts as T
-from .common import ilcm
+from .common import factor_list, ilcm
 
 MAX_SHOWN = 8
 
@@ -53,11 +53,13 @@ def _scheme(coeffs, r):
 
 
 def _no_root(out, q):
-    c, fl = sp.factor_list(q)
+    from .factoring import _show
+
+    c, fl = factor_list(q)
     if len(fl) > 1 or any(k > 1 for _, k in fl):
-        out.s(T.HORNER_NONE_CAS, L(q) + " = " + L(sp.factor(q)))
+        out.s(T.HORNER_NONE_CAS, L(q) + " = " + _show(c, fl))
         out.cas = True
-        return c, [(g, int(k)) for g, k in fl]
+        return c, fl
     out.s(T.HORNER_NONE)
     return sp.Integer(1), [(q, 1)]
 

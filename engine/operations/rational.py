@@ -52,7 +52,8 @@ def _restrictions(out, raw, x):
         out.s(T.RESTRICT_ALL.format(x=L(x)))
         return []
     vt = " και ".join("$" + L(x) + " \\neq " + L(v) + "$" for v in vals)
-    linear = single and all(sp.degree(d, x) == 1 and sp.Poly(d, x).LC() == 1 for d in dens)
+    linear = single and all(is_poly(d, [x]) and sp.degree(d, x) == 1
+                            and sp.Poly(d, x).LC() == 1 for d in dens)
     if linear:
         conds = vt
     else:
@@ -136,12 +137,18 @@ def _simplify_steps(out, raw, e, x):
     e = EV(e)
     restr = _restrictions(out, raw, x)
     num, den = sp.fraction(sp.together(e))
-    if den.has(x) or raw_dens(raw):
+    rational = all(is_poly(p, syms_of(p)) for p in (num, den))
+    if rational and (den.has(x) or raw_dens(raw)):
         added = _is_sum_of_fractions(raw, x)
         if added:
             num, den = _add_fractions(out, raw, x)
         res, tex = _cancel(out, sp.expand(num), sp.expand(den), x, added)
-    elif is_poly(e, syms_of(e)):
+        if sp.cancel(res - e) != 0:
+            res = sp.factor(sp.cancel(e))
+            out.s(T.CAS_SIMPLIFY, L(e) + " = " + L(res))
+            out.cas = True
+            tex = L(res)
+    elif rational and is_poly(e, syms_of(e)):
         from .expansion import _expand_steps
         return _expand_steps(out, raw, e, x)
     else:
