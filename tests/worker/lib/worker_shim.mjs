@@ -2,6 +2,12 @@
 // As in a browser, messages sent before the script has run wait for it.
 import { parentPort, workerData } from "node:worker_threads";
 
+// w.js is a module by its use, not by a package.json: keep Node from warning about that.
+process.removeAllListeners("warning");
+process.on("warning", (w) => {
+  if (w.code !== "MODULE_TYPELESS_PACKAGE_JSON") console.warn(`${w.name}: ${w.message}`);
+});
+
 globalThis.self = globalThis;
 globalThis.postMessage = (message) => parentPort.postMessage(message);
 let early = [];
