@@ -1,6 +1,9 @@
 """Decimal logarithm `lg`, logarithm to a base `logb`, and conversions to and from ln."""
-from sympy import (Abs, EmptySet, Function, Integer, Mul, Reals, S, expand_log, log, nsimplify,
-                   sympify)
+import math
+from fractions import Fraction
+
+from sympy import (Abs, EmptySet, Function, Integer, Mul, Rational, Reals, S, expand_log, log,
+                   nsimplify, sympify)
 from sympy.core.numbers import Float
 
 _LN10 = log(10)
@@ -52,6 +55,17 @@ def _exact(v):
     return nsimplify(v, rational=True) if v.has(Float) else v
 
 
+def _ln(r):
+    return math.log(r.p) - math.log(r.q)
+
+
+def _rational_log(b, a):
+    """k with b**k == a for positive rationals, k a fraction of small denominator; else None."""
+    guess = Fraction(_ln(a) / _ln(b)).limit_denominator(64)
+    k = Rational(guess.numerator, guess.denominator)
+    return k if b ** k == a else None
+
+
 class logb(Function):
     """Logarithm of a to the base b, base first: logb(2, 8) = 3, logb(4, 8) = 3/2."""
     nargs = 2
@@ -65,8 +79,10 @@ class logb(Function):
         b, a = _exact(b), _exact(a)
         if b == 1:
             return None
-        la = expand_log(log(a), force=True, factor=True)
-        lb = expand_log(log(b), force=True, factor=True)
+        if b.is_Rational and a.is_Rational:
+            return _rational_log(b, a)
+        la = expand_log(log(a), force=True)
+        lb = expand_log(log(b), force=True)
         v = (la / lb).cancel() if lb != 0 else None
         if v is not None and v.is_Rational:
             return v

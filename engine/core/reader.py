@@ -1,6 +1,7 @@
 """The reader: typed exercise text to SymPy (`prep`, `P`), relations, the unknown, the preview."""
 import html
 import keyword
+import math
 import re
 from fractions import Fraction
 
@@ -24,6 +25,8 @@ MAX_LEN = 500   # characters of one piece of text the reader reads
 # Nesting of brackets, powers and signs. Deeper trees overflow the stack of the runtime in the
 # page's worker, which then dies instead of raising RecursionError.
 MAX_DEPTH = 30
+MAX_DIGITS = 20000     # digits of a number the reader lets through
+MAX_EXP_DIGITS = 4     # digits of a numeric exponent
 
 _FUNCS = ("asin", "acos", "atan", "sin", "cos", "tan", "cot", "sqrt", "exp", "log", "lg")
 _FN = "|".join(_FUNCS)
@@ -285,13 +288,34 @@ _GLOBALS = {"__builtins__": {}, "Integer": Integer, "Float": Float, "Rational": 
 _NS = {True: _names(True), False: _names(False)}
 
 
-def P(text, evaluate=True):
-    """The expression the text means; with evaluate false, kept as written."""
-    s = prep(text)
-    _check_alphabet(s, text)
+def _magnitude(e):
+    """log10 bound of a numeric subtree's size (None when not a plain number); Fail when the
+    value would have more digits than we can work with."""
+    if e.is_Rational:
+        return math.log10(max(abs(e.p), e.q, 1))
+    if e.is_Float:
+        return max(math.log10(abs(float(e))), 0) if e != 0 else 0.0
+    sizes = [_magnitude(a) for a in e.args]
+    if not e.args or any(m is None for m in sizes):
+        if e.is_Pow and sizes[1] is not None and sizes[1] > MAX_EXP_DIGITS:
+            raise Fail(texts.TOO_BIG)
+        return None
+    if e.is_Add:
+        return max(sizes) + 1
+    if e.is_Mul:
+        return sum(sizes)
+    if e.is_Pow:
+        mb, me = sizes
+        if me > MAX_EXP_DIGITS or 10 ** me * max(mb, 1) > MAX_DIGITS:
+            raise Fail(texts.TOO_BIG)
+        return 10 ** me * mb
+    return None
+
+
+def _parse(s, text, evaluate):
     try:
-        e = parse_expr(s, local_dict=dict(_NS[bool(evaluate)]), global_dict=dict(_GLOBALS),
-                       transformations=TRANS, evaluate=bool(evaluate))
+        return parse_expr(s, local_dict=dict(_NS[evaluate]), global_dict=dict(_GLOBALS),
+                          transformations=TRANS, evaluate=evaluate)
     except Fail:
         raise
     except RecursionError:
@@ -302,11 +326,26 @@ def P(text, evaluate=True):
         raise _fail_read(text)
     except Exception:
         raise _fail_read(text)
+
+
+def _expression(e, text):
     if isinstance(e, (tuple, list, Tuple)):
         raise Fail(texts.COMMA)
     if not isinstance(e, Expr):
         raise _fail_read(text)
-    if not evaluate:
+    return e
+
+
+def P(text, evaluate=True):
+    """The expression the text means; with evaluate false, kept as written."""
+    s = prep(text)
+    _check_alphabet(s, text)
+    # read as written first, to refuse numbers too big to evaluate before evaluating them
+    e = _expression(_parse(s, text, False), text)
+    _magnitude(e)
+    if evaluate:
+        e = _expression(_parse(s, text, True), text)
+    else:
         e = tidy(e)
     for s_ in e.free_symbols:
         if s_.name not in VARIABLES:

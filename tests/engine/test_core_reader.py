@@ -109,6 +109,9 @@ class Parse(unittest.TestCase):
             ("τοξεφ 1", pi / 4),
             ("2j", 2 * sym("j")),
             ("0x10", 0),
+            ("2^1000", 2 ** 1000),
+            ("2^-1000", Rational(1, 2 ** 1000)),
+            ("x^1000", x ** 1000),
         ]
         for text, expected in cases:
             with self.subTest(text=text):
@@ -176,6 +179,11 @@ class ReaderFailures(unittest.TestCase):
             ("<b>x</b>", self.cannot_read("&lt;b&gt;x&lt;/b&gt;")),
             ("x" * 501, texts.TOO_LONG.format(500)),
             ("(" * 31 + "x" + ")" * 31, texts.TOO_COMPLEX),
+            ("9^9^9", texts.TOO_BIG),
+            ("10^(10^10) + 1", texts.TOO_BIG),
+            ("10^20001", texts.TOO_BIG),
+            ("x^(10^10)", texts.TOO_BIG),
+            ("ημ(2^(3^20))", texts.TOO_BIG),
         ]
         for text, message in cases:
             with self.subTest(text=text):
