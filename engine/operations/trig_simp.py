@@ -62,12 +62,34 @@ def _best(e):
 
 
 def _double_back(e):
-    """2ημuσυνu → ημ2u and συν²u − ημ²u → συν2u."""
+    """2ημuσυνu → ημ2u, συν²u − ημ²u → συν2u, 2συν²u − 1 and 1 − 2ημ²u → συν2u."""
     args = {n.args[0] for n in sp.preorder_traversal(e) if isinstance(n, (sin, cos))}
     for u in sorted(args, key=sp.default_sort_key):
+        s2, c2 = sin(u) ** 2, cos(u) ** 2
         e = e.subs(sin(u) * cos(u), sin(2 * u) / 2)
-        e = e.subs(cos(u) ** 2 - sin(u) ** 2, cos(2 * u))
+        for pattern, value in ((c2 - s2, cos(2 * u)), (2 * c2 - 1, cos(2 * u)),
+                               (1 - 2 * s2, cos(2 * u)), (s2 - c2, -cos(2 * u)),
+                               (1 - 2 * c2, -cos(2 * u)), (2 * s2 - 1, -cos(2 * u))):
+            e = e.subs(pattern, value)
     return e
+
+
+MAX_ROUNDS = 4
+
+
+def _round(out, cur):
+    """One round of the identities, the shorter result first; cur when nothing applied."""
+    res, via = _best(cur)
+    back = _double_back(cur)
+    ops = sp.count_ops(cur)
+    if L(back) != L(cur) and sp.count_ops(back) <= ops and sp.count_ops(back) <= sp.count_ops(res):
+        out.s(T.TRIG_DOUBLE_BACK, chain(L(cur), L(back)))
+        return back
+    if sp.count_ops(res) < ops:
+        out.s(T.TRIG_PYTH if via is not None else T.TRIG_TIDY,
+              chain(L(cur), L(via) if via is not None else None, L(res)))
+        return res
+    return cur
 
 
 def _trig_simp(out, e, x):
@@ -83,19 +105,12 @@ def _trig_simp(out, e, x):
         if sp.count_ops(_best(nxt)[0]) < sp.count_ops(_best(cur)[0]):
             out.s(T.TRIG_DOUBLE, chain(L(cur), L(nxt)))
             cur = nxt
-    back = _double_back(cur)
-    if L(back) != L(cur) and sp.count_ops(back) < sp.count_ops(cur):
-        out.s(T.TRIG_DOUBLE_BACK, chain(L(cur), L(back)))
-        cur = back
-    res, via = _best(cur)
-    if via is not None:
-        out.s(T.TRIG_PYTH, chain(L(cur), L(via), L(res)))
-    elif sp.count_ops(res) < sp.count_ops(cur) or (res != cur and L(res) != L(cur)):
-        out.s(T.TRIG_TIDY, chain(L(cur), L(res)))
-    back = _double_back(res)
-    if L(back) != L(res) and sp.count_ops(back) <= sp.count_ops(res):
-        out.s(T.TRIG_DOUBLE_BACK, chain(L(res), L(back)))
-        res = back
+    for _ in range(MAX_ROUNDS):
+        nxt = _round(out, cur)
+        if nxt == cur:
+            break
+        cur = nxt
+    res = cur
     try:
         ts = sp.trigsimp(res)
     except Exception:

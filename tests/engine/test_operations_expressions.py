@@ -132,6 +132,9 @@ class Trigonometric(unittest.TestCase):
         ("(1 - συν^2x)/ημx", "sin(x)"),
         ("εφx·συνx", "sin(x)"),
         ("2ημxσυνx", "sin(2*x)"),
+        ("(ημx+συνx)^2 - 2ημxσυνx", "1"),
+        ("1 - 2ημ^2x", "cos(2*x)"),
+        ("ημ^4x - συν^4x", "-cos(2*x)"),
     ]
 
     def test_table(self):
@@ -143,9 +146,11 @@ class Trigonometric(unittest.TestCase):
                 self.assertTrue(res["check"].endswith("✓"))
 
     def test_identity_named(self):
-        res = solve("ημ^2x + συν^2x")
-        self.assertIn("ταυτότητα", all_text(res))
-        self.assertFalse(res["cas"])
+        for text in ("ημ^2x + συν^2x", "(ημx+συνx)^2 - 2ημxσυνx", "ημ^4x - συν^4x"):
+            with self.subTest(text):
+                res = solve(text)
+                self.assertIn("ταυτότητα", all_text(res))
+                self.assertFalse(res["cas"])
 
 
 class PolynomialDivision(unittest.TestCase):
