@@ -249,11 +249,27 @@ def _nesting(s):
     return deepest
 
 
+def _check_commas(s):
+    """The one comma the parser may see separates the base and argument of LB(b, a)."""
+    stack = []
+    for i, ch in enumerate(s):
+        if ch == "(":
+            stack.append([s[max(0, i - 2):i] == "LB", 0])
+        elif ch == ")":
+            if stack:
+                stack.pop()
+        elif ch == ",":
+            if not stack or not stack[-1][0] or stack[-1][1]:
+                raise Fail(texts.COMMA)
+            stack[-1][1] += 1
+
+
 def _check_alphabet(s, text):
     if not _ALLOWED.fullmatch(s):
         raise _fail_read(text)
-    if re.search(r"\.(?!\d)", s):
+    if re.search(r"\.(?!\d)|\(\s*\)", s):
         raise _fail_read(text)
+    _check_commas(s)
     if _nesting(s) > MAX_DEPTH:
         raise Fail(texts.TOO_COMPLEX)
     for w in re.findall(r"[%s]+" % LT, s):

@@ -155,6 +155,9 @@ class ReaderFailures(unittest.TestCase):
             ("1.2.3", texts.COMMA),
             ("0,5,", texts.COMMA),
             ("x, y", texts.COMMA),
+            ("2(x, y)", texts.COMMA),
+            ("log_2(8, 3)", texts.COMMA),
+            ("x(1,5,)", texts.COMMA),
             ("A+1", texts.BAD_NAME.format("A+1")),
             ("o+1", texts.BAD_NAME.format("o+1")),
             ("X", texts.BAD_NAME.format("X")),
@@ -163,6 +166,8 @@ class ReaderFailures(unittest.TestCase):
             ("__import__('os').system('true')", self.cannot_read(
                 "__import__(&#x27;os&#x27;).system(&#x27;true&#x27;)")),
             ("x.real", self.cannot_read("x.real")),
+            ("()²+1", self.cannot_read("()²+1")),
+            ("2( )x", self.cannot_read("2( )x")),
             ("x if x else 1", self.cannot_read("x if x else 1")),
             ("lambda x: x", self.cannot_read("lambda x: x")),
             ("not x", self.cannot_read("not x")),
