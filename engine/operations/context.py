@@ -22,6 +22,7 @@ def fractions_by_division(text):
     text = _FRAC_BEFORE.sub(r"(\1)", text)
     return _FRAC_AFTER.sub(r"\1(\2)", text)
 DECIMAL = re.compile(r"\d\s*[.,]\s*\d")
+DIVISION = re.compile("[:\uff1a÷]")
 
 
 class Ctx:
@@ -29,13 +30,15 @@ class Ctx:
 
     def __init__(self, text, op, level):
         self.text, self.op, self.level = text, op or "auto", level
-        self.raw = P(fractions_by_division(text), evaluate=False)
+        self.raw, self.division = _read(text)
         if self.raw.atoms(sp.Tuple) or self.raw.has(sp.Tuple):
             raise Fail(core_texts.COMMA)
         self.e = EV(self.raw)
         self.x = pick_var(self.e)
         self.letter = self.x or _written_letter(self.raw)
         self.input = LR(self.raw)
+        if self.division:
+            self.input = " : ".join(side_tex(s) for s in self.division)
 
     def out(self):
         """A new recorder with the exercise's input."""
@@ -53,6 +56,23 @@ class Ctx:
 
     def has_decimal(self):
         return bool(DECIMAL.search(self.text))
+
+
+def _read(text):
+    """(reading as written, the two sides of a division or None); with letters, A : B is
+    the quotient of the two sides."""
+    sides = DIVISION.split(text)
+    if len(sides) == 2 and all(s.strip() for s in sides):
+        a, b = (P(s, evaluate=False) for s in sides)
+        if a.free_symbols or b.free_symbols:
+            return sp.Mul(a, sp.Pow(b, -1, evaluate=False), evaluate=False), (a, b)
+    return P(fractions_by_division(text), evaluate=False), None
+
+
+def side_tex(s):
+    """One side of a division, in brackets when it is a sum."""
+    t = LR(s)
+    return "\\left(" + t + "\\right)" if EV(s).is_Add else t
 
 
 def _written_letter(raw):

@@ -16,6 +16,10 @@ MAX_ROUNDS = 30
 _SIGNS = re.compile("[:\uff1a÷]")
 
 
+def _side(p):
+    return "\\left(" + L(p) + "\\right)" if p.is_Add else L(p)
+
+
 def _lead(p, x):
     return sp.LT(p, x) if p != 0 else sp.Integer(0)
 
@@ -31,7 +35,7 @@ def _poly_div(text):
             or not B.is_polynomial(x) or sp.degree(B, x) < 1 or sp.degree(A, x) < sp.degree(B, x)):
         raise Fail(T.NOT_DIVISION)
     out = Out()
-    out.input = "\\left(" + L(A) + "\\right) : \\left(" + L(B) + "\\right)"
+    out.input = _side(A) + " : " + _side(B)
     out.s(T.DIV_HEAD.format(a=L(A), b=L(B)))
     q, r, lb = sp.Integer(0), A, _lead(B, x)
     for _ in range(MAX_ROUNDS):
@@ -45,10 +49,9 @@ def _poly_div(text):
         out.s(T.DIV_STEP.format(lead=L(lr), dlead=L(lb), q=L(t), d=L(B), p=L(prod), r=L(r)),
               sub=True)
     q = sp.expand(q)
-    tail = "" if r == 0 else " + " + ("\\left(" + L(r) + "\\right)" if L(r).startswith("-")
-                                      else L(r))
-    out.s(T.DIV_RESULT.format(q=L(q), r=L(r)),
-          L(A) + " = \\left(" + L(B) + "\\right)\\left(" + L(q) + "\\right)" + tail)
+    tail = "" if r == 0 else (" - " + L(-r) if L(r).startswith("-") else " + " + L(r))
+    prod = "\\left(" + L(B) + "\\right)" + ("" if q == 1 else "\\left(" + L(q) + "\\right)")
+    out.s(T.DIV_RESULT.format(q=L(q), r=L(r)), L(A) + " = " + prod + tail)
     if r == 0:
         out.s(T.DIV_EXACT)
     out.final = "π(x) = " + L(q) + ", \\quad υ(x) = " + L(r)

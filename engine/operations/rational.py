@@ -20,8 +20,8 @@ def raw_dens(raw):
     dens = []
     for n in sp.preorder_traversal(raw):
         if n.is_Pow and n.exp.is_number and n.exp < 0 and n.base.free_symbols:
-            b = sp.expand(EV(n.base))
-            if not any(sp.expand(b - d) == 0 for d in dens):
+            b = sp.expand(sp.fraction(sp.together(EV(n.base)))[0])
+            if b.free_symbols and not any(sp.expand(b - d) == 0 for d in dens):
                 dens.append(b)
     return dens
 
@@ -71,6 +71,8 @@ def _fac(q, x):
     if not q.free_symbols or not is_poly(q, syms_of(q)):
         return L(q)
     c, f = factor_full(Out(), q, x)
+    if not all(k.is_Rational for g, _ in f for k in sp.Poly(g, *syms_of(g)).coeffs()):
+        return L(q)
     return _show(c, f)
 
 
@@ -176,6 +178,15 @@ def restrict_note(out, x, vals):
 
 def simplify(ctx):
     """The last route: simplification, which always gives an answer."""
+    from .context import side_tex
+
     if ctx.numeric:
         return None
-    return _simplify_steps(ctx.out(), ctx.raw, ctx.e, ctx.letter)
+    out = ctx.out()
+    if ctx.division:
+        a, b = ctx.division
+        n, d = sp.fraction(sp.together(EV(b)))
+        if d != 1 and n != 0:
+            recip = "\\dfrac{" + L(d) + "}{" + L(n) + "}"
+            out.s(T.FRAC_DIVIDE, chain(ctx.input, side_tex(a) + "\\cdot " + recip))
+    return _simplify_steps(out, ctx.raw, ctx.e, ctx.letter)

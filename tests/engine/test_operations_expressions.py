@@ -92,6 +92,8 @@ FRACTIONS = [
      "Ισχύει για $x \\neq -1$ και $x \\neq 1$."),
     ("(x^2-1)/(x+1)", "$x \\neq -1$", "x - 1", "Ισχύει για $x \\neq -1$."),
     ("(x^2+x)/(x^2+1)", "για κάθε $x \\in \\mathbb{R}$", "x(x+1)/(x^2+1)", None),
+    ("x/(x-1) + 2/(x+1)", "$x \\neq -1$ και $x \\neq 1$", "(x^2+3x-2)/((x-1)(x+1))",
+     "Ισχύει για $x \\neq -1$ και $x \\neq 1$."),
 ]
 
 
@@ -112,6 +114,17 @@ class RationalSimplification(unittest.TestCase):
         res = solve("1/x - 1/x")
         self.assertEqual(res["final"], "0")
         self.assertEqual(res["note"], "Ισχύει για $x \\neq 0$.")
+
+    def test_division_of_fractions_with_letters(self):
+        res = solve("(x^2-1)/x : (x+1)/x^2")
+        self.assertEqual(res["input"], "\\frac{x^{2} - 1}{x} : \\frac{x + 1}{x^{2}}")
+        self.assertIn("αντίστροφό", res["steps"][0]["t"])
+        self.assertIn("$x + 1 \\neq 0$", res["steps"][1]["t"])
+        self.assertEqual(res["final"], "x\\left(x - 1\\right)")
+        self.assertEqual(res["note"], "Ισχύει για $x \\neq -1$ και $x \\neq 0$.")
+
+    def test_final_keeps_rational_factors(self):
+        self.assertNotIn("sqrt", solve("x/(x-1) + 2/(x+1)")["final"])
 
     def test_common_factor_cancelled(self):
         res = solve("(x^2-4)/(x^2+4x+4)")
