@@ -234,7 +234,7 @@ class GrPrinter(LatexPrinter):
         num, den = [], []
         for f in expr.args:
             if f.is_Pow and f.exp.is_Number and f.exp.is_negative:
-                den.append(f.base if f.exp == -1 else Pow(f.base, -f.exp, evaluate=False))
+                den.append(f.base if (f.exp + 1).is_zero else Pow(f.base, -f.exp, evaluate=False))
             elif f.is_Rational and not f.is_Integer:
                 if f.p != 1:
                     num.append(S.NegativeOne if f.p == -1 else Integer(f.p))
@@ -268,11 +268,18 @@ class GrPrinter(LatexPrinter):
         nums = [f for f in args if f.is_Number]
         greek = [f for f in args if not f.is_Number and _is_greek_factor(f)]
         rest = [f for f in args if not f.is_Number and not _is_greek_factor(f)]
-        c = Mul(*nums) if nums else S.One
         sign = ""
-        if c.is_negative:
-            sign, c = "- ", -c
-        facs = ([] if c == 1 else [c]) + greek + rest
+        if self._raw():
+            # as written: the numbers stay apart (2·3λx), a leading minus becomes the sign
+            if nums and nums[0].is_negative:
+                sign, first = "- ", -nums[0]
+                nums = nums[1:] if first == 1 else [first] + nums[1:]
+        else:
+            c = Mul(*nums) if nums else S.One
+            if c.is_negative:
+                sign, c = "- ", -c
+            nums = [] if c == 1 else [c]
+        facs = nums + greek + rest
         body = facs[0] if len(facs) == 1 else Mul(*facs, evaluate=False)
         order, grm = self._settings["order"], self._grm
         self._grm = order != "none"
