@@ -16,7 +16,6 @@ from importlib import metadata
 from pathlib import Path, PurePosixPath
 
 WANTED = {"sympy": "1.14.0", "mpmath": "1.3.0"}
-PIP = "python3 -m pip install " + " ".join(f"{n}=={v}" for n, v in WANTED.items())
 DATE = (1980, 1, 1, 0, 0, 0)
 SKIPPED_META = {"INSTALLER", "REQUESTED", "RECORD", "direct_url.json"}
 
@@ -25,15 +24,19 @@ class PackError(Exception):
     pass
 
 
+def pip_command():
+    return "python3 -m pip install " + " ".join(f"{n}=={v}" for n, v in WANTED.items())
+
+
 def distribution(name):
     try:
         dist = metadata.distribution(name)
     except metadata.PackageNotFoundError:
         raise PackError(f"{name} {WANTED[name]} is not installed for {sys.executable}; "
-                        f"install it with: {PIP}") from None
+                        f"install it with: {pip_command()}") from None
     if dist.version != WANTED[name]:
         raise PackError(f"{name} {WANTED[name]} is needed but {dist.version} is installed "
-                        f"for {sys.executable}; install it with: {PIP}")
+                        f"for {sys.executable}; install it with: {pip_command()}")
     return dist
 
 
@@ -72,8 +75,8 @@ def write_wheel(path, files):
     tmp.replace(path)
 
 
-def pack(name, out_dir):
-    dist = distribution(name)
+def pack(name, out_dir, dist=None):
+    dist = dist or distribution(name)
     base = Path(dist.locate_file(""))
     files = {}
     for entry in dist.files or ():
@@ -81,7 +84,8 @@ def pack(name, out_dir):
         if kept(rel):
             files[rel] = (base / rel).read_bytes()
     if not any(a.endswith(".py") for a in files):
-        raise PackError(f"the RECORD of {name} lists no Python files; reinstall it with: {PIP}")
+        raise PackError(f"the RECORD of {name} lists no Python files; "
+                        f"reinstall it with: {pip_command()}")
     path = out_dir / f"{name}-{dist.version}-py3-none-any.whl"
     write_wheel(path, files)
     return path
@@ -94,8 +98,9 @@ def main(argv):
     out_dir = Path(argv[1])
     out_dir.mkdir(parents=True, exist_ok=True)
     try:
-        for name in WANTED:
-            path = pack(name, out_dir)
+        dists = {name: distribution(name) for name in WANTED}  # refuse before writing any
+        for name, dist in dists.items():
+            path = pack(name, out_dir, dist)
             print(f"{path.name}: {path.stat().st_size} bytes")
     except PackError as err:
         print(f"pack_wheels: {err}", file=sys.stderr)

@@ -1,0 +1,100 @@
+// The built w.js and runtime folder: constants filled in, every engine module bundled,
+// wheels and standard library carrying bytecode beside their sources.
+import assert from "node:assert/strict";
+import { readdirSync, readFileSync, statSync } from "node:fs";
+import path from "node:path";
+import { before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { pageDir } from "../../scripts/page-server.mjs";
+import { copyIn, listFiles, startPython } from "../../scripts/pyodide_node.mjs";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const dir = pageDir();
+const worker = readFileSync(path.join(dir, "w.js"), "utf8");
+const constant = (name) => {
+  const m = worker.match(new RegExp(`^const ${name} = (.*);$`, "m"));
+  assert.ok(m, `no ${name} in w.js`);
+  return JSON.parse(m[1]);
+};
+
+let py;
+before(async () => {
+  py = await startPython();
+});
+
+test("the build filled in every constant", () => {
+  assert.doesNotMatch(worker, /\/\*@\w+@\*\//);
+  const pydir = constant("PYDIR");
+  assert.match(pydir, /^py\/314\.0\.8-[0-9a-f]{8}\/$/);
+  assert.deepEqual(readdirSync(path.join(dir, "py")), [pydir.split("/")[1]]);
+  const wheels = constant("WHEELS");
+  assert.deepEqual(wheels, ["mpmath-1.3.0-py3-none-any.whl", "sympy-1.14.0-py3-none-any.whl"]);
+  const fetched = ["pyodide-lock.json", "python_stdlib.zip", "pyodide.asm.wasm", ...wheels];
+  const size = fetched.reduce((sum, n) => sum + statSync(path.join(dir, pydir, n)).size, 0);
+  assert.equal(constant("PYSIZE"), size);
+});
+
+test("PY_B64 holds every module under engine/, compiled for Python 3.14", async () => {
+  const expected = new Set();
+  for (const rel of await listFiles(path.join(root, "engine"))) {
+    if (!rel.endsWith(".py") || rel.includes("__pycache__/")) continue;
+    const parts = ["engine", ...rel.slice(0, -3).split("/")];
+    if (parts.at(-1) === "__init__") parts.pop();
+    expected.add(parts.join("."));
+  }
+  py.globals.set("_m", constant("PY_B64"));
+  const names = py.runPython(`
+import base64, marshal, zlib
+mods = marshal.loads(zlib.decompress(base64.b64decode(_m)))
+assert all(code is None or code.co_filename.startswith("engine/") for _, code in mods.values())
+sorted(name for name, (_, code) in mods.items() if code is not None)
+`).toJs();
+  assert.deepEqual(names, [...expected].sort());
+  assert.ok(names.includes("engine"));
+});
+
+test("wheels and standard library carry unchecked-hash bytecode beside each source", async () => {
+  const pydir = path.join(dir, constant("PYDIR"));
+  for (const name of ["python_stdlib.zip", ...constant("WHEELS")]) {
+    await copyIn(py, path.join(pydir, name), `/build/in/${name}`);
+    const [sources, missing, badFlags] = py.runPython(`
+import zipfile
+with zipfile.ZipFile("/build/in/${name}") as zf:
+    names = set(zf.namelist())
+    sources = [n for n in names if n.endswith(".py")]
+    missing = [n for n in sources if n + "c" not in names]
+    # PEP 552 flags: 0b01 hash-based, 0b10 checked; unchecked hash is exactly 1
+    flags = {int.from_bytes(zf.read(n + "c")[4:8], "little") for n in sources if n + "c" in names}
+[len(sources), missing[:5], sorted(flags - {1})]
+`).toJs();
+    assert.ok(sources > 40, `${name}: only ${sources} sources`);
+    assert.deepEqual(missing, [], `${name}: sources without bytecode`);
+    assert.deepEqual(badFlags, [], `${name}: bytecode that is not unchecked-hash`);
+  }
+});
+
+test("the wheels leave out tests folders and list their files in RECORD", async () => {
+  for (const name of constant("WHEELS")) {
+    await copyIn(py, path.join(dir, constant("PYDIR"), name), `/build/in/${name}`);
+    const problems = py.runPython(`
+import base64, hashlib, zipfile
+problems = []
+with zipfile.ZipFile("/build/in/${name}") as zf:
+    names = [n for n in zf.namelist() if not n.endswith("/")]
+    problems += [n for n in names if "/tests/" in "/" + n]
+    record = next(n for n in names if n.endswith(".dist-info/RECORD"))
+    listed = {}
+    for line in zf.read(record).decode().splitlines():
+        path, digest, size = line.rsplit(",", 2)
+        listed[path] = digest
+    problems += [n for n in names if n not in listed]
+    for n, digest in listed.items():
+        if digest:
+            got = base64.urlsafe_b64encode(hashlib.sha256(zf.read(n)).digest()).rstrip(b"=")
+            if digest != "sha256=" + got.decode():
+                problems.append("hash of " + n)
+problems[:5]
+`).toJs();
+    assert.deepEqual(problems, [], name);
+  }
+});
