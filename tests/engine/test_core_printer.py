@@ -226,6 +226,14 @@ class Logarithms(unittest.TestCase):
         num = (logb(2 + h, 5) - logb(2, 5)).evalf(30) / h
         self.assertAlmostEqual(float(d.subs(b, 2)), float(num), places=5)
 
+    def test_rewrites(self):
+        from engine.core import to_ln
+        self.assertEqual(to_ln(lg(x) + logb(2, x)), log(x) / log(10) + log(x) / log(2))
+        self.assertEqual(to_ln(x + 1), x + 1)
+        self.assertEqual(lg(x).rewrite(log), log(x) / log(10))
+        self.assertEqual(logb(3, x).rewrite(log), log(x) / log(3))
+        self.assertEqual(from_ln(to_ln(3 * lg(x + 1))), 3 * lg(x + 1))
+
     def test_numeric(self):
         self.assertAlmostEqual(float(lg(2).evalf()), 0.30102999566, places=10)
         self.assertAlmostEqual(float(logb(3, 2).evalf()), 0.63092975357, places=10)
