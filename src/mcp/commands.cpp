@@ -94,7 +94,9 @@ CommandResult mcp_reply(McpServer& srv, const nlohmann::json& args) {
   return nlohmann::json(nullptr);
 }
 
-std::shared_ptr<McpServer> setup_mcp_server(std::shared_ptr<PageHost> page) {
+bool et_mcp_value_on(const char* value) { return value && std::string_view{value} == "1"; }
+
+std::shared_ptr<McpServer> setup_mcp_server(std::shared_ptr<PageHost> page, bool et_mcp_on) {
   McpConfig c = load_mcp_config();
   if (c.key.empty()) {
     try {
@@ -104,7 +106,7 @@ std::shared_ptr<McpServer> setup_mcp_server(std::shared_ptr<PageHost> page) {
       // No random source: no key, so no request can pass.
     }
   }
-  if (auto v = posix::env("ET_MCP"); v && *v == "1") c.enabled = true;  // this run only
+  if (et_mcp_on) c.enabled = true;  // this run only: the file keeps its own value
   auto srv = std::make_shared<McpServer>(c, std::move(page));
   start_mcp_server(srv);
   return srv;

@@ -28,8 +28,9 @@ CommandResult mcp_configure(const std::shared_ptr<McpServer>& server, const nloh
 // mcp_reply {id, body?, missing?}: hands the page's answer to the waiting connection.
 CommandResult mcp_reply(McpServer& server, const nlohmann::json& args);
 
-// Start-up: read the settings, make and save a key when there is none, apply ET_MCP ("1" only,
-// for this run), create the server and start it.
-std::shared_ptr<McpServer> setup_mcp_server(std::shared_ptr<PageHost> page);
+// Start-up: read the settings, make and save a key when there is none, switch the server on for
+// this run when `et_mcp_on` (ET_MCP is exactly "1"), create the server and start it.
+std::shared_ptr<McpServer> setup_mcp_server(std::shared_ptr<PageHost> page, bool et_mcp_on);
+bool et_mcp_value_on(const char* value);
 
 }  // namespace zelvo::mcp

@@ -248,7 +248,11 @@ RoundTrip page_round_trip(McpServer& srv, std::string_view body) {
     std::lock_guard g{srv.pending_lock};
     srv.pending[n] = channel;
   }
-  if (!srv.page->run_in_main(round_trip_script(*srv.page, n, message))) {
+  std::weak_ptr<McpServer> weak = srv.weak_from_this();
+  auto no_window = [weak, n] {
+    if (auto s = weak.lock()) deliver_reply(*s, n, MissingReply{});
+  };
+  if (!srv.page->run_in_main(round_trip_script(*srv.page, n, message), no_window)) {
     std::lock_guard g{srv.pending_lock};
     srv.pending.erase(n);
     return NotReady{};

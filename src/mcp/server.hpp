@@ -53,9 +53,9 @@ using PendingReplies = std::map<std::uint64_t, std::shared_ptr<ReplyChannel>>;
 class PageHost {
  public:
   virtual ~PageHost() = default;
-  // Queues the script for the main window's page; false when there is no main window or the
-  // script could not be queued.
-  virtual bool run_in_main(const std::string& script) = 0;
+  // Queues the script for the main window's page; false when it could not be queued. When it
+  // turns out that there is no main window, `no_window` is called instead (on any thread).
+  virtual bool run_in_main(const std::string& script, std::function<void()> no_window) = 0;
   // A JavaScript expression that invokes the page command `command` with the JSON `args`.
   virtual std::string invoke_expression(std::string_view command, std::string_view args) = 0;
 };

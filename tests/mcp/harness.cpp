@@ -23,8 +23,11 @@ class HarnessPage : public PageHost {
   explicit HarnessPage(std::string mode) : m_mode{std::move(mode)} {}
   std::weak_ptr<McpServer> server;
 
-  bool run_in_main(const std::string& script) override {
-    if (m_mode == "closed") return false;
+  bool run_in_main(const std::string& script, std::function<void()> no_window) override {
+    if (m_mode == "closed") {
+      no_window();
+      return true;
+    }
     // window.__etMCP ? window.__etMCP(N, "literal") : <missing call>
     const std::string head = "window.__etMCP ? window.__etMCP(";
     if (script.compare(0, head.size(), head) != 0) return false;
@@ -84,7 +87,7 @@ class HarnessPage : public PageHost {
 int main() {
   const char* mode = std::getenv("HARNESS_PAGE");
   auto page = std::make_shared<HarnessPage>(mode ? mode : "answer");
-  auto srv = setup_mcp_server(page);
+  auto srv = setup_mcp_server(page, et_mcp_value_on(std::getenv("ET_MCP")));
   page->server = srv;
   auto s = mcp_settings(*srv);
   if (s["listening"].get<bool>())

@@ -26,8 +26,11 @@ class FakePage : public PageHost {
   std::mutex lock;
   std::vector<std::string> received;  // message texts as the page saw them
 
-  bool run_in_main(const std::string& script) override {
-    if (mode == Mode::closed) return false;
+  bool run_in_main(const std::string& script, std::function<void()> no_window) override {
+    if (mode == Mode::closed) {
+      no_window();
+      return true;
+    }
     const std::string head = "window.__etMCP ? window.__etMCP(";
     auto comma = script.find(", ", head.size());
     auto tail = script.rfind(") : ");
@@ -320,7 +323,7 @@ TEST_F(Endpoint, StartUpMakesKeyAndHonoursEtMcpOnlyForOne) {
   std::string first_key;
   for (const auto& c : cases) {
     setenv("ET_MCP", c.value, 1);
-    auto s = setup_mcp_server(page);
+    auto s = setup_mcp_server(page, et_mcp_value_on(std::getenv("ET_MCP")));
     auto rec = mcp_settings(*s);
     EXPECT_EQ(rec["enabled"].get<bool>(), c.on) << c.value;
     EXPECT_EQ(rec["listening"].get<bool>(), c.on) << c.value;
