@@ -152,7 +152,9 @@ async function load() {
   }
   // The wheels stay zips on sys.path so their precompiled bytecode is used as it is.
   py.globals.set("_wheels", py.toPy(paths));
-  py.runPython("import importlib, sys\nsys.path[1:1] = _wheels\ndel _wheels\nimportlib.invalidate_caches()");
+  py.runPython(
+    "import importlib, sys\nsys.path[1:1] = _wheels\ndel _wheels\nimportlib.invalidate_caches()",
+  );
   progress(STAGE, 85);
 
   py.globals.set("_m", PY_B64);

@@ -13,7 +13,9 @@ const COPIED = ["pyodide.mjs", "pyodide.asm.mjs", "pyodide.asm.wasm", "pyodide-l
 async function main([wheelsDir, outDir]) {
   if (!wheelsDir || !outDir) throw new Error("usage: build-runtime.mjs SOURCE_WHEELS_DIR OUT_DIR");
   const wheels = (await readdir(wheelsDir)).filter((n) => n.endsWith(".whl")).sort();
-  if (wheels.length !== 2) throw new Error(`expected two wheels in ${wheelsDir}, found ${wheels.length}`);
+  if (wheels.length !== 2) {
+    throw new Error(`expected two wheels in ${wheelsDir}, found ${wheels.length}`);
+  }
   await rm(outDir, { recursive: true, force: true });
   await mkdir(outDir, { recursive: true });
   for (const name of COPIED) await copyFile(path.join(pyodideDir, name), path.join(outDir, name));

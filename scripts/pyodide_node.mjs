@@ -31,6 +31,7 @@ export async function listFiles(dir) {
   const entries = await readdir(dir, { recursive: true, withFileTypes: true });
   return entries
     .filter((e) => e.isFile())
-    .map((e) => path.relative(dir, path.join(e.parentPath ?? e.path, e.name)).split(path.sep).join("/"))
+    .map((e) => path.relative(dir, path.join(e.parentPath ?? e.path, e.name)))
+    .map((rel) => rel.split(path.sep).join("/"))
     .sort();
 }

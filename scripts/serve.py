@@ -127,7 +127,8 @@ class Server(http.server.ThreadingHTTPServer):
 
 def main(argv):
     parser = argparse.ArgumentParser(description="Serves a built page folder on 127.0.0.1.")
-    parser.add_argument("dir", nargs="?", default=None, help="the folder (default: the build's page)")
+    parser.add_argument("dir", nargs="?", default=None,
+                        help="the folder (default: the build's page)")
     parser.add_argument("--port", type=int, default=0, help="port to listen on (0: a free one)")
     parser.add_argument("--csp", default=CSP, help="content-security policy of pages and scripts")
     parser.add_argument("--verbose", action="store_true", help="log each request to stderr")

@@ -24,8 +24,8 @@ const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
-const node = (script, ...args) =>
-  JSON.parse(execFileSync(process.execPath, [path.join(here, script), ...args], { encoding: "utf8" }));
+const node = (script, ...args) => JSON.parse(
+  execFileSync(process.execPath, [path.join(here, script), ...args], { encoding: "utf8" }));
 
 function cases() {
   const folder = path.join(root, "bench", "engine_cases");
@@ -70,45 +70,77 @@ async function chromiumRun(server, csp, requests) {
   }
 }
 
+async function startUp(dir, wheels) {
+  execFileSync("python3", [path.join(root, "scripts", "pack_wheels.py"), wheels],
+    { stdio: "ignore" });
+  const floors = Array.from({ length: runs }, () => node("floor.mjs", wheels));
+  const inNode = Array.from({ length: runs }, () => node("ready.mjs", path.join(dir, "w.js")));
+  return {
+    floor: median(floors.map((f) => f.total)),
+    parts: Object.fromEntries(["load", "unpack", "import"]
+      .map((k) => [k, median(floors.map((f) => f[k]))])),
+    node: median(inNode.map((r) => r.ready)),
+  };
+}
+
+// Start-up in chromium over `runs` fresh profiles; the last one also times the requests.
+async function inChromium(dir, requests) {
+  const server = await startPageServer(dir);
+  try {
+    const head = await fetch(new URL("w.js", server.url), { method: "HEAD" });
+    const csp = head.headers.get("content-security-policy");
+    const starts = [];
+    let times;
+    for (let i = 0; i < runs; i++) {
+      const last = i === runs - 1;
+      const result = await chromiumRun(server, csp, last ? requests : []);
+      starts.push(result.ready);
+      if (last) times = result.times;
+    }
+    return { ready: median(starts), times };
+  } finally {
+    server.close();
+  }
+}
+
+function nativeTimes(requests) {
+  const script = path.join(root, "bench", "engine.py");
+  const out = execFileSync("python3", [script, "--json", "-n", String(repeat)],
+    { encoding: "utf8", cwd: root });
+  const rows = JSON.parse(out).rows;
+  if (rows.length !== requests.length) throw new Error("bench/engine.py ran other requests");
+  return rows.map((row) => row.median_ms);
+}
+
+function report(start, chromium, requests, native) {
+  const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
+  const ratio = (ms) => `ratio ${(ms / start.floor).toFixed(2)} (target <= 0.35)`;
+  const parts = Object.entries(start.parts).map(([k, ms]) => `${k} ${s(ms)}`).join(", ");
+  console.log(`(a) floor, plain Pyodide + unpacked wheels + import sympy (Node): ` +
+    `${s(start.floor)} (${parts})`);
+  console.log(`(b) w.js start to ready, Node:     ${s(start.node)}  ${ratio(start.node)}`);
+  console.log(`(b) w.js start to ready, chromium: ${s(chromium.ready)}  ${ratio(chromium.ready)}`);
+  console.log(`(c) per request, chromium worker / native CPython ` +
+    `(${requests.length} requests, median of ${repeat}):`);
+  const ratios = native.map((ms, i) => chromium.times[i] / Math.max(ms, 0.01));
+  requests.forEach((r, i) => {
+    const text = String(r.text).replace(/\n/g, "⏎").slice(0, 40);
+    const [worker, cpython] = [chromium.times[i], native[i]]
+      .map((ms) => ms.toFixed(1).padStart(8));
+    console.log(`  ${ratios[i].toFixed(2).padStart(6)}x ${worker} ms vs ${cpython} ms  ${r.kind} ${text}`);
+  });
+  console.log(`(c) median ratio ${median(ratios).toFixed(2)} (target <= 2); start-up: ` +
+    `median of ${runs} runs`);
+}
+
 async function main() {
   const dir = pageDir();
   const wheels = mkdtempSync(path.join(os.tmpdir(), "zelvo-bench-wheels-"));
   try {
-    execFileSync("python3", [path.join(root, "scripts", "pack_wheels.py"), wheels], { stdio: "ignore" });
-    const floors = Array.from({ length: runs }, () => node("floor.mjs", wheels));
-    const floor = median(floors.map((f) => f.total));
-    const inNode = median(Array.from({ length: runs }, () => node("ready.mjs", path.join(dir, "w.js")).ready));
-
-    const server = await startPageServer(dir);
-    let chromiumReady;
-    let workerTimes;
     const requests = cases();
-    try {
-      const csp = (await fetch(new URL("w.js", server.url), { method: "HEAD" })).headers.get("content-security-policy");
-      const starts = [];
-      for (let i = 0; i < runs; i++) {
-        const last = i === runs - 1;
-        const result = await chromiumRun(server, csp, last ? requests : []);
-        starts.push(result.ready);
-        if (last) workerTimes = result.times;
-      }
-      chromiumReady = median(starts);
-    } finally {
-      server.close();
-    }
-    const native = JSON.parse(execFileSync("python3", [path.join(root, "bench", "engine.py"), "--json", "-n", String(repeat)], { encoding: "utf8", cwd: root }));
-    const ratios = native.rows.map((row, i) => workerTimes[i] / Math.max(row.median_ms, 0.01));
-
-    const f = (ms) => `${(ms / 1000).toFixed(2)} s`;
-    const floorParts = ["load", "unpack", "import"].map((k) => `${k} ${f(median(floors.map((x) => x[k])))}`).join(", ");
-    console.log(`(a) floor, plain Pyodide + unpacked wheels + import sympy (Node): ${f(floor)} (${floorParts})`);
-    console.log(`(b) w.js start to ready, Node:     ${f(inNode)}  ratio ${(inNode / floor).toFixed(2)} (target <= 0.35)`);
-    console.log(`(b) w.js start to ready, chromium: ${f(chromiumReady)}  ratio ${(chromiumReady / floor).toFixed(2)} (target <= 0.35)`);
-    console.log(`(c) per request, chromium worker / native CPython (${requests.length} requests, median of ${repeat}):`);
-    requests.forEach((r, i) => {
-      console.log(`    ${ratios[i].toFixed(2).padStart(6)}x  ${workerTimes[i].toFixed(1).padStart(8)} ms vs ${native.rows[i].median_ms.toFixed(1).padStart(8)} ms  ${r.kind} ${String(r.text).replace(/\n/g, "⏎").slice(0, 40)}`);
-    });
-    console.log(`(c) median ratio ${median(ratios).toFixed(2)} (target <= 2), ${runs} runs`);
+    const start = await startUp(dir, wheels);
+    const chromium = await inChromium(dir, requests);
+    report(start, chromium, requests, nativeTimes(requests));
   } finally {
     rmSync(wheels, { recursive: true, force: true });
   }

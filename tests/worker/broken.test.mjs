@@ -51,7 +51,8 @@ function assertOneFatal(log, pattern) {
   assert.match(fatal[0].data.msg, pattern);
   assert.ok(fatal[0].data.msg.length <= 200);
   assert.equal(log.filter((m) => m.data && m.data.type === "ready").length, 0);
-  assert.deepEqual(log.filter((m) => m.data && "id" in m.data), [], "a fatal worker answers nothing");
+  const replies = log.filter((m) => m.data && "id" in m.data);
+  assert.deepEqual(replies, [], "a fatal worker answers nothing");
   const index = log.indexOf(fatal[0]);
   assert.equal(index, log.length - 1, "nothing is posted after the fatal message");
 }
@@ -71,7 +72,8 @@ test("a wasm file served with the wrong type gives one fatal message", async () 
   const page = await openHarness(context, server.url, csp);
   await page.route("**/*.wasm", async (route) => {
     const resp = await route.fetch();
-    await route.fulfill({ response: resp, headers: { ...resp.headers(), "content-type": "application/octet-stream" } });
+    const headers = { ...resp.headers(), "content-type": "application/octet-stream" };
+    await route.fulfill({ response: resp, headers });
   });
   assertOneFatal(await fatalLog(page), /application\/wasm/);
 });

@@ -133,6 +133,7 @@ test("an exercise that breaks the runtime gets ok false and the worker goes on",
   assert.equal(reply("deep").ok, false);
   assert.match(reply("deep").err, /[\u0370-\u03ff]/);
   assert.deepEqual(reply("next"), JSON.parse(nativeRun(next)));
-  assert.equal(all.filter((m) => m.data && (m.data.type === "ready" || m.data.type === "fatal")).length, 1);
+  const states = all.filter((m) => m.data && ["ready", "fatal"].includes(m.data.type));
+  assert.deepEqual(states.map((m) => m.data.type), ["ready"]);
   t.diagnostic(crashed ? "the runtime broke and was reloaded" : "the engine refused the exercise");
 });

@@ -49,7 +49,9 @@ async function copyTree(py, hostDir, fsDir) {
 }
 
 async function main(suites) {
-  if (suites.length === 0) throw new Error("name the suites to run, e.g. tests.engine.test_core_entry");
+  if (suites.length === 0) {
+    throw new Error("name the suites to run, e.g. tests.engine.test_core_entry");
+  }
   const page = pageDir();
   const [folder] = await readdir(path.join(page, "py"));
   const runtime = path.join(page, "py", folder);
