@@ -75,6 +75,54 @@ void message_response_cb(GtkDialog* dialog, gint, gpointer) {
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
+// window.alert and window.confirm as native message boxes over the page's window.
+struct script_dialog {
+  WebKitScriptDialog* dialog;
+  bool closed{false};
+
+  void close(bool confirmed) {
+    if (closed) return;
+    closed = true;
+    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+      webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
+    webkit_script_dialog_close(dialog);
+  }
+};
+
+void script_dialog_response_cb(GtkDialog* box, gint response, gpointer data) {
+  static_cast<script_dialog*>(data)->close(response == GTK_RESPONSE_OK);
+  gtk_widget_destroy(GTK_WIDGET(box));
+}
+
+void script_dialog_destroy_cb(GtkWidget*, gpointer data) {
+  auto* held = static_cast<script_dialog*>(data);
+  held->close(false);
+  webkit_script_dialog_unref(held->dialog);
+  delete held;
+}
+
+gboolean script_dialog_cb(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data) {
+  auto type = webkit_script_dialog_get_dialog_type(dialog);
+  if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
+  GtkWidget* parent = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  const char* message = webkit_script_dialog_get_message(dialog);
+  GtkWidget* box = gtk_message_dialog_new(
+      GTK_IS_WINDOW(parent) ? GTK_WINDOW(parent) : nullptr,
+      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO, confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK,
+      "%s", message ? message : "");
+  gtk_window_set_title(GTK_WINDOW(box), std::string{config::product}.c_str());
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  auto* held = new script_dialog{webkit_script_dialog_ref(dialog)};
+  g_signal_connect(box, "response", G_CALLBACK(script_dialog_response_cb), held);
+  g_signal_connect(box, "destroy", G_CALLBACK(script_dialog_destroy_cb), held);
+  gtk_widget_show(box);
+  test_event(static_cast<gtk_app*>(data)->label_of(view), confirm ? "confirm" : "alert",
+             message ? message : "");
+  return TRUE;
+}
+
 }  // namespace
 
 gtk_app::gtk_app()
@@ -204,6 +252,7 @@ shell::result<void> gtk_app::open_window(const std::string& label, const std::st
   g_signal_connect(w->view, "load-failed", G_CALLBACK(load_failed_cb), this);
   g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb),
                    this);
+  g_signal_connect(w->view, "script-dialog", G_CALLBACK(script_dialog_cb), this);
 
   WebKitWebView* view = w->view;
   GtkWidget* toplevel = w->toplevel;

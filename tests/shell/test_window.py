@@ -131,6 +131,23 @@ class CommandChannel(ShellTest):
                 out[name] = json.loads(value)
         return out
 
+    def answer_dialogs(self, program):
+        """OK to the first confirm, Escape to the second, OK to the alert (modal boxes)."""
+        steps = (("Return", "zelvo-test: main confirm Να συνεχίσω;"),
+                 ("Escape", "zelvo-test: main confirm Να σταματήσω;"),
+                 ("Return", "zelvo-test: main alert Τέλος."))
+        for n, (key, shown) in enumerate(steps):
+            program.wait_for(shown, 20)
+            after = steps[n + 1][1] if n + 1 < len(steps) else "log: dialogs done"
+            for _ in range(10):  # the box may not be mapped yet: press again until it answers
+                time.sleep(0.3)
+                x11("key", "Zelvo", key)
+                try:
+                    program.wait_for(after, 2)
+                    break
+                except AssertionError:
+                    continue
+
     def test_channel_page_calls_and_menu_actions(self):
         stub = os.path.join(self.home, "bin")
         os.makedirs(stub)
@@ -192,6 +209,12 @@ class CommandChannel(ShellTest):
         with self.subTest("no exercise files on the command line"):
             self.assertEqual(r["opened"]["body"], [])
 
+        with self.subTest("alert and confirm as native message boxes"):
+            self.answer_dialogs(program)
+            r = self.results(program)
+            self.assertIs(r["confirm-ok"], True)
+            self.assertIs(r["confirm-cancel"], False)
+
         x11("close", "Zelvo: Οδηγός χρήσης")
         wait_window("Zelvo: Οδηγός χρήσης", present=False)
         self.assertIsNone(program.proc.poll(), "closing the help window ended the program")
@@ -203,6 +226,7 @@ class CommandChannel(ShellTest):
         program = self.start([HARNESS, "a.zelvo", os.path.join(self.home, "Έγγραφα", "β.ZELVO"),
                               "c.json", "d.zelvo.bak", "missing/e.Zelvo"])
         program.wait_for("log: menu done", 60)
+        self.answer_dialogs(program)
         r = self.results(program)
         self.assertEqual(r["opened"]["body"],
                          ["a.zelvo", os.path.join(self.home, "Έγγραφα", "β.ZELVO"), "missing/e.Zelvo"])

@@ -1,7 +1,8 @@
 /* Acts on the windows of an X display as a user would, for the window tests.
  *
  *   zelvo_x11_input list                 titles of the mapped top-level windows, one a line
- *   zelvo_x11_input key TITLE KEYS       focuses the window and presses KEYS ("F1", "ctrl+o")
+ *   zelvo_x11_input key TITLE KEYS       focuses the topmost window with that title and presses
+ *                                        KEYS ("F1", "ctrl+o", "Escape")
  *   zelvo_x11_input close TITLE          asks every window with that title to close
  *                                        (WM_DELETE_WINDOW, as a window manager's close button)
  */
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     find_windows(dpy, NULL, found, 16);
   } else if (strcmp(argv[1], "key") == 0 && argc == 4) {
     int n = find_windows(dpy, argv[2], found, 16);
-    status = n ? press(dpy, found[0], argv[3]) : 1;
+    status = n ? press(dpy, found[n - 1], argv[3]) : 1;
   } else if (strcmp(argv[1], "close") == 0 && argc == 3) {
     int n = find_windows(dpy, argv[2], found, 16);
     for (int i = 0; i < n; ++i) ask_to_close(dpy, found[i]);
