@@ -52,6 +52,12 @@ unsigned parse_status(const std::string& head) {
   return v > 65535 ? 0 : v;
 }
 
+bool has_retry_after(const std::string& head) {
+  std::string lower = head;
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("\r\nretry-after:") != std::string::npos;
+}
+
 void write_line(std::ostream& out, std::string text) {
   for (auto& c : text)
     if (c == '\n') c = ' ';
@@ -95,8 +101,9 @@ PostOutcome post_mcp(std::uint16_t port, const std::string& key, const std::stri
   std::string answer_head = text.substr(0, end);
   std::string answer_body = text.substr(end + 4);
   unsigned status = parse_status(answer_head);
-  if (status == 200) return Answered{trim(answer_body)};
-  if (status == 202) return Answered{std::nullopt};
+  bool later = has_retry_after(answer_head);
+  if (status == 200) return Answered{trim(answer_body), later};
+  if (status == 202) return Answered{std::nullopt, later};
   return Failure{title + ": HTTP " + std::to_string(status) + " " + trim(answer_body)};
 }
 
@@ -142,7 +149,10 @@ void run_bridge_on(std::istream& in, std::ostream& out, const Launcher& launch,
           probe.close();
           cfg = mcp::load_mcp_config();
           outcome = post_mcp(cfg.port, cfg.key, msg_text, t);
-          break;
+          // The listener is up before the window: while the page is still loading the message
+          // never reached it, so it goes again until the page answers or time runs out.
+          auto* a = std::get_if<Answered>(&outcome);
+          if (!a || !a->not_ready) break;
         }
       }
     }

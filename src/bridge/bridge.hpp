@@ -17,6 +17,7 @@ namespace zelvo::bridge {
 
 struct Answered {
   std::optional<std::string> body;  // none for 202
+  bool not_ready{false};            // the shell answered for a page that is not there yet
 };
 struct Unreachable {};
 struct Failure {

@@ -124,8 +124,11 @@ std::optional<HttpResponse> check_request_head(const RequestHead& h, std::uint16
 
 HttpResponse not_ready_response(std::string_view body) {
   auto j = nlohmann::json::parse(body, nullptr, false);
+  // Retry-After tells the bridge that the page never saw the message, so sending it again
+  // after starting the program is safe.
+  std::pair<std::string, std::string> later{"Retry-After", "1"};
   if (j.is_discarded() || !j.is_object() || !j.contains("id") || j["id"].is_null())
-    return HttpResponse{202, "", std::nullopt, {}};
+    return HttpResponse{202, "", std::nullopt, later};
   nlohmann::json reply = {
       {"error",
        {{"code", -32000},
@@ -135,7 +138,7 @@ HttpResponse not_ready_response(std::string_view body) {
       {"id", j["id"]},
       {"jsonrpc", "2.0"}};
   return HttpResponse{200, reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                      "application/json", {}};
+                      "application/json", later};
 }
 
 HttpResponse busy_response() {

@@ -69,7 +69,8 @@ class FakeEndpoint {
         std::size_t len = cl == std::string::npos ? 0 : std::stoul(got.substr(cl + 16));
         if (got.size() >= end + 4 + len) break;
       }
-      if (!got.empty()) {  // a probe connects and closes without a request
+      if (got.empty()) continue;  // a probe connects and closes without a request
+      {
         std::lock_guard g{m_lock};
         m_requests.push_back(got);
       }
@@ -212,6 +213,26 @@ TEST_F(Bridge, WaitsForTheStartedProgramAndSendsOnce) {
   std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(started);
   EXPECT_EQ(started->requests().size(), 1u);
+}
+
+TEST_F(Bridge, StartedProgramStillLoadingGetsTheMessageAgain) {
+  std::uint16_t port = unused_port();
+  settings(port);
+  const std::string loading =
+      "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\nContent-Type: "
+      "application/json\r\nRetry-After: 1\r\n\r\n{\"id\":1,\"error\":{}}";
+  std::unique_ptr<FakeEndpoint> started;
+  bridge::Timings t;
+  t.probe_pause = 50ms;
+  t.launch_wait = 5000ms;
+  auto out = run("{\"id\":1}\n{\"id\":2}\n", [&] {
+    started = std::make_unique<FakeEndpoint>(std::vector<std::string>{loading, loading, ok_pong, loading}, port);
+    return true;
+  }, t);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(started->requests().size(), 4u);
+  // Only the launch wait sends again; a later not-ready answer goes to the client as it is.
+  EXPECT_EQ(out, R"({"jsonrpc":"2.0","id":1,"result":{}})" "\n" R"({"id":1,"error":{}})" "\n");
 }
 
 TEST_F(Bridge, ClosedAfterSendingStartsNoSecondProgram) {

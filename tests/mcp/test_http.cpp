@@ -96,6 +96,8 @@ TEST(McpResponse, ExactHeadAndLength) {
 TEST(McpNotReady, ErrorForRequestsAcceptedForNotifications) {
   auto r = not_ready_response(R"({"jsonrpc":"2.0","id":7,"method":"ping"})");
   EXPECT_EQ(r.status, 200);
+  ASSERT_TRUE(r.extra_header);
+  EXPECT_EQ(r.extra_header->first, "Retry-After");
   EXPECT_EQ(r.body,
             R"({"error":{"code":-32000,"message":"Zelvo is not ready (its window is loading, or closed); try again in a moment."},"id":7,"jsonrpc":"2.0"})");
   EXPECT_EQ(not_ready_response(R"({"id":"a-b","method":"x"})").body.find(R"("id":"a-b")") !=

@@ -153,7 +153,8 @@ TEST_F(Endpoint, PageWithoutHandlerIsNotReadyAtOnce) {
   EXPECT_EQ(nlohmann::json::parse(body_of(r))["id"], 7);
   EXPECT_EQ(nlohmann::json::parse(body_of(r))["error"]["code"], -32000);
   auto n = post(port, key, R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
-  EXPECT_EQ(n, "HTTP/1.1 202 Accepted\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(n, "HTTP/1.1 202 Accepted\r\nContent-Length: 0\r\nConnection: close\r\n"
+               "Retry-After: 1\r\n\r\n");
 }
 
 TEST_F(Endpoint, NoMainWindowIsNotReady) {
