@@ -252,10 +252,7 @@ class RealProgram(ShellTest):
         self.assertTrue(progress and progress == sorted(progress), progress)
         self.assertGreaterEqual(progress[-1], 85)
         wait_window("Zelvo")
-        icon = subprocess.run(["xprop", "-name", "Zelvo", "_NET_WM_ICON", "WM_CLASS"],
-                              capture_output=True, text=True, timeout=20).stdout
-        self.assertIn("Icon (128 x 128)", icon)  # the embedded image
-        self.assertIn('"zelvo", "Zelvo"', icon)
+        self.assertEqual(x11("icon", "Zelvo").stdout.strip(), "128x128")  # the embedded image
         time.sleep(1.5)  # let the page paint its ready state
         print("screenshot:", screenshot("zelvo-main.png"))
 

@@ -3,6 +3,7 @@
  *   zelvo_x11_input list                 titles of the mapped top-level windows, one a line
  *   zelvo_x11_input key TITLE KEYS       focuses the topmost window with that title and presses
  *                                        KEYS ("F1", "ctrl+o", "Escape")
+ *   zelvo_x11_input icon TITLE           "WIDTHxHEIGHT" of the window's first icon (_NET_WM_ICON)
  *   zelvo_x11_input close TITLE          asks every window with that title to close
  *                                        (WM_DELETE_WINDOW, as a window manager's close button)
  */
@@ -88,6 +89,23 @@ static int press(Display* dpy, Window w, const char* keys) {
   return 0;
 }
 
+static int print_icon(Display* dpy, Window w) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = NULL;
+  Atom icon = XInternAtom(dpy, "_NET_WM_ICON", False);
+  if (XGetWindowProperty(dpy, w, icon, 0, 2, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) != Success || !data || count < 2) {
+    if (data) XFree(data);
+    return 1;
+  }
+  const long* size = (const long*)data;
+  printf("%ldx%ld\n", size[0], size[1]);
+  XFree(data);
+  return 0;
+}
+
 static void ask_to_close(Display* dpy, Window w) {
   XEvent ev;
   memset(&ev, 0, sizeof ev);
@@ -115,6 +133,9 @@ int main(int argc, char** argv) {
   } else if (strcmp(argv[1], "key") == 0 && argc == 4) {
     int n = find_windows(dpy, argv[2], found, 16);
     status = n ? press(dpy, found[n - 1], argv[3]) : 1;
+  } else if (strcmp(argv[1], "icon") == 0 && argc == 3) {
+    int n = find_windows(dpy, argv[2], found, 16);
+    status = n ? print_icon(dpy, found[0]) : 1;
   } else if (strcmp(argv[1], "close") == 0 && argc == 3) {
     int n = find_windows(dpy, argv[2], found, 16);
     for (int i = 0; i < n; ++i) ask_to_close(dpy, found[i]);
