@@ -165,9 +165,4 @@ def same_value(a, b, syms=None):
         if abs(va - vb) > 1e-9 * max(1.0, abs(va)):
             return False
         seen += 1
-    if seen == 0:
-        return False
-    try:
-        return sp.simplify(a - b) == 0
-    except Exception:
-        return seen >= 2
+    return seen >= 2

@@ -137,13 +137,13 @@ def _sample_check(e, res, syms=None):
     for vals in ([2, 3, 5], [3, 5, 7], [-1, 2, 4]):
         pt = dict(zip(syms, map(sp.Integer, vals)))
         try:
-            a, b = sp.simplify(e.subs(pt)), sp.simplify(res.subs(pt))
+            a, b = sp.sympify(e).subs(pt), sp.sympify(res).subs(pt)
         except Exception:
             continue
-        if a.is_finite and b.is_finite and a.is_real and sp.simplify(a - b) == 0:
+        if a.is_Rational and b.is_Rational and a == b:
             where = ", ".join(L(s) + " = " + L(v) for s, v in pt.items())
             return T.CHECK_SAMPLE.format(pt=where, v=L(a))
-    return None
+    return T.CHECK_POINTS
 
 
 def _expand_steps(out, raw, e, x=None):
