@@ -22,7 +22,7 @@ from .known_angles import known_angles
 from .numbers import _root_step, numbers
 from .order_of_operations import _num_atom, _num_pass, _num_passes
 from .decimals import _dec_steps
-from .division import fraction_division
+from .division import fraction_division, fraction_product
 from .trinomial import _factor_trinomial, delta_str
 from .expansion import _expand_steps, _has_identity_terms, cancelling_letters, expand, identities
 from .rational import _restrictions, _simplify_steps, raw_dens, simplify
@@ -53,7 +53,7 @@ def undefined(ctx):
 
 # The routes of an expression after it is read, in the teacher's order.
 ROUTES = [calculus, undefined, cancelling_letters, known_angles, num_trig, angle_sums, base_logs,
-          fraction_division, numbers,
+          fraction_division, fraction_product, numbers,
           factor, trig, expand, identities, simplify]
 
 DIVISION_SIGNS = (":", "\uff1a", "÷")

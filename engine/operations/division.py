@@ -53,5 +53,36 @@ def fraction_division(ctx):
     return out
 
 
+_TIMES = re.compile("[*·×⋅\u2219]")
+
+
+def fraction_product(ctx):
+    """Route for a product of numbers, at least one a fraction: numerators times numerators,
+    denominators times denominators. Example: 1/2 · 4/5 = (1·4)/(2·5) = 4/10 = 2/5."""
+    parts = _TIMES.split(ctx.text)
+    if not ctx.numeric or len(parts) < 2 or not all(_ONE_NUMBER.fullmatch(p) for p in parts):
+        return None
+    try:
+        nums = [P(p) for p in parts]
+    except Exception:
+        return None
+    if not all(n.is_Rational for n in nums) or all(n.is_Integer for n in nums):
+        return None
+    tops = [sp.fraction(n)[0] for n in nums]
+    bots = [sp.fraction(n)[1] for n in nums]
+    value = sp.Mul(*nums)
+    num, den = sp.Mul(*tops), sp.Mul(*bots)
+    out = ctx.out()
+    head = "\\cdot ".join(_frac_tex(n) if n >= 0 else "\\left(" + _frac_tex(n) + "\\right)"
+                           for n in nums)
+    out.input = head
+    out.s(T.FRAC_MUL, chain(head, "\\dfrac{" + "\\cdot ".join(_pf(t) for t in tops) + "}{"
+                            + "\\cdot ".join(str(b) for b in bots) + "}",
+                            "\\dfrac{" + str(num) + "}{" + str(den) + "}", L(value)))
+    out.final = L(value)
+    out.check = T.EXACT
+    return out
+
+
 def _pf(n):
     return "\\left(" + str(n) + "\\right)" if n < 0 else str(n)

@@ -115,6 +115,12 @@ class FractionDivision(unittest.TestCase):
             with self.subTest(text):
                 self.assertEqual(solve(text)["final"], val)
 
+    def test_product_of_fractions(self):
+        res = solve("1/2 · 4/5")
+        self.assertEqual(res["steps"][0]["m"], "\\dfrac{1}{2}\\cdot \\dfrac{4}{5} = "
+                         "\\dfrac{1\\cdot 4}{2\\cdot 5} = \\dfrac{4}{10} = \\frac{2}{5}")
+        self.assertEqual(solve("2/3*(-3/4)*2")["final"], "-1")
+
     def test_reciprocal_step(self):
         res = solve("2/3 : 4/9")
         self.assertEqual(res["input"], "\\dfrac{2}{3} : \\dfrac{4}{9}")
