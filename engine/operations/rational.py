@@ -6,10 +6,10 @@ Example: (x² − 4)/(x² + 4x + 4), with x ≠ −2: = (x − 2)(x + 2)/(x + 2)
 
 import sympy as sp
 
-from engine.core import EV, L, LR, Out, chain, pr
+from engine.core import EV, L, LR, Lsum, Out, chain, pr
 
 from . import texts as T
-from .common import is_neg, is_poly, signed_join, syms_of
+from .common import by_degree, is_neg, is_poly, signed_join, syms_of
 from .context import raw_terms
 from .expansion import _sample_check
 from .factoring import _show, explain_factor, factor_full
@@ -94,17 +94,19 @@ def _add_fractions(out, raw, x):
     dens = [d for _, _, d in parts]
     explain_factor(out, [sp.factor(d) for d in dens if d.free_symbols], x, T.DEN_FACTOR)
     lcd = sp.lcm_list(dens)
-    pieces, total = [], sp.Integer(0)
+    pieces, total, spread = [], sp.Integer(0), []
     for neg, n, d in parts:
         extra = sp.cancel(lcd / d)
         text = pr(n) if extra == 1 else pr(n) + "\\cdot " + _fac_br(extra, x)
         pieces.append((neg, text))
         total += (-1 if neg else 1) * n * extra
+        spread += by_degree(sp.expand((-1 if neg else 1) * n * extra))
     lcd_t = _fac(lcd, x)
     out.s(T.LCD.format(lcd=lcd_t),
           chain(LR(raw), "\\dfrac{" + signed_join(pieces) + "}{" + lcd_t + "}"))
     num = sp.expand(total)
-    out.s(T.ADD_NUMS, "\\dfrac{" + L(num) + "}{" + lcd_t + "}")
+    out.s(T.ADD_NUMS, chain("\\dfrac{" + Lsum(spread) + "}{" + lcd_t + "}",
+                            "\\dfrac{" + L(num) + "}{" + lcd_t + "}"))
     return num, sp.expand(lcd)
 
 
