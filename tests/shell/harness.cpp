@@ -1,5 +1,6 @@
 // The window layer with a test page and a command handler that reports what it received.
-// Commands: echo (replies from another thread with what the shell read), fail, drop (ends without
+// Commands: echo (replies from another thread with what the shell read), size (length and a
+// checksum of the body), fail, drop (ends without
 // a reply), page_calls (four threads make page calls), opened (takes the waiting exercise files),
 // menu (runs a menu action by identifier).
 #include <nlohmann/json.hpp>
@@ -42,6 +43,10 @@ class test_handler final : public command_handler {
                                {"file_name", found == request.headers.end() ? "" : found->second}};
           reply.resolve(value.dump());
         }}.detach();
+      } else if (request.name == "size") {
+        std::uint64_t sum = 0;
+        for (unsigned char c : request.body) sum = (sum * 31 + c) % 1000000007;
+        reply.resolve(nlohmann::json{{"size", request.body.size()}, {"sum", sum}}.dump());
       } else if (request.name == "fail") {
         reply.reject("it failed on purpose");
       } else if (request.name == "drop") {

@@ -76,11 +76,14 @@ class Program:
             return self.proc.wait(timeout)
         finally:
             self._reader.join(5)
+            self.proc.stderr.close()
 
     def stop(self):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        self._reader.join(5)
+        self.proc.stderr.close()
 
 
 def x11(*args):
@@ -174,6 +177,8 @@ class CommandChannel(ShellTest):
             self.assertEqual(r["raw"]["body"]["content_type"], "application/octet-stream")
             self.assertEqual(r["raw"]["body"]["file_name"],
                              "%CE%AC%CF%83%CE%BA%CE%B7%CF%83%CE%B7%201.zelvo")
+        with self.subTest("a raw body of 3 MB arrives whole"):
+            self.assertEqual(r["big"], {"status": 200, "size": 3 * 1024 * 1024 + 17, "same": True})
         with self.subTest("errors"):
             self.assertEqual(r["fail"], {"status": 400, "body": "it failed on purpose"})
             self.assertEqual(r["drop"], {"status": 500, "body": "the command ended without a reply"})
@@ -253,6 +258,11 @@ class RealProgram(ShellTest):
         self.assertGreaterEqual(progress[-1], 85)
         wait_window("Zelvo")
         self.assertEqual(x11("icon", "Zelvo").stdout.strip(), "128x128")  # the embedded image
+        width, height, min_width, min_height = map(int, x11("size", "Zelvo").stdout.split())
+        menu = height - 840  # the page area is 1280 x 840 below the menu bar
+        self.assertEqual(width, 1280)
+        self.assertTrue(15 <= menu <= 60, height)
+        self.assertEqual((min_width, min_height), (480, 400 + menu))
         time.sleep(1.5)  # let the page paint its ready state
         print("screenshot:", screenshot("zelvo-main.png"))
 
@@ -271,6 +281,9 @@ class RealProgram(ShellTest):
         x11("close", "Zelvo")
         self.assertEqual(program.exit_code(30), 0)
         self.assertIn("zelvo-test: - exit 0", program.lines)
+        self.assertEqual([l for l in program.lines if "CRITICAL" in l or "-WARNING" in l], [])
+        profile = os.path.join(self.home, "data", "com.kwern.zelvo.desktop", "webview")
+        self.assertTrue(os.path.isdir(profile), "the web view's profile is not persistent")
 
     def test_bridge_mode_without_a_display_opens_no_window(self):
         program = self.start([BIN, "a.zelvo", "--mcp-bridge"], display=False)

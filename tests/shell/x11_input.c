@@ -3,6 +3,7 @@
  *   zelvo_x11_input list                 titles of the mapped top-level windows, one a line
  *   zelvo_x11_input key TITLE KEYS       focuses the topmost window with that title and presses
  *                                        KEYS ("F1", "ctrl+o", "Escape")
+ *   zelvo_x11_input size TITLE           "WIDTH HEIGHT MIN_WIDTH MIN_HEIGHT" of the window
  *   zelvo_x11_input icon TITLE           "WIDTHxHEIGHT" of the window's first icon (_NET_WM_ICON)
  *   zelvo_x11_input close TITLE          asks every window with that title to close
  *                                        (WM_DELETE_WINDOW, as a window manager's close button)
@@ -106,6 +107,20 @@ static int print_icon(Display* dpy, Window w) {
   return 0;
 }
 
+static int print_size(Display* dpy, Window w) {
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(dpy, w, &attrs)) return 1;
+  XSizeHints hints;
+  long supplied = 0;
+  int min_w = 0, min_h = 0;
+  if (XGetWMNormalHints(dpy, w, &hints, &supplied) && (hints.flags & PMinSize)) {
+    min_w = hints.min_width;
+    min_h = hints.min_height;
+  }
+  printf("%d %d %d %d\n", attrs.width, attrs.height, min_w, min_h);
+  return 0;
+}
+
 static void ask_to_close(Display* dpy, Window w) {
   XEvent ev;
   memset(&ev, 0, sizeof ev);
@@ -133,6 +148,9 @@ int main(int argc, char** argv) {
   } else if (strcmp(argv[1], "key") == 0 && argc == 4) {
     int n = find_windows(dpy, argv[2], found, 16);
     status = n ? press(dpy, found[n - 1], argv[3]) : 1;
+  } else if (strcmp(argv[1], "size") == 0 && argc == 3) {
+    int n = find_windows(dpy, argv[2], found, 16);
+    status = n ? print_size(dpy, found[0]) : 1;
   } else if (strcmp(argv[1], "icon") == 0 && argc == 3) {
     int n = find_windows(dpy, argv[2], found, 16);
     status = n ? print_icon(dpy, found[0]) : 1;
