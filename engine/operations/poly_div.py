@@ -24,6 +24,21 @@ def _lead(p, x):
     return sp.LT(p, x) if p != 0 else sp.Integer(0)
 
 
+def _horner_too(out, A, B, x):
+    """A divisor x − ρ: the same division with Horner's scheme."""
+    from .horner import _scheme
+
+    pb = sp.Poly(B, x)
+    if pb.degree() != 1 or pb.LC() != 1:
+        return
+    root = -pb.all_coeffs()[1]
+    coeffs = sp.Poly(A, x).all_coeffs()
+    middle, bottom = _scheme(coeffs, root)
+    head = [L(c) for c in coeffs] + [L(root)]
+    rows = [[""] + [L(m) for m in middle] + [""], [L(b) for b in bottom] + [""]]
+    out.table(T.DIV_HORNER.format(r=L(root)), head, rows, "horner")
+
+
 def _poly_div(text):
     """Polynomial division written with a division sign; Fail when it is not one."""
     sides = _SIGNS.split(text)
@@ -52,6 +67,7 @@ def _poly_div(text):
     tail = "" if r == 0 else (" - " + L(-r) if L(r).startswith("-") else " + " + L(r))
     prod = "\\left(" + L(B) + "\\right)" + ("" if q == 1 else "\\left(" + L(q) + "\\right)")
     out.s(T.DIV_RESULT.format(q=L(q), r=L(r)), L(A) + " = " + prod + tail)
+    _horner_too(out, A, B, x)
     if r == 0:
         out.s(T.DIV_EXACT)
     out.final = "π(x) = " + L(q) + ", \\quad υ(x) = " + L(r)

@@ -183,6 +183,14 @@ class PolynomialDivision(unittest.TestCase):
         self.assertEqual(sp.expand((X + 1) * q + r - (2 * X**3 + 3 * X**2 - 1)), 0)
         self.assertTrue(sp.degree(r, X) < 1)
 
+    def test_horner_scheme_for_x_minus_root(self):
+        res = solve("(2x^3+3x^2-1):(x+1)")
+        tab = [st for st in res["steps"] if "tab" in st][0]["tab"]
+        self.assertEqual(tab["cls"], "horner")
+        self.assertEqual(tab["head"], ["2", "3", "0", "-1", "-1"])
+        self.assertEqual(tab["rows"][1], ["2", "1", "-1", "0", ""])
+        self.assertFalse([st for st in solve("(x^3+1):(x^2+1)")["steps"] if "tab" in st])
+
     def test_numbers_with_a_colon_are_not_a_division_of_polynomials(self):
         res = solve("12:18")
         self.assertEqual(res["final"], "\\frac{2}{3}")
