@@ -34,7 +34,7 @@ def _root_content(e):
         b, k = f.as_base_exp()
         if k == sp.Rational(1, 2) and b.is_Integer:
             r = f
-            if all(sp.nsimplify(c / r).is_Rational for c in coeffs):
+            if all(sp.simplify(c / r).is_Rational for c in coeffs):
                 return r
     return None
 

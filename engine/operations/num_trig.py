@@ -27,7 +27,7 @@ def _angles(raw):
 
 def _rewrite(e, base):
     if isinstance(e, TRIG):
-        return type(e)(sp.nsimplify(EV(e.args[0]) / base) * THETA, evaluate=False)
+        return type(e)(sp.simplify(EV(e.args[0]) / base) * THETA, evaluate=False)
     if not e.args:
         return e
     return e.func(*[_rewrite(a, base) for a in e.args], evaluate=False)

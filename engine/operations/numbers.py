@@ -58,7 +58,7 @@ def _like_roots(out, raw, v):
     middle = [Lsum(terms)]
     if len(set(roots)) == 1 and v.is_Mul:
         r = roots[0]
-        coeffs = [sp.nsimplify(sp.simplify(t / r)) for t in terms]
+        coeffs = [sp.simplify(t / r) for t in terms]
         if all(c.is_Rational for c in coeffs):
             middle.append("\\left(" + Lsum(coeffs) + "\\right)" + L(r))
     out.s(T.LIKE_ROOTS, chain(LR(raw), *middle, L(v)))
