@@ -403,6 +403,9 @@ int run_app(const std::vector<std::string>& args, app_parts parts) {
   });
   gtk_main();
   test_event("", "exit", "0");
+  // The application stays alive to the end of the process: threads of the commands and of the
+  // assistant server may still reach it (a page call, a reply) while the process ends.
+  application.release();
   return 0;
 }
 
