@@ -107,12 +107,50 @@ def _distribute(out, t, c, F):
     return res
 
 
+def _ordered(e):
+    """e expanded, kept as a sum written by falling degree."""
+    e = sp.expand(e)
+    return sp.Add(*by_degree(e), evaluate=False) if e.is_Add else e
+
+
+def _product_of_brackets(out, t, c, F):
+    """Three or more brackets multiplied two at a time, an identity pair first."""
+    sums = [f for f in F if f.is_Add]
+    if len(sums) < 3 or len(sums) != len(F):
+        return None
+    while len(sums) > 2:
+        pair = next(((i, j) for i in range(len(sums)) for j in range(i + 1, len(sums))
+                     if _identity([sums[i], sums[j]])), (0, 1))
+        i, j = pair
+        rest = [s for k, s in enumerate(sums) if k not in pair]
+        ident = _identity([sums[i], sums[j]])
+        if ident:
+            key, form = ident
+            name, rule = T.IDENTITY_NAMES[key]
+            done = _ordered(EV(sums[i] * sums[j]))
+            brackets = lambda fs: "".join("\\left(" + LR(f) + "\\right)" for f in fs)
+            out.s(T.IDENTITY.format(name=name, form=rule),
+                  chain(_coef_text(c) + brackets(sums),
+                        _coef_text(c) + "\\left(" + form + "\\right)" + brackets(rest),
+                        _coef_text(c) + brackets([done] + rest)))
+        else:
+            pair_t = sp.Mul(sums[i], sums[j], evaluate=False)
+            done = _ordered(_distribute(out, pair_t, sp.Integer(1), [sums[i], sums[j]]))
+        sums = [done] + rest
+    last = sp.Mul(*sums, evaluate=False)
+    return _expand_term(out, sp.Mul(c, last, evaluate=False) if c != 1 else last)
+
+
 def _expand_term(out, t):
     """Expand one written term, writing its step; returns the expanded term."""
     c, F = _split(t)
     res = sp.expand(EV(t))
     if not any(f.has(sp.Add) for f in F) or t.is_Add:
         return res
+    if len(F) >= 3:
+        done = _product_of_brackets(out, t, c, F)
+        if done is not None:
+            return done
     ident = _identity(F)
     if ident:
         key, form = ident

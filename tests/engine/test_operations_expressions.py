@@ -46,6 +46,8 @@ EXPANSIONS = [
     ("3(x-2) - 2(x+1)", "επιμεριστική", "x - 8"),
     ("(x+y)^2 - (x-y)^2", "τετράγωνο", "4xy"),
     ("(x+y+1)^2", "γινόμενο", "x^2 + 2xy + y^2 + 2x + 2y + 1"),
+    ("(x-1)(x+1)(x^2+1)", "γινόμενο αθροίσματος επί διαφορά", "x^4 - 1"),
+    ("(x+1)(x+2)(x+3)", "κάθε όρο της μιας παρένθεσης", "x^3 + 6x^2 + 11x + 6"),
 ]
 
 
@@ -65,6 +67,12 @@ class Expansion(unittest.TestCase):
         self.assertEqual(res["steps"][0]["m"],
                          "\\left(x + 3\\right)^{2} = x^2 + 2\\cdot x\\cdot 3 + 3^2 = "
                          "x^{2} + 6 x + 9")
+
+    def test_brackets_two_at_a_time(self):
+        res = solve("(x-1)(x+1)(x^2+1)")
+        self.assertEqual(len(res["steps"]), 2)
+        self.assertTrue(res["steps"][0]["m"].endswith(
+            "\\left(x^{2} - 1\\right)\\left(x^{2} + 1\\right)"))
 
     def test_letters_that_cancel_are_expanded(self):
         res = solve("x - x")
