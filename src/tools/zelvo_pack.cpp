@@ -123,6 +123,14 @@ void compress_all(std::vector<file>& files, const fs::path& cache) {
   for (unsigned i = 0; i < n; ++i) threads.emplace_back(work);
   for (auto& t : threads) t.join();
   if (failed) throw std::runtime_error(failure);
+
+  // Streams of files that are no longer in the folder are dropped from the cache.
+  std::vector<std::string> used;
+  for (const auto& f : files) used.push_back(content_hash(f.data) + ".br");
+  for (const auto& item : fs::directory_iterator{cache}) {
+    auto name = item.path().filename().string();
+    if (std::find(used.begin(), used.end(), name) == used.end()) fs::remove(item.path());
+  }
 }
 
 struct perfect_hash {
