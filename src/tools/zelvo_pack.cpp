@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "shell/asset_hash.hpp"
+#include "tools/perfect_hash.hpp"
 
 namespace fs = std::filesystem;
 using namespace zelvo::shell::assets;
@@ -133,72 +134,6 @@ void compress_all(std::vector<file>& files, const fs::path& cache) {
   }
 }
 
-struct perfect_hash {
-  std::uint64_t seed{0};
-  std::vector<displacement> displacements;
-  std::vector<std::size_t> slot_of_file;  // file index -> slot
-};
-
-perfect_hash build_hash(const std::vector<file>& files) {
-  perfect_hash ph;
-  const std::uint64_t n = files.size();
-  if (n == 0) return ph;
-  const std::uint64_t buckets = bucket_count(n);
-  for (std::uint64_t seed = 1;; ++seed) {
-    std::vector<hashes> h(n);
-    std::vector<std::vector<std::size_t>> members(buckets);
-    for (std::size_t i = 0; i < n; ++i) {
-      h[i] = hash_key(files[i].key, seed);
-      members[bucket_of(h[i], buckets)].push_back(i);
-    }
-    std::vector<std::size_t> order(buckets);
-    for (std::size_t b = 0; b < buckets; ++b) order[b] = b;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return members[a].size() > members[b].size();
-    });
-    std::vector<bool> taken(n, false);
-    std::vector<displacement> disp(buckets, displacement{0, 0});
-    std::vector<std::size_t> slots(n);
-    bool ok = true;
-    for (std::size_t b : order) {
-      if (members[b].empty()) continue;
-      bool placed = false;
-      for (std::uint32_t d1 = 0; d1 < n && !placed; ++d1) {
-        for (std::uint32_t d2 = 0; d2 < n && !placed; ++d2) {
-          displacement d{d1, d2};
-          std::vector<std::size_t> tried;
-          bool fits = true;
-          for (std::size_t i : members[b]) {
-            auto s = slot_of(h[i], d, n);
-            if (taken[s] || std::find(tried.begin(), tried.end(), s) != tried.end()) {
-              fits = false;
-              break;
-            }
-            tried.push_back(s);
-          }
-          if (!fits) continue;
-          for (std::size_t k = 0; k < tried.size(); ++k) {
-            taken[tried[k]] = true;
-            slots[members[b][k]] = tried[k];
-          }
-          disp[b] = d;
-          placed = true;
-        }
-      }
-      if (!placed) {
-        ok = false;
-        break;
-      }
-    }
-    if (ok) {
-      ph.seed = seed;
-      ph.displacements = std::move(disp);
-      ph.slot_of_file = std::move(slots);
-      return ph;
-    }
-  }
-}
-
 std::string c_string(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
@@ -226,7 +161,7 @@ std::string table_source(const std::vector<file>& files, const perfect_hash& ph,
   const std::size_t n = files.size();
   if (n > 0) {
     std::vector<std::size_t> file_at(n);
-    for (std::size_t i = 0; i < n; ++i) file_at[ph.slot_of_file[i]] = i;
+    for (std::size_t i = 0; i < n; ++i) file_at[ph.slot_of_key[i]] = i;
     src << "const entry k_entries[" << n << "] = {\n";
     for (std::size_t s = 0; s < n; ++s) {
       const auto& f = files[file_at[s]];
@@ -262,7 +197,9 @@ int main(int argc, char** argv) {
                 << ": the store is empty\n";
     }
     compress_all(files, out / "cache");
-    auto ph = build_hash(files);
+    std::vector<std::string> keys;
+    for (const auto& f : files) keys.push_back(f.key);
+    auto ph = build_hash(keys);
 
     std::string blob;
     std::vector<std::uint64_t> offsets;
