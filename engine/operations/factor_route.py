@@ -6,7 +6,7 @@ x(x + 1) + 2(x + 1) = (x + 1)(x + 2).
 
 import sympy as sp
 
-from engine.core import EV, L, LR, Lsum, chain, pr, pw
+from engine.core import EV, L, LR, Lsum, chain, pr, pw, sym
 
 from . import texts as T
 from .common import factor_list, is_poly, syms_of, terms_of
@@ -90,13 +90,47 @@ def _written_squares(out, raw, x):
     return const, _merge(facs)
 
 
+MAX_SUBSTITUTED = 2
+
+
+def _substitution(ctx):
+    """A polynomial in functions of the unknown (ημx, συνx, ln x …) factored through
+    u = that function; None when the expression is not one."""
+    e = ctx.e
+    atoms = {a for a in sp.preorder_traversal(e)
+             if isinstance(a, sp.Function) or (a.is_Pow and a.base is sp.E)}
+    atoms = sorted((a for a in atoms if a.free_symbols and not any(
+        b != a and a.has(b) for b in atoms)), key=sp.default_sort_key)
+    if not 1 <= len(atoms) <= MAX_SUBSTITUTED:
+        return None
+    names = [n for n in ("u", "w", "v") if sym(n) not in e.free_symbols][:len(atoms)]
+    subs = dict(zip(atoms, (sym(n) for n in names)))
+    q = sp.expand(e.subs(subs))
+    letters = set(subs.values())
+    if any(q.has(a) for a in atoms) or not q.free_symbols <= letters or not is_poly(q, syms_of(q)):
+        return None
+    out = ctx.out()
+    said = ", ".join("$" + L(u) + " = " + L(a) + "$" for a, u in subs.items())
+    out.s(T.SUBSTITUTE_U.format(subs=said), chain(LR(ctx.raw), L(q)))
+    c, facs = factor_full(out, q, subs[atoms[0]])
+    back_map = {u: a for a, u in subs.items()}
+    back = [(sp.expand(f.subs(back_map)), k) for f, k in facs]
+    value = c * sp.Mul(*[f**k for f, k in back])
+    if sp.expand(value - e) != 0 or not facs or (len(facs) == 1 and facs[0][1] == 1 and c == 1):
+        return None
+    out.s(T.SUBSTITUTE_BACK.format(subs=said), chain(_show(c, facs), _show(c, back)))
+    out.final = chain(LR(ctx.raw), _show(c, back))
+    out.check = T.FACTOR_CHECK
+    return out
+
+
 def factor(ctx):
     """Factor a polynomial; a fraction goes on to simplification."""
     if ctx.numeric or ctx.op != "factor":
         return None
     e = ctx.e
     if not is_poly(e, syms_of(e)):
-        return None
+        return _substitution(ctx)
     out = ctx.out()
     order = None
     found = None

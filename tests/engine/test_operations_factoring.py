@@ -240,6 +240,18 @@ class FactorRequests(unittest.TestCase):
                 self.assertEqual(res["final"].split(" = ")[-1], shown)
                 self.assertTrue(res["check"].endswith("✓"))
 
+    def test_functions_of_the_unknown_through_a_letter(self):
+        for text, shown in (
+                ("ημ^2x - ημx", "\\text{ημ}\\,x\\left(\\text{ημ}\\,x - 1\\right)"),
+                ("ln(x)^2 - 4", "\\left(\\ln x - 2\\right)\\left(\\ln x + 2\\right)"),
+                ("ημx·συνx + ημx", "\\text{ημ}\\,x\\left(\\text{συν}\\,x + 1\\right)")):
+            with self.subTest(text):
+                res = json.loads(run(json.dumps({"kind": "expr", "text": text, "op": "factor"})))
+                self.assertTrue(res["steps"][0]["t"].startswith("Θέτω $u = "))
+                self.assertEqual(res["final"].split(" = ")[-1], shown)
+                self.assertFalse(res["cas"])
+                self.assertTrue(res["check"].endswith("✓"))
+
     def test_roots_simplified_first(self):
         res = json.loads(run(json.dumps({"kind": "expr", "text": "√12x+√27", "op": "factor"})))
         self.assertIn("Πρώτα απλοποιώ τις ρίζες", res["steps"][0]["t"])
