@@ -128,6 +128,19 @@ class FractionDivision(unittest.TestCase):
         self.assertIn("\\dfrac{2}{3}\\cdot \\dfrac{9}{4}", res["steps"][0]["m"])
 
 
+class PrimeFactors(unittest.TestCase):
+    def test_whole_number_factored(self):
+        res = solve("360", op="factor")
+        self.assertEqual(res["final"], "360 = 2^{3} \\cdot 3^{2} \\cdot 5")
+        self.assertTrue(res["steps"][0]["m"].startswith("360 : 2 = 180"))
+        self.assertTrue(res["check"].endswith("✓"))
+
+    def test_prime(self):
+        res = solve("97", op="factor")
+        self.assertIn("<b>πρώτος</b>", res["steps"][0]["t"])
+        self.assertEqual(solve("360")["final"], "360")
+
+
 class Refused(unittest.TestCase):
     def test_reader_failures_pass_through(self):
         res = solve("")
