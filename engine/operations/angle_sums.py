@@ -14,16 +14,23 @@ from .known_angles import trig_nodes
 
 pi = sp.pi
 KNOWN = [pi / 6, pi / 4, pi / 3, pi / 2, 2 * pi / 3, 3 * pi / 4, 5 * pi / 6, pi]
-FORMULAS = {
-    (sp.sin, "+"): "\\text{ημ}(α + β) = \\text{ημ}\\,α\\,\\text{συν}\\,β + \\text{συν}\\,α\\,\\text{ημ}\\,β",
-    (sp.sin, "-"): "\\text{ημ}(α - β) = \\text{ημ}\\,α\\,\\text{συν}\\,β - \\text{συν}\\,α\\,\\text{ημ}\\,β",
-    (sp.cos, "+"): "\\text{συν}(α + β) = \\text{συν}\\,α\\,\\text{συν}\\,β - \\text{ημ}\\,α\\,\\text{ημ}\\,β",
-    (sp.cos, "-"): "\\text{συν}(α - β) = \\text{συν}\\,α\\,\\text{συν}\\,β + \\text{ημ}\\,α\\,\\text{ημ}\\,β",
-    (sp.tan, "+"): ("\\text{εφ}(α + β) = \\dfrac{\\text{εφ}\\,α + \\text{εφ}\\,β}"
-                    "{1 - \\text{εφ}\\,α\\,\\text{εφ}\\,β}"),
-    (sp.tan, "-"): ("\\text{εφ}(α - β) = \\dfrac{\\text{εφ}\\,α - \\text{εφ}\\,β}"
-                    "{1 + \\text{εφ}\\,α\\,\\text{εφ}\\,β}"),
-}
+SIN, COS, TAN = "\\text{ημ}", "\\text{συν}", "\\text{εφ}"
+
+
+def _rule(f, s, a="α", b="β"):
+    """The addition formula of f for α ± β, as the school book writes it."""
+    o = "-" if s == "+" else "+"
+    def g(h, t):
+        return h + "\\," + t
+    left = {sp.sin: SIN, sp.cos: COS, sp.tan: TAN}[f] + "(" + a + " " + s + " " + b + ") = "
+    if f is sp.sin:
+        return left + g(SIN, a) + "\\," + g(COS, b) + " " + s + " " + g(COS, a) + "\\," + g(SIN, b)
+    if f is sp.cos:
+        return left + g(COS, a) + "\\," + g(COS, b) + " " + o + " " + g(SIN, a) + "\\," + g(SIN, b)
+    return (left + "\\dfrac{" + g(TAN, a) + " " + s + " " + g(TAN, b) + "}{1 " + o + " "
+            + g(TAN, a) + "\\," + g(TAN, b) + "}")
+
+
 
 
 def _split(angle):
@@ -110,7 +117,7 @@ def angle_sums(ctx):
         deg = "°" in ctx.text
         summed = sp.expand(_expanded(f, a, b, s))
         out.s(T.ANGLE_SUM.format(x=_angle(EV(n.args[0]), deg), a=_angle(a, deg), s=s,
-                                 b=_angle(b, deg), rule=FORMULAS[f, s]),
+                                 b=_angle(b, deg), rule=_rule(f, s)),
               chain(LR(n), GRF[f.__name__] + "\\left(" + L(a) + " " + s + " " + L(b) + "\\right)",
                     _written(f, a, b, s, _by_name), _written(f, a, b, s, _by_value, "\\cdot "),
                     L(summed) if f is not sp.tan else None, L(value)))

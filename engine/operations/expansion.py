@@ -160,8 +160,8 @@ def _expand_term(out, t):
         if c == 1:
             parts = (LR(t), form, L(core))
         else:
-            parts = (LR(t), ct + "\\left(" + form + "\\right)", ct + "\\left(" + L(core) + "\\right)",
-                     L(res))
+            parts = (LR(t), ct + "\\left(" + form + "\\right)",
+                     ct + "\\left(" + L(core) + "\\right)", L(res))
         out.s(T.IDENTITY.format(name=name, form=rule), chain(*parts))
         return res
     return _distribute(out, t, c, F)

@@ -48,13 +48,17 @@ CASES = [
     ("log_2 (1/8)", -3, "ορισμό του λογαρίθμου", "2^{-3}", None),
     ("ημ30° + συν60°", 1, "Μετατρέπω τις μοίρες", "30° = \\frac{\\pi}{6}", None),
     ("ημ30° + συν60°", 1, "<b>γνωστές</b>", "= \\frac{1}{2} + \\frac{1}{2} = 1", None),
-    ("2ημ^2(π/4) - 1", 0, "<b>γνωστές</b>", "2\\cdot \\left(\\frac{\\sqrt{2}}{2}\\right)^{2} - 1", None),
+    ("2ημ^2(π/4) - 1", 0, "<b>γνωστές</b>",
+     "2\\cdot \\left(\\frac{\\sqrt{2}}{2}\\right)^{2} - 1", None),
     ("ημ15°·συν15°", sp.Rational(1, 4), "θ = \\frac{\\pi}{12}", "\\frac{1}{4}", None),
     ("ημ75°", (sp.sqrt(2) + sp.sqrt(6)) / 4, "$75° = 45° + 30°$",
-     "\\frac{\\sqrt{2}}{2}\\cdot \\frac{\\sqrt{3}}{2} + \\frac{\\sqrt{2}}{2}\\cdot \\frac{1}{2}", None),
+     "\\frac{\\sqrt{2}}{2}\\cdot \\frac{\\sqrt{3}}{2} + "
+     "\\frac{\\sqrt{2}}{2}\\cdot \\frac{1}{2}", None),
     ("συν15°", (sp.sqrt(2) + sp.sqrt(6)) / 4, "$15° = 45° - 30°$",
-     "\\text{συν}\\left(\\frac{\\pi}{4}\\right)\\text{συν}\\left(\\frac{\\pi}{6}\\right) + ", None),
-    ("εφ105°", -2 - sp.sqrt(3), "$105° = 60° + 45°$", "\\dfrac{\\sqrt{3} + 1}{1 - \\sqrt{3}\\cdot 1}",
+     "\\text{συν}\\left(\\frac{\\pi}{4}\\right)\\text{συν}\\left(\\frac{\\pi}{6}\\right)"
+     " + ", None),
+    ("εφ105°", -2 - sp.sqrt(3), "$105° = 60° + 45°$",
+     "\\dfrac{\\sqrt{3} + 1}{1 - \\sqrt{3}\\cdot 1}",
      None),
 ]
 
