@@ -16,6 +16,7 @@ from .common_factor import factor_steps
 
 MAX_ROUNDS = 8
 MAX_SCHOOL_DEGREE = 12  # beyond it the divisors and Horner tables help no student
+MAX_WRITTEN_DEGREE = 48  # beyond it no school method is tried at all
 
 
 class Problem:
@@ -184,9 +185,23 @@ def _clear_fractions(out, const, facs):
     return const, res
 
 
+def _too_long(e):
+    """A degree beyond any school exercise: the methods would only write pages of tables."""
+    try:
+        return any(sp.degree(e, s) > MAX_WRITTEN_DEGREE for s in syms_of(e) if is_poly(e, [s]))
+    except Exception:
+        return False
+
+
 def factor_full(out, e, x, order=None):
     """Factor e completely over the rationals, writing the school steps on out."""
     e = sp.expand(e)
+    if _too_long(e):
+        const, facs = factor_list(e)
+        if len(facs) > 1 or any(k > 1 for _, k in facs):
+            out.s(T.CAS_FACTOR, L(e) + " = " + _show(const, facs))
+            out.cas = True
+        return const, facs
     const, facs = factor_steps(out, e, x, order)
     facs = _merge(facs)
     const, facs = _complete(out, const, facs, x)
