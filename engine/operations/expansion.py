@@ -145,7 +145,11 @@ def _expand_term(out, t):
     """Expand one written term, writing its step; returns the expanded term."""
     c, F = _split(t)
     res = sp.expand(EV(t))
-    if not any(f.has(sp.Add) for f in F) or t.is_Add:
+    if t.is_Add:
+        return res
+    if not any(f.has(sp.Add) for f in F):
+        if LR(t).replace(" ", "") != L(res).replace(" ", "") and (t.is_Mul or t.is_Pow):
+            out.s(T.POWERS, chain(LR(t), L(res)))
         return res
     if len(F) >= 3:
         done = _product_of_brackets(out, t, c, F)
