@@ -56,7 +56,9 @@ function makeWorld({ engine = () => ({ ok: true, steps: [] }), delay = 0, boot =
   window.window = window;
   const ctx = vm.createContext({
     window, Worker: FakeWorker, Map, Promise, JSON, Object, Array, String, Number, Error, Math,
-    setTimeout: (...a) => setTimeout(...a), clearTimeout: (...a) => clearTimeout(...a),
+    // Unref'd: the ten-minute idle timers of finished worlds must not keep the run alive.
+    setTimeout: (...a) => { const t = setTimeout(...a); t?.unref?.(); return t; },
+    clearTimeout: (...a) => clearTimeout(...a),
   });
   vm.runInContext(SOURCE, ctx);
   let n = 0;

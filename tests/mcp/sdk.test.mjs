@@ -1,0 +1,245 @@
+// The official MCP SDK client against the real program under Xvfb: streamable HTTP with the
+// bearer key, and stdio through `zelvo --mcp-bridge`, including the start of the program.
+import { test, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, writeFileSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+
+const BIN = process.env.ZELVO_BIN || "build/src/zelvo";
+const DRIVER = new URL("./window-driver.js", import.meta.url).pathname;
+const KEY = "5ec7e75ec7e75ec7e75ec7e75ec7e7aa";
+const IDENT = "com.kwern.zelvo.desktop";
+const homes = [];
+const children = [];
+
+function freePort() {
+  return new Promise((resolve) => {
+    const s = createServer();
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+function makeHome(settings) {
+  const home = mkdtempSync(join(tmpdir(), "zelvo-sdk-"));
+  homes.push(home);
+  mkdirSync(join(home, "cfg", IDENT), { recursive: true, mode: 0o700 });
+  writeFileSync(join(home, "cfg", IDENT, "mcp.json"), JSON.stringify(settings), { mode: 0o600 });
+  return home;
+}
+
+function envFor(home) {
+  return {
+    ...process.env,
+    XDG_CONFIG_HOME: join(home, "cfg"),
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_CACHE_HOME: join(home, "cache"),
+    ZELVO_TEST_EVENTS: "1",
+    ZELVO_TEST_SCRIPT: DRIVER,
+  };
+}
+
+// The real program, with its test events collected.
+function startProgram(home) {
+  const child = spawn(BIN, [], { env: envFor(home), stdio: ["ignore", "ignore", "pipe"] });
+  children.push(child);
+  const lines = [];
+  const waiters = [];
+  let buf = "";
+  child.stderr.setEncoding("utf8");
+  child.stderr.on("data", (d) => {
+    buf += d;
+    let i;
+    while ((i = buf.indexOf("\n")) >= 0) {
+      const line = buf.slice(0, i);
+      buf = buf.slice(i + 1);
+      lines.push(line);
+      for (const w of [...waiters]) if (w.re.test(line)) { waiters.splice(waiters.indexOf(w), 1); w.resolve(line); }
+    }
+  });
+  const waitFor = (re, ms = 60000) => {
+    const seen = lines.find((l) => re.test(l));
+    if (seen) return Promise.resolve(seen);
+    return new Promise((resolve, reject) => {
+      const w = { re, resolve };
+      waiters.push(w);
+      setTimeout(() => reject(new Error("no line " + re + " in:\n" + lines.join("\n"))), ms);
+    });
+  };
+  return { child, lines, waitFor };
+}
+
+async function post(port, body, key = KEY) {
+  const r = await fetch(`http://127.0.0.1:${port}/mcp`, {
+    method: "POST",
+    headers: { Authorization: `Bearer ${key}`, "Content-Type": "application/json" },
+    body: typeof body === "string" ? body : JSON.stringify(body),
+  });
+  return { status: r.status, text: await r.text() };
+}
+
+// Until the page answers ping itself (not the shell's not-ready reply).
+async function waitReady(port, ms = 90000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    try {
+      const r = await post(port, { jsonrpc: "2.0", id: 0, method: "ping" });
+      if (r.status === 200 && JSON.parse(r.text).result) return;
+    } catch { /* not listening yet */ }
+    await new Promise((res) => setTimeout(res, 300));
+  }
+  throw new Error("the page never answered ping");
+}
+
+// Processes started by the bridge live on: find them by their settings folder (the web view's
+// own processes carry it too).
+function pidsWithHome(home, exe) {
+  const pids = [];
+  for (const p of readdirSync("/proc")) {
+    if (!/^\d+$/.test(p)) continue;
+    try {
+      if (!readFileSync(`/proc/${p}/environ`, "latin1").includes(`XDG_CONFIG_HOME=${join(home, "cfg")}\0`)) continue;
+      if (!exe || readlinkSync(`/proc/${p}/exe`) === exe) pids.push(Number(p));
+    } catch { /* gone */ }
+  }
+  return pids;
+}
+
+after(() => {
+  for (const c of children) try { c.kill("SIGKILL"); } catch { /* gone */ }
+  for (const h of homes) {
+    for (const pid of pidsWithHome(h)) try { process.kill(pid, "SIGKILL"); } catch { /* gone */ }
+    rmSync(h, { recursive: true, force: true });
+  }
+});
+
+function text(result) {
+  return result.content.map((c) => c.text).join("\n");
+}
+
+async function exercise(client) {
+  const tools = await client.listTools();
+  assert.deepEqual(tools.tools.map((t) => t.name), ["solve", "show_in_app", "check_input", "export_pdf"]);
+  const eq = await client.callTool({ name: "solve", arguments: { kind: "eq", text: "3(x-2) = x/2 + 4" } });
+  assert.equal(eq.isError, false, text(eq));
+  // 3(4 − 2) = 6 and 4/2 + 4 = 6: the answer x = 4 checks by substitution.
+  assert.match(text(eq), /^Εξίσωση \(Α΄ Λυκείου\): 3\(x-2\) = x\/2 \+ 4\n\nΛύση βήμα βήμα:\n1\. /);
+  assert.match(text(eq), /Αποτέλεσμα: \$\$x = 4\$\$/);
+  return eq;
+}
+
+test("streamable HTTP with the bearer key against the program", { timeout: 240000 }, async (t) => {
+  const port = await freePort();
+  const home = makeHome({ enabled: true, key: KEY, port });
+  const app = startProgram(home);
+  await app.waitFor(/assistant server listening on 127\.0\.0\.1:/);
+  await waitReady(port);
+
+  const client = new Client({ name: "zelvo-test", version: "1.0.0" });
+  const transport = new StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${port}/mcp`), {
+    requestInit: { headers: { Authorization: `Bearer ${KEY}` } },
+  });
+  await client.connect(transport);
+  assert.equal(client.getServerVersion().name, "zelvo");
+  assert.equal(client.getServerVersion().version, "0.1.6");
+  assert.match(client.getInstructions(), /^Zelvo: άλγεβρα/);
+  await exercise(client);
+
+  const ineq = await client.callTool({ name: "solve", arguments: { kind: "ineq", text: "x^2 - 5x + 6 <= 0" } });
+  if (ineq.isError) {
+    // The engine of this build has no inequalities yet: the tool passes its message on.
+    assert.match(text(ineq), /δεν είναι ακόμη διαθέσιμη/);
+    t.diagnostic("inequalities not in this engine yet");
+  } else {
+    assert.match(text(ineq), /^Ανίσωση \(Α΄ Λυκείου\)/);
+    assert.match(text(ineq), /Αποτέλεσμα: \$\$.*2.*3.*\$\$/);
+  }
+
+  const check = await client.callTool({ name: "check_input", arguments: { text: "x^2 - 5x + 6" } });
+  assert.equal(check.isError, false, text(check));
+  assert.equal(JSON.parse(text(check)).ok, true);
+  const bad = await client.callTool({ name: "solve", arguments: { kind: "lim", text: "x", level: "l2" } });
+  assert.deepEqual(bad.content, [{ type: "text", text: "Όρια, παράγωγοι και ολοκληρώματα: μόνο στη Γ΄ Λυκείου (level l3)." }]);
+  assert.equal(bad.isError, true);
+
+  const shown = await client.callTool({ name: "show_in_app", arguments: { kind: "eq", text: "2x + 1 = 7", level: "gym" } });
+  assert.match(text(shown), /^Άνοιξε στο παράθυρο \(Γυμνάσιο, εξίσωση\): 2x \+ 1 = 7\nΣύνδεσμος για το site: https?:\/\/[^/]+\/#\/gym\?k=eq&q=2x\+%2B\+1\+%3D\+7$/);
+  // The window solves it: 2·3 + 1 = 7.
+  const solved = await app.waitFor(/mcp-solved #\/gym\?k=eq&q=2x\+%2B\+1\+%3D\+7 .*x\s*=\s*3/, 60000);
+  assert.ok(solved);
+
+  const pdf = await client.callTool({ name: "export_pdf", arguments: {} });
+  assert.equal(typeof text(pdf), "string");
+  await client.close();
+  app.child.kill("SIGTERM");
+});
+
+test("the program under load: every request answered or refused, none lost", { timeout: 240000 }, async () => {
+  const port = await freePort();
+  const home = makeHome({ enabled: true, key: KEY, port });
+  const app = startProgram(home);
+  await app.waitFor(/assistant server listening/);
+  await waitReady(port);
+  let answered = 0, refused = 0;
+  const clients = Array.from({ length: 64 }, (_, c) => (async () => {
+    for (let i = 0; i < 20; i++) {
+      const id = c * 100 + i;
+      const r = await post(port, { jsonrpc: "2.0", id, method: "ping" });
+      if (r.status === 503) { refused++; continue; }
+      assert.equal(r.status, 200, r.text);
+      assert.deepEqual(JSON.parse(r.text), { jsonrpc: "2.0", id, result: {} });
+      answered++;
+    }
+  })());
+  await Promise.all(clients);
+  assert.equal(answered + refused, 64 * 20);
+  assert.ok(answered > 0);
+  const after = await post(port, { jsonrpc: "2.0", id: "after", method: "ping" });
+  assert.equal(JSON.parse(after.text).id, "after");
+  app.child.kill("SIGTERM");
+});
+
+test("stdio through --mcp-bridge while the program runs", { timeout: 240000 }, async () => {
+  const port = await freePort();
+  const home = makeHome({ enabled: true, key: KEY, port });
+  const app = startProgram(home);
+  await app.waitFor(/assistant server listening/);
+  await waitReady(port);
+  const client = new Client({ name: "zelvo-test", version: "1.0.0" });
+  const transport = new StdioClientTransport({ command: BIN, args: ["--mcp-bridge"], env: envFor(home), stderr: "pipe" });
+  let errText = "";
+  transport.stderr?.on("data", (d) => { errText += d; });
+  await client.connect(transport);
+  assert.equal(client.getServerVersion().name, "zelvo");
+  await exercise(client);
+  await client.close();
+  assert.equal(errText, ""); // the bridge writes nothing to standard error
+  app.child.kill("SIGTERM");
+});
+
+test("stdio bridge starts the program when nothing listens", { timeout: 240000 }, async (t) => {
+  const port = await freePort();
+  // Switched off in the file: the started program is on for its run through ET_MCP.
+  const home = makeHome({ enabled: false, key: KEY, port });
+  assert.deepEqual(pidsWithHome(home, realpathSync(BIN)), []);
+  const client = new Client({ name: "zelvo-test", version: "1.0.0" });
+  const transport = new StdioClientTransport({ command: BIN, args: ["--mcp-bridge"], env: envFor(home) });
+  const t0 = Date.now();
+  // The bridge waits up to 60 s for the program it starts.
+  await client.connect(transport, { timeout: 120000 });
+  t.diagnostic(`started and answered in ${Date.now() - t0} ms`);
+  assert.equal(client.getServerVersion().name, "zelvo");
+  await exercise(client);
+  await client.close();
+  const started = pidsWithHome(home, realpathSync(BIN));
+  assert.equal(started.length, 1, "one program started");
+  assert.equal(JSON.parse(readFileSync(join(home, "cfg", IDENT, "mcp.json"), "utf8")).enabled, false);
+});
