@@ -8,6 +8,12 @@
 #include <memory>
 #include <random>
 #include <system_error>
+#include <utility>
+#include <variant>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelvo::commands {
 
@@ -31,6 +37,59 @@ struct file_closer {
         if (f) std::fclose(f);
     }
 };
+
+// A file descriptor closed on destruction.
+class unique_fd {
+public:
+    explicit unique_fd(int fd) noexcept : m_fd{fd} {}
+    unique_fd(unique_fd&& o) noexcept : m_fd{std::exchange(o.m_fd, -1)} {}
+    unique_fd(const unique_fd&) = delete;
+    unique_fd& operator=(const unique_fd&) = delete;
+    ~unique_fd() { close(); }
+    int get() const noexcept { return m_fd; }
+    int close() noexcept { return m_fd < 0 ? 0 : ::close(std::exchange(m_fd, -1)); }
+
+private:
+    int m_fd{-1};
+};
+
+struct temp_file {
+    unique_fd fd;
+    fs::path path;
+};
+
+// A new, empty file in `folder` that no other file shares, or the errno of the failure.
+std::variant<temp_file, int> create_temp(const fs::path& folder) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // Not derived from the target's name, which may already be as long as a name can be.
+        auto path = folder / (".zelvo-save-" + random_suffix() + ".tmp");
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return temp_file{unique_fd{fd}, std::move(path)};
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// Writes every byte and flushes them to the disk, so that the rename never puts an empty
+// file in place of the old one after a crash. 0, or the errno of the failure.
+int write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        auto n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// The file that a save replaces: where a symbolic link leads, when it leads to something, so
+// that the link stays a link (and the temporary file is made on the real file's disk).
+fs::path save_target(const fs::path& given) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(given, ec))) return given;
+    auto real = fs::canonical(given, ec);
+    return ec ? given : real;
+}
 
 }  // namespace
 
@@ -67,44 +126,29 @@ std::variant<opened_file, std::string> read_opened_file(const fs::path& path) {
     return opened_file{display_name(path), std::move(text)};
 }
 
-std::optional<std::string> replace_file(const fs::path& target, std::string_view bytes) {
-    if (target.filename().empty()) return std::string{"no file name to write to"};
+std::optional<std::string> replace_file(const fs::path& given, std::string_view bytes) {
+    if (given.filename().empty()) return std::string{"no file name to write to"};
+    auto target = save_target(given);
     std::error_code ec;
     auto existing = fs::status(target, ec);
     if (!ec && fs::is_directory(existing)) return os_error(EISDIR);
     bool replacing = !ec && fs::exists(existing);
 
-    auto folder = target.parent_path();
-    fs::path temp;
-    std::unique_ptr<std::FILE, file_closer> f;
-    for (int attempt = 0; attempt < 8 && !f; ++attempt) {
-        // Not derived from the target's name, which may already be as long as a name can be.
-        temp = folder / (".zelvo-save-" + random_suffix() + ".tmp");
-        f.reset(std::fopen(temp.c_str(), "wbx"));  // exclusive: never reuses another file
-        if (!f && errno != EEXIST) return os_error(errno);
-    }
-    if (!f) return os_error(EEXIST);
+    auto temp = create_temp(target.parent_path());
+    if (auto* err = std::get_if<int>(&temp)) return os_error(*err);
+    auto& [fd, temp_path] = std::get<temp_file>(temp);
 
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-    int write_err = errno;
-    if (std::fflush(f.get()) != 0) {
-        written = false;
-        write_err = errno;
-    }
-    if (std::fclose(f.release()) != 0 && written) {
-        written = false;
-        write_err = errno;
-    }
-    if (!written) {
-        fs::remove(temp, ec);
-        return os_error(write_err ? write_err : EIO);
-    }
-    if (replacing) fs::permissions(temp, existing.permissions(), ec);
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return os_error(ec);
+    int err = 0;
+    // Only the access bits: set-id bits are not carried onto a new file.
+    auto mode = static_cast<mode_t>(existing.permissions() & fs::perms::all);
+    if (replacing && ::fchmod(fd.get(), mode) != 0) err = errno;
+    if (err == 0) err = write_all(fd.get(), bytes);
+    if (err == 0 && fd.close() != 0) err = errno;
+    if (err == 0 && ::rename(temp_path.c_str(), target.c_str()) != 0) err = errno;
+    if (err != 0) {
+        fd.close();
+        ::unlink(temp_path.c_str());
+        return os_error(err);
     }
     return std::nullopt;
 }

@@ -28,9 +28,10 @@ std::string path_text(const std::filesystem::path& path);
 // The name and UTF-8 text of the file, or the error text.
 std::variant<opened_file, std::string> read_opened_file(const std::filesystem::path& path);
 
-// Writes `bytes` to a new temporary file beside `target`, then renames it over `target`, so a
-// failed write leaves an existing file whole. Keeps the permissions of the file it replaces.
-// Nothing on success, else the error text.
+// Writes `bytes` to a new temporary file beside `target`, flushes it to the disk and renames it
+// over `target`, so a failed write (or a crash) leaves an existing file whole. Keeps the access
+// permissions of the file it replaces. A symbolic link at `target` stays: the file it leads to
+// is replaced. Nothing on success, else the error text.
 std::optional<std::string> replace_file(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace zelvo::commands

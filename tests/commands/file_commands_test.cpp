@@ -166,6 +166,45 @@ TEST_F(FileCommands, FailedWriteKeepsTheExistingFile) {
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST_F(FileCommands, SaveThroughALinkReplacesTheFileItLeadsTo) {
+    auto real_dir = dir / "real";
+    fs::create_directories(real_dir);
+    auto real = real_dir / "exercise.zelvo";
+    write(real, "old");
+    auto link = dir / "link.zelvo";
+    fs::create_symlink(real, link);
+    dialogs.answer = link;
+
+    EXPECT_EQ(save("new", "link.zelvo"), "true");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), real);
+    EXPECT_EQ(read(real), "new");
+    EXPECT_EQ(entries(), 2u);  // the folder and the link: no temporary file left
+    EXPECT_EQ(std::distance(fs::directory_iterator{real_dir}, {}), 1);
+}
+
+TEST_F(FileCommands, SaveOverALinkToNothingReplacesTheLink) {
+    auto link = dir / "dangling.zelvo";
+    fs::create_symlink(dir / "gone" / "x.zelvo", link);
+    dialogs.answer = link;
+    EXPECT_EQ(save("new", "dangling.zelvo"), "true");
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(read(link), "new");
+    EXPECT_FALSE(fs::exists(dir / "gone"));
+}
+
+TEST_F(FileCommands, SaveKeepsAccessBitsButNotSetIdBits) {
+    auto target = dir / "mode.zelvo";
+    write(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 04750), 0);
+    dialogs.answer = target;
+    EXPECT_EQ(save("new", "mode.zelvo"), "true");
+    struct stat st{};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+    EXPECT_EQ(read(target), "new");
+}
+
 TEST_F(FileCommands, SaveUnderTheLongestNameTheFolderAllows) {
     auto target = dir / (std::string(249, 'a') + ".zelvo");  // 255 bytes
     dialogs.answer = target;
