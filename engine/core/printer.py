@@ -10,6 +10,7 @@ from .symbols import GREEK, VARIABLES
 
 GRF = {"sin": r"\text{ημ}", "cos": r"\text{συν}", "tan": r"\text{εφ}", "cot": r"\text{σφ}"}
 _GREEK_SET = frozenset(GREEK)
+_NUMBER_START = re.compile(r"\d|\\frac\{\d+\}\{\d+\}")
 
 
 def _deg(term):
@@ -252,14 +253,46 @@ class GrPrinter(LatexPrinter):
             return sign + r"\frac{%s}{%s}" % (self._prod(num) or "1", self._prod(den))
         return None
 
+    def _written_neg(self, expr):
+        """−1 times one factor other than a number, as written: −(x − 4), −(−x), −x²."""
+        a = expr.args[1]
+        if a.is_Number:
+            return None
+        t = _drop_thin(self._print(a))
+        if a.is_Add or t.startswith("-"):
+            return r"- \left(%s\right)" % t
+        return "- " + t
+
+    def _as_written(self, args):
+        """Factors in their stored order; a factor that begins with a digit gets a dot before
+        it (x·2, 3x·2), any other one a space."""
+        tex = ""
+        for i, term in enumerate(args):
+            t = self._print(term)
+            if self._needs_mul_brackets(term, first=(i == 0), last=(i == len(args) - 1)):
+                t = r"\left(%s\right)" % t
+            if tex:
+                tex += r" \cdot " if _NUMBER_START.match(t) else " "
+            tex += t
+        return tex
+
     def _print_Mul(self, expr):
+        if not expr.is_Mul:
+            # the base printer sends powers with negative exponents here too
+            return super()._print_Mul(expr)
+        args = expr.args
         if self._raw():
+            if len(args) == 2 and args[0] is S.NegativeOne:
+                tex = self._written_neg(expr)
+                if tex is not None:
+                    return tex
             tex = self._raw_mul(expr)
             if tex is not None:
                 return tex
-        args = expr.args
         if any(_is_greek_factor(f) for f in args) and any(_is_latin_factor(f) for f in args):
             return self._greek_first(expr)
+        if args[0] is S.One or any(f.is_Number for f in args[1:]):
+            return self._as_written(args)
         return super()._print_Mul(expr)
 
     def _greek_first(self, expr):
@@ -300,9 +333,14 @@ _PR = GrPrinter({"order": "none"})
 _INF = re.compile(r"(?<![+\-])(?<![+\-] )\\infty")
 
 
+# a thin space that only separates a function name from nothing: {\,ημ, (\,ημ, - \,ημ
+_LONE_THIN = re.compile(r"(?<=[{(])\\,|(?<=- )\\,")
+
+
 def _post(tex):
     tex = _drop_thin(tex)
     tex = _INF.sub(lambda m: r"+\infty", tex)
+    tex = _LONE_THIN.sub("", tex)
     return tex.replace(r"\pi κ", r"κ\pi")
 
 

@@ -23,7 +23,7 @@ class Greek(unittest.TestCase):
             (cos(2 * x), r"\text{συν}\,2 x"),
             (tan(pi * x / 3), r"\text{εφ}\left(\frac{\pi x}{3}\right)"),
             (cot(x), r"\text{σφ}\,x"),
-            (sin(-x), r"- \,\text{ημ}\,x"),
+            (sin(-x), r"- \text{ημ}\,x"),
             (cos(Abs(x)), r"\text{συν}\,\left|{x}\right|"),
             (asin(x), r"\text{τοξημ}\,x"),
             (acos(Rational(1, 2)), r"\frac{\pi}{3}"),
