@@ -1,4 +1,5 @@
 """The reader: typed exercise text to SymPy (`prep`, `P`), relations, the unknown, the preview."""
+import ast
 import html
 import keyword
 import math
@@ -6,10 +7,11 @@ import re
 from fractions import Fraction
 
 from sympy import (Abs, Add, Basic, E, Expr, Float, Function, Integer, Mul, Number, Pow,
-                   Rational, Symbol, Tuple, acos, asin, atan, cos, cot, exp, log, oo, pi,
+                   Rational, S, Symbol, Tuple, acos, asin, atan, cos, cot, exp, log, oo, pi,
                    sin, sqrt, tan)
-from sympy.parsing.sympy_parser import (convert_xor, implicit_multiplication_application,
-                                        parse_expr, rationalize, standard_transformations)
+from sympy.parsing.sympy_parser import (EvaluateFalseTransformer, convert_xor, eval_expr,
+                                        implicit_multiplication_application, parse_expr,
+                                        rationalize, standard_transformations, stringify_expr)
 
 from . import texts
 from .logs import lg, logb
@@ -28,18 +30,33 @@ MAX_DEPTH = 30
 MAX_DIGITS = 20000     # digits of a number the reader lets through
 MAX_EXP_DIGITS = 4     # digits of a numeric exponent
 
-_FUNCS = ("asin", "acos", "atan", "sin", "cos", "tan", "cot", "sqrt", "exp", "log", "lg")
+_ROOTS = ("sqrt", "cbrt", "qtrt")      # √, ∛, ∜
+_RT = "|".join(_ROOTS)
+_FUNCS = ("asin", "acos", "atan", "sin", "cos", "tan", "cot", "exp", "log", "lg") + _ROOTS
 _FN = "|".join(_FUNCS)
 _NUM = r"\d+(?:[.,]\d+)?"
 _SMALL = "a-zα-ω"
+_ENDS = r"(?=$|[\s+\-*/=<>)^,|])"    # what may follow a bare function argument
+_POWER = r"(?:\^-?(?:\d+|[%s](?![%s])|\([^()]*\)))" % (LT, LT)   # a power on that argument
 
 _CHARS = [("\u2212", "-"), ("\u2013", "-"), ("\u2014", "-"), ("\u00b7", "*"), ("\u00d7", "*"),
-          ("\u22c5", "*"), ("\u00f7", "/"), ("\uff1a", "/"), ("²", "^2"), ("³", "^3"),
-          ("⁴", "^4"), ("π", "pi"), ("∞", "oo"), ("√", "sqrt"), ("≤", "<="), ("\u2a7d", "<="),
-          ("≥", ">="), ("\u2a7e", ">="), ("\uff1d", "="), ("\u00a0", " "), ("ς", "σ"),
-          ("\u2219", "*"), ("'", ""), ("\u2019", "")]
+          ("\u22c5", "*"), ("\u00f7", "/"), ("\uff1a", "/"), ("\u2236", "/"), ("²", "^2"),
+          ("³", "^3"), ("⁴", "^4"), ("π", "pi"), ("∞", "oo"), ("√", "sqrt"), ("∛", "cbrt"),
+          ("∜", "qtrt"), ("≤", "<="), ("\u2a7d", "<="), ("≥", ">="), ("\u2a7e", ">="),
+          ("\uff1d", "="), ("\u00a0", " "), ("ς", "σ"), ("\u2219", "*"), ("'", ""),
+          ("\u2019", "")]
+# a run of superscripts is one exponent: x²¹, x⁻¹
+_SUPERSCRIPTS = re.compile("[⁰¹²³⁴⁵⁶⁷⁸⁹⁻⁺]+")
+_SUPER_PLAIN = str.maketrans("⁰¹²³⁴⁵⁶⁷⁸⁹⁻⁺", "0123456789-+")
 _NAMES = [("τοξημ", "asin"), ("τοξσυν", "acos"), ("τοξεφ", "atan"), ("ημ", "sin"),
           ("συν", "cos"), ("εφ", "tan"), ("σφ", "cot"), ("ρίζα", "sqrt"), ("ριζα", "sqrt")]
+
+
+def _superscript(m):
+    run = m.group(0)
+    if len(run) == 1 and run in "²³⁴":
+        return run      # the character table writes these
+    return "^(%s)" % run.translate(_SUPER_PLAIN)
 
 
 def _fail_read(text):
@@ -66,21 +83,40 @@ def _degrees(m):
     return "(%d*pi/%d)" % (q.numerator, q.denominator)
 
 
-def _log_base(s):
-    def num(t):
-        return t.replace(",", ".")
+_LOG_B = r"log_[{(]?(%s|[%s])[})]?" % (_NUM, _SMALL)
 
-    s = re.sub(r"log_\{?(%s|[%s])\}?\s*\(" % (_NUM, _SMALL),
-               lambda m: "LB(%s, " % num(m.group(1)), s)
-    arg = r"(sqrt\([^()]*\)|sqrt\s*%s|%s|[%s](?![%s]))" % (_NUM, _NUM, _SMALL, LT)
+
+def _num(t):
+    return t.replace(",", ".")
+
+
+def _log_base(s):
+    """log_2(x), log_{2} x, log_(2) x, log_2 8, log_2 √x, log_a x² → LB(base, argument)."""
+    s = re.sub(_LOG_B + r"\s*\(", lambda m: "LB(%s, " % _num(m.group(1)), s)
+    arg = r"(sqrt\([^()]*\)|sqrt\s*(?:%s|[%s](?![%s]))|(?:%s[%s]?|[%s])(?![%s])%s?)%s" % (
+        _NUM, _SMALL, LT, _NUM, _SMALL, _SMALL, LT, _POWER, _ENDS)
 
     def bare(m):
         a = m.group(2)
         if a.startswith("sqrt") and not a.startswith("sqrt("):
             a = "sqrt(%s)" % a[4:].strip()
-        return "LB(%s, %s)" % (num(m.group(1)), num(a))
+        return "LB(%s, %s)" % (_num(m.group(1)), _num(a))
 
-    return re.sub(r"log_\{?(%s|[%s])\}?\s*%s" % (_NUM, _SMALL, arg), bare, s)
+    return re.sub(_LOG_B + r"\s*" + arg, bare, s)
+
+
+def _log_base_abs(s):
+    """log_2|x| → LB(2, Abs(x)), once the bars are read."""
+    pat = re.compile(_LOG_B + r"\s*(?=Abs\()")
+    for _ in range(len(s)):
+        m = pat.search(s)
+        if not m:
+            break
+        k = _matching(s, m.end() + 3)
+        if k < 0:
+            break
+        s = s[:m.start()] + "LB(%s, %s)" % (_num(m.group(1)), s[m.end():k]) + s[k:]
+    return s
 
 
 def _trig_pow(s):
@@ -110,24 +146,106 @@ def _trig_pow(s):
     return s
 
 
+_OPENS_AFTER = "+-*/^(=<>,"    # a bar after one of these (or at the start) opens
+_CLOSES_BEFORE = ")*/^=<>,"     # a bar before one of these (or at the end) closes
+_FN_END = re.compile(r"(?:(?<![%s])(?:%s)|%s)$" % (LT, _FN, _LOG_B))
+_OPEN, _CLOSE = 0, 1
+_NEVER = float("inf")
+
+
+def _bar_context(s, i):
+    """What stands on each side of the bar at s[i], spaces skipped.
+
+    left: "open" (nothing, an operator or a function name: the bar must open), "bar" (another
+    bar: an operand only when that one closes) or "operand". right: "close" (nothing or an
+    operator that cannot start an operand: the bar must close), "bar", "sign" (+ or -) or
+    "operand"."""
+    before, after = s[:i].rstrip(), s[i + 1:].lstrip()
+    if not before or before[-1] in _OPENS_AFTER or _FN_END.search(before):
+        left = "open"
+    else:
+        left = "bar" if before[-1] == "|" else "operand"
+    if not after or after[0] in _CLOSES_BEFORE:
+        right = "close"
+    elif after[0] == "|":
+        right = "bar"
+    else:
+        right = "sign" if after[0] in "+-" else "operand"
+    return left, right
+
+
+def _bar_options(ctx, prev, depth):
+    """(choice, cost) pairs open to one bar: cost 1 goes against the likelier reading, which is
+    to open before an operand (2|x|, |2|x|-1|) and to close otherwise."""
+    left, right = ctx
+    after_operand = left == "operand" or (left == "bar" and prev == _CLOSE)
+    options = []
+    if depth and after_operand:
+        options.append((_CLOSE, 1 if right == "operand" else 0))
+    if right != "close":
+        options.append((_OPEN, 0 if right == "operand" or not after_operand else 1))
+    return options
+
+
+def _bar_choices(ctxs):
+    """Open or close for every bar: the balanced reading that goes least against the likely
+    one, closing first on a tie; None when no reading is balanced."""
+    n = len(ctxs)
+    # cost[k][(depth, prev)]: least cost of reading bars k.. with that many bars open
+    cost = [dict() for _ in range(n + 1)]
+    for prev in (_OPEN, _CLOSE):
+        cost[n][(0, prev)] = 0
+
+    def rest(k, depth, prev):
+        return cost[k].get((depth, prev), _NEVER)
+
+    for k in range(n - 1, -1, -1):
+        for depth in range(min(k, n - k, MAX_DEPTH + 1) + 1):
+            for prev in (_OPEN, _CLOSE):
+                best = _NEVER
+                for choice, c in _bar_options(ctxs[k], prev, depth):
+                    best = min(best, c + rest(k + 1, depth + (1 if choice == _OPEN else -1),
+                                              choice))
+                if best < _NEVER:
+                    cost[k][(depth, prev)] = best
+    if rest(0, 0, _OPEN) == _NEVER:
+        return None
+    choices, depth, prev = [], 0, _OPEN
+    for k in range(n):
+        target = rest(k, depth, prev)
+        for choice, c in sorted(_bar_options(ctxs[k], prev, depth), key=lambda o: -o[0]):
+            step = 1 if choice == _OPEN else -1
+            if c + rest(k + 1, depth + step, choice) == target:
+                break
+        choices.append(choice)
+        depth, prev = depth + step, choice
+    return choices
+
+
 def _abs_bars(s):
-    out, depth = [], 0
-    for ch in s:
-        if ch != "|":
-            out.append(ch)
-            continue
-        before = "".join(out).rstrip()
-        if depth and before and before[-1] not in "+-*/^(=<>,":
-            out.append(")")
-            depth -= 1
-            continue
-        if before and (before[-1].isalnum() or before[-1] == ")") and \
-                not re.search(r"(?<![%s])(%s)$" % (LT, _FN), before):
-            out.append("*")
-        out.append("Abs(")
-        depth += 1
-    if depth:
+    """Absolute-value bars to Abs(...): |x|·|y|, |x||y|, ||x|-1|, 2|x-π|, |x|2."""
+    bars = [i for i, ch in enumerate(s) if ch == "|"]
+    if not bars:
+        return s
+    if len(bars) % 2:
         raise Fail(texts.OPEN_BAR)
+    ctxs = [_bar_context(s, i) for i in bars]
+    choices = _bar_choices(ctxs)
+    if choices is None:
+        raise Fail(texts.OPEN_BAR)
+    out, last, prev = [], 0, _OPEN
+    for i, (left, right), choice in zip(bars, ctxs, choices):
+        out.append(s[last:i])
+        if choice == _OPEN:
+            if left == "operand" or (left == "bar" and prev == _CLOSE):
+                out.append("*")
+            out.append("Abs(")
+        else:
+            out.append(")")
+            if right == "operand":
+                out.append("*")
+        last, prev = i + 1, choice
+    out.append(s[last:])
     return "".join(out)
 
 
@@ -147,25 +265,32 @@ def _wrap_calls(s, head):
 
 
 def _roots(s):
-    s = re.sub(r"(?<=[0-9%s)])%ssqrt" % (LT, "".join("(?<!%s)" % f for f in _FUNCS)), "*sqrt", s)
-    s = re.sub(r"sqrt\s*(\d+(?:\.\d+)?|pi(?![%s(])|[%s](?![%s(]))" % (LT, LT, LT), r"sqrt(\1)", s)
-    s = _wrap_calls(re.sub(r"sqrt\s+\(", "sqrt(", s), "sqrt")
-    if re.search(r"sqrt(?!\s*\()", s):
+    """√x, 2√3, √ (x+1), ∛8, ln√x; a root without its radicand fails."""
+    s = re.sub(r"(?<=[0-9%s)])%s(%s)" % (LT, "".join("(?<!%s)" % f for f in _FUNCS), _RT),
+               r"*\1", s)
+    s = re.sub(r"(%s)\s*(\d+(?:\.\d+)?|pi(?![%s(])|[%s](?![%s(]))" % (_RT, LT, LT, LT),
+               r"\1(\2)", s)
+    s = re.sub(r"(%s)\s+\(" % _RT, r"\1(", s)
+    for root in _ROOTS:
+        s = _wrap_calls(s, root)
+    if re.search(r"(%s)(?!\()" % _RT, s):
         raise Fail(texts.ROOT_ARG)
     return s
 
 
 def _fun_args(s):
+    """Bare arguments in brackets: ημx, ημ 2x, ln3, ημ2πx, and a power on the argument stays
+    on it: ημx² is ημ(x²), ln x^3 is ln(x³)."""
     def with_pi(m):
         num, var = m.group(2) or "", m.group(3) or ""
         arg = (num + "*" if num else "") + "pi" + ("*" + var.lstrip("*") if var else "")
         return "%s(%s)" % (m.group(1), arg)
 
-    s = re.sub(r"(?<![%s])(%s)(\d+(?:\.\d+)?)?pi(\*?[%s])?(?=$|[\s+\-*=<>)^,])"
-               % (LT, _FN, LT), with_pi, s)
-    s = re.sub(r"(?<![%s])(%s)(\d+(?:\.\d+)?[%s]?|[%s])(?=$|[\s+\-*/=<>)^,])"
-               % (LT, _FN, LT, LT), r"\1(\2)", s)
-    if re.search(r"(?<![%s])(%s)(?=\d|pi)" % (LT, _FN), s):
+    s = re.sub(r"(?<![%s])(%s)\s*(\d+(?:\.\d+)?)?pi(\*?[%s](?![%s]))?(?=$|[\s+\-*=<>)^,])"
+               % (LT, _FN, LT, LT), with_pi, s)
+    s = re.sub(r"(?<![%s])(%s)\s*((?:\d+(?:\.\d+)?[%s]?|[%s])(?![%s])%s?)%s"
+               % (LT, _FN, LT, LT, LT, _POWER, _ENDS), r"\1(\2)", s)
+    if re.search(r"(?<![%s])(%s)\s*(?=\d|pi|[+\-])" % (LT, _FN), s):
         raise Fail(texts.FUNC_ARG)
     return s
 
@@ -194,12 +319,15 @@ def prep(text):
         raise Fail(texts.TOO_LONG.format(MAX_LEN))
     # άπειρο first: its π must not become a product
     s = re.sub(r"(?<![%sά-ώ])άπειρο(?![%sά-ώ])" % (LT, LT), "∞", s)
-    s = re.sub(r"π\s*(?=[%s√|])" % _SMALL, "π*", s)
+    s = re.sub(r"π\s*(?=[%s√])" % _SMALL, "π*", s)
     s = re.sub(r"(?<=[%s0-9)])(?<!τοξ)(τοξ|ημ|συν|εφ|σφ|ln|log)" % _SMALL, r"*\1", s)
     for a, b in _NAMES:
         s = s.replace(a, b)
     s = re.sub(r"(?<=[%s])%sπ" % (LT, "".join("(?<!%s)" % f for f in _FUNCS + ("ln",))),
                "*π", s)
+    # ³√x and ⁴√x are roots, x³√2 a power times a root
+    s = re.sub(r"(?<![0-9%s)|])([³⁴])\s*√" % LT, lambda m: "∛" if m.group(1) == "³" else "∜", s)
+    s = _SUPERSCRIPTS.sub(_superscript, s)
     for a, b in _CHARS:
         s = s.replace(a, b)
     s = s.replace(":", "/")
@@ -213,6 +341,7 @@ def prep(text):
         raise Fail(texts.COMMA)
     s = re.sub(r"(?<![%s])inf(?![%s])" % (LT, LT), "oo", s)
     s = _abs_bars(s)
+    s = _log_base_abs(s)
     s = _wrap_calls(s, "Abs")
     s = _roots(s)
     s = _fun_args(s)
@@ -224,7 +353,7 @@ def prep(text):
 # The mathematics alphabet after prep: anything else never reaches the parser.
 _ALLOWED = re.compile(r"[0-9%s.+\-*/^(),\s]*" % LT)
 _KNOWN = frozenset(_FUNCS + ("Abs", "LB", "pi", "oo", "E", "e"))
-_INSIDE = ("sin", "cos", "tan", "cot", "sqrt", "exp", "log", "lg", "pi", "Abs", "LB", "oo")
+_INSIDE = ("sin", "cos", "tan", "cot", "exp", "log", "lg", "pi", "Abs", "LB", "oo") + _ROOTS
 
 
 def _nesting(s):
@@ -279,6 +408,19 @@ def _check_alphabet(s, text):
             raise _fail_read(text)
 
 
+def _negated(e):
+    """A written minus: −1 times e, kept apart from e."""
+    return Mul(S.NegativeOne, e, evaluate=False)
+
+
+def _cbrt(a, evaluate=True):
+    return Pow(a, Rational(1, 3), evaluate=evaluate)
+
+
+def _qtrt(a, evaluate=True):
+    return Pow(a, Rational(1, 4), evaluate=evaluate)
+
+
 def _kept(f):
     def call(*args, **kwargs):
         kwargs["evaluate"] = False
@@ -290,7 +432,8 @@ def _kept(f):
 def _names(evaluate):
     ns = {c: sym(c) for c in VARIABLES}
     funcs = {"Abs": Abs, "lg": lg, "log": log, "sqrt": sqrt, "sin": sin, "cos": cos, "tan": tan,
-             "cot": cot, "exp": exp, "asin": asin, "acos": acos, "atan": atan, "LB": logb}
+             "cot": cot, "exp": exp, "asin": asin, "acos": acos, "atan": atan, "LB": logb,
+             "cbrt": _cbrt, "qtrt": _qtrt}
     if not evaluate:
         funcs = {name: _kept(f) for name, f in funcs.items()}
     ns.update(funcs)
@@ -300,7 +443,7 @@ def _names(evaluate):
 
 _GLOBALS = {"__builtins__": {}, "Integer": Integer, "Float": Float, "Rational": Rational,
             "Number": Number, "Symbol": Symbol, "Function": Function, "Add": Add, "Mul": Mul,
-            "Pow": Pow}
+            "Pow": Pow, "_negated": _negated}
 _NS = {True: _names(True), False: _names(False)}
 
 
@@ -328,10 +471,36 @@ def _magnitude(e):
     return None
 
 
+class _AsWritten(EvaluateFalseTransformer):
+    """The unevaluated reading, with a written minus kept: −(x − 4) stays −1·(x − 4) and
+    −(−3) stays −1·(−3); a minus before a number is still that negative number."""
+
+    def visit_UnaryOp(self, node):
+        operand = self.visit(node.operand)
+        if not isinstance(node.op, ast.USub) or _is_number(operand):
+            return ast.UnaryOp(op=node.op, operand=operand)
+        return ast.Call(func=ast.Name(id="_negated", ctx=ast.Load()), args=[operand],
+                        keywords=[])
+
+
+def _is_number(node):
+    return (isinstance(node, ast.Call) and isinstance(node.func, ast.Name)
+            and node.func.id in ("Integer", "Float", "Rational"))
+
+
+def _parse_as_written(s, local_dict, global_dict):
+    code = stringify_expr(s, local_dict, global_dict, TRANS)
+    tree = _AsWritten().visit(ast.parse(code))
+    tree = ast.fix_missing_locations(ast.Expression(tree.body[0].value))
+    return eval_expr(compile(tree, "<string>", "eval"), local_dict, global_dict)
+
+
 def _parse(s, text, evaluate):
     try:
-        return parse_expr(s, local_dict=dict(_NS[evaluate]), global_dict=dict(_GLOBALS),
-                          transformations=TRANS, evaluate=evaluate)
+        if evaluate:
+            return parse_expr(s, local_dict=dict(_NS[True]), global_dict=dict(_GLOBALS),
+                              transformations=TRANS)
+        return _parse_as_written(s, dict(_NS[False]), dict(_GLOBALS))
     except Fail:
         raise
     except RecursionError:
@@ -369,12 +538,19 @@ def P(text, evaluate=True):
     return e
 
 
+# typed relation signs: =< and => as ≤ and ≥, <> and =/= as ≠, the full-width and the
+# "over equal" forms
+_REL_CHARS = (("≠", "!="), ("=/=", "!="), ("<>", "!="), ("≤", "<="), ("≥", ">="),
+              ("\u2a7d", "<="), ("\u2a7e", ">="), ("\u2266", "<="), ("\u2267", ">="),
+              ("=<", "<="), ("=>", ">="), ("\uff1c", "<"), ("\uff1e", ">"), ("\uff1d", "="),
+              ("==", "="))
+
+
 def split_rel(text):
     """'1 < x < 3' → (['1', 'x', '3'], ['<', '<'])."""
     if not isinstance(text, str):
         raise Fail(texts.TEXT_NOT_TEXT)
-    for a, b in (("≠", "!="), ("≤", "<="), ("≥", ">="), ("\u2a7d", "<="), ("\u2a7e", ">="),
-                 ("\uff1d", "="), ("==", "=")):
+    for a, b in _REL_CHARS:
         text = text.replace(a, b)
     sides, signs, cur, i = [], [], [], 0
     while i < len(text):

@@ -1,0 +1,266 @@
+"""What students type, read as they meant it: bars, written signs, Greek functions, roots,
+logarithms, products, decimal commas, relation signs. Each expected value is written by hand."""
+import unittest
+
+from sympy import Abs, E, Pow, Rational, cos, log, pi, simplify, sin, sqrt, tan, cot
+
+from engine.core import LR, P, lg, logb, prep, preview, split_rel, sym
+from engine.core import texts
+
+x, y, z, a, t, theta, lam = (sym(c) for c in "xyzatθλ")
+
+
+def read_fails(test, text, message):
+    with test.assertRaises(Exception) as ctx:
+        P(text)
+    test.assertEqual(type(ctx.exception).__name__, "Fail")
+    test.assertEqual(ctx.exception.text, message)
+
+
+class AbsoluteBars(unittest.TestCase):
+    """A bar after an operand closes the innermost open bar; a bar that can both open and close
+    takes the balanced reading a reader would take."""
+
+    def test_bars(self):
+        cases = [
+            ("|3-π|", pi - 3),
+            ("|3 − π|+2", pi - 1),
+            ("2|x|-|x-π|", 2 * Abs(x) - Abs(x - pi)),
+            ("|3x|-|2x-π|", 3 * Abs(x) - Abs(2 * x - pi)),
+            ("|√2-π|", pi - sqrt(2)),
+            ("|e-π|", pi - E),
+            ("|π|x", pi * x),
+            ("π|x|", pi * Abs(x)),
+            ("|x|·|y|", Abs(x) * Abs(y)),
+            ("|x||y|", Abs(x) * Abs(y)),
+            ("|x| |y|", Abs(x) * Abs(y)),
+            ("|x-1||x+1|", Abs(x - 1) * Abs(x + 1)),
+            ("|-x|", Abs(x)),
+            ("||x|-1|", Abs(Abs(x) - 1)),
+            ("||x|-|y||", Abs(Abs(x) - Abs(y))),
+            ("|x+|y||", Abs(x + Abs(y))),
+            ("|2|x|-1|", Abs(2 * Abs(x) - 1)),
+            ("|2|x||", 2 * Abs(x)),
+            ("2|x-1|", 2 * Abs(x - 1)),
+            ("x|x|", x * Abs(x)),
+            ("|x|2", 2 * Abs(x)),
+            ("|x|x", x * Abs(x)),
+            ("|x|(x+1)", Abs(x) * (x + 1)),
+            ("|x|(x-2)|x+1|", Abs(x) * (x - 2) * Abs(x + 1)),
+            ("|x|y|z|", Abs(x) * y * Abs(z)),
+            ("|x|^2", x ** 2),
+            ("| x | + | y |", Abs(x) + Abs(y)),
+            ("|ημx|", Abs(sin(x))),
+            ("ημ|x|", sin(Abs(x))),
+            ("ln|x|", log(Abs(x))),
+            ("ln |x-1|", log(Abs(x - 1))),
+            ("√|x|", sqrt(Abs(x))),
+            ("log_2|x|", logb(2, Abs(x))),
+            ("|log_2 x|-1", Abs(logb(2, x)) - 1),
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(simplify(P(text) - expected), 0)
+
+    def test_prepared(self):
+        cases = [("|3-π|", "Abs(3-pi)"), ("2|x|-|x-π|", "2*Abs(x)-Abs(x-pi)"),
+                 ("|x||y|", "Abs(x)*Abs(y)"), ("|x|2", "Abs(x)*2"),
+                 ("|2|x|-1|", "Abs(2*Abs(x)-1)"), ("|π|x", "Abs(pi)*x")]
+        for text, prepared in cases:
+            with self.subTest(text=text):
+                self.assertEqual(prep(text), prepared)
+
+    def test_unbalanced(self):
+        for text in ("|x", "x|", "||", "|x|x|", "|+|", "|x|+|x-1", "|x|^|2"):
+            with self.subTest(text=text):
+                read_fails(self, text, texts.OPEN_BAR)
+
+    def test_in_relations(self):
+        self.assertEqual(preview("2|x|-|x-π|=0", "eq"),
+                         {"ok": True, "tex": r"2 \left|{x}\right| - \left|{x - \pi}\right| = 0"})
+        self.assertEqual(preview("|x|≥|x-π|", "ineq"),
+                         {"ok": True, "tex": r"\left|{x}\right| \geq \left|{x - \pi}\right|"})
+
+
+class WrittenSigns(unittest.TestCase):
+    """The exercise as read keeps the student's own brackets and minus signs."""
+
+    def test_preview_keeps_the_minus(self):
+        cases = [
+            ("-(x-4)", "expr", r"- \left(x - 4\right)"),
+            ("-(x-4)=2x", "eq", r"- \left(x - 4\right) = 2 x"),
+            ("-(x-4) > 0", "ineq", r"- \left(x - 4\right) > 0"),
+            ("3-(x-4)=-(2x+1)", "eq", r"3 - \left(x - 4\right) = - \left(2 x + 1\right)"),
+            ("-(-3)+x=0", "eq", r"-\left(-3\right) + x = 0"),
+            ("x=-(x+1)(x-2)", "eq", r"x = - \left(x + 1\right) \left(x - 2\right)"),
+            ("-(-x)", "expr", r"- \left(- x\right)"),
+            ("x-(-(x+1))", "expr", r"x - \left(- \left(x + 1\right)\right)"),
+            ("-(x+1)^2", "expr", r"- \left(x + 1\right)^{2}"),
+            ("-(x-4)/2", "expr", r"-\frac{x - 4}{2}"),
+            ("-x^2", "expr", "- x^{2}"),
+            ("-3", "expr", "-3"),
+            ("-2(x-1)", "expr", r"- 2 \left(x - 1\right)"),
+            ("2-(-3)", "expr", r"2 - \left(-3\right)"),
+        ]
+        for text, kind, tex in cases:
+            with self.subTest(text=text):
+                self.assertEqual(preview(text, kind), {"ok": True, "tex": tex})
+
+    def test_values_unchanged(self):
+        for text, value in (("-(x-4)", 4 - x), ("-(-3)", 3), ("-(-x)", x), ("-3^2", -9),
+                            ("-(x-4)(x+1)", -(x - 4) * (x + 1)), ("-x/2", -x / 2)):
+            with self.subTest(text=text):
+                self.assertEqual(P(text), value)
+                self.assertEqual(simplify(P(text, False).doit() - value), 0)
+
+
+class StudentTyping(unittest.TestCase):
+    def test_readings(self):
+        cases = [
+            # Greek functions, with and without brackets and spaces
+            ("ημx", sin(x)),
+            ("ημ x", sin(x)),
+            ("ημ(x)", sin(x)),
+            ("ημ 2x", sin(2 * x)),
+            ("2ημxσυνx", 2 * sin(x) * cos(x)),
+            ("ημ x συν x", sin(x) * cos(x)),
+            ("ημ 2x συν x", sin(2 * x) * cos(x)),
+            ("ln x ln y", log(x) * log(y)),
+            ("εφ(x+π/4)", tan(x + pi / 4)),
+            ("σφ x", cot(x)),
+            ("ημ^2 x + συν^2 x", sin(x) ** 2 + cos(x) ** 2),
+            ("2συν²x-1", 2 * cos(x) ** 2 - 1),
+            ("ημ(x)^2", sin(x) ** 2),
+            ("ημθ", sin(theta)),
+            ("συν πx", cos(pi * x)),
+            # a power written on a bare argument belongs to the argument
+            ("ημx²", sin(x ** 2)),
+            ("ημ x^2", sin(x ** 2)),
+            ("ln x^2", log(x ** 2)),
+            ("lnx^2", log(x ** 2)),
+            ("ημ2x^2+1", sin(2 * x ** 2) + 1),
+            ("ln x^(1/2)", log(sqrt(x))),
+            # degrees
+            ("ημ30°", Rational(1, 2)),
+            ("ημ 30°", Rational(1, 2)),
+            ("συν(60°)", Rational(1, 2)),
+            ("ημ(30°+x)", sin(x + pi / 6)),
+            ("εφ 45°", 1),
+            # logarithms
+            ("ln e^2", 2),
+            ("log(0,01)", -2),
+            ("log_(2) x", logb(2, x)),
+            ("log_(2)(x+1)", logb(2, x + 1)),
+            ("log_2 x^2", logb(2, x ** 2)),
+            ("log_2(x)^2", logb(2, x) ** 2),
+            ("log_2 4x", logb(2, 4 * x)),
+            ("log_2 √x", logb(2, sqrt(x))),
+            ("log_2 √8", Rational(3, 2)),
+            ("log x", lg(x)),
+            # roots
+            ("∛8", 2),
+            ("∛x", Pow(x, Rational(1, 3))),
+            ("∛(x+1)", Pow(x + 1, Rational(1, 3))),
+            ("³√x", Pow(x, Rational(1, 3))),
+            ("2∛x", 2 * Pow(x, Rational(1, 3))),
+            ("x³√2", sqrt(2) * x ** 3),
+            ("∜16", 2),
+            ("⁴√x", Pow(x, Rational(1, 4))),
+            ("ln∛x", log(Pow(x, Rational(1, 3)))),
+            ("√x^2", x),
+            ("√3/2", sqrt(3) / 2),
+            ("5√3x", 5 * sqrt(3) * x),
+            # products and powers
+            ("2x(x-1)", 2 * x * (x - 1)),
+            ("3(x+1)^2", 3 * (x + 1) ** 2),
+            ("2(x+1)3", 6 * (x + 1)),
+            ("x^-1", 1 / x),
+            ("x^(-1)", 1 / x),
+            ("x^(1/2)", sqrt(x)),
+            ("x^-2+1", x ** -2 + 1),
+            ("2^-x", Pow(2, -x)),
+            ("x⁻¹", 1 / x),
+            ("x²¹", x ** 21),
+            ("x^2y^3", x ** 2 * y ** 3),
+            ("-2^2", -4),
+            ("(-2)^2", 4),
+            # decimal commas, unicode operators, odd spaces
+            ("3,5x", Rational(7, 2) * x),
+            ("x^0,5", sqrt(x)),
+            ("1,5·2", 3),
+            ("3 − 2", 1),
+            ("2⋅3", 6),
+            ("2×x", 2 * x),
+            ("x÷2", x / 2),
+            ("6∶3", 2),
+            ("2 (x+1)", 2 * x + 2),
+            ("x ^ 2", x ** 2),
+            ("x ²", x ** 2),
+            # Greek unknowns
+            ("αx+β", sym("α") * x + sym("β")),
+            ("λ(x-1)", lam * (x - 1)),
+            ("λ^2-1", lam ** 2 - 1),
+            ("2θ+1", 2 * theta + 1),
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                got = P(text)
+                self.assertEqual(simplify(got - expected), 0, got)
+                # the reading as written means the same
+                self.assertEqual(simplify(P(text, False).doit() - expected), 0)
+
+    def test_failures(self):
+        cases = [
+            ("ημ π/2", texts.FUNC_ARG),
+            ("ημ 2π/3", texts.FUNC_ARG),
+            ("ημ-x", texts.FUNC_ARG),
+            ("ημ -x", texts.FUNC_ARG),
+            ("∛", texts.ROOT_ARG),
+            ("∛-8", texts.ROOT_ARG),
+            ("2 ,5", texts.COMMA),
+        ]
+        for text, message in cases:
+            with self.subTest(text=text):
+                read_fails(self, text, message)
+
+    def test_written_forms_print(self):
+        cases = [
+            ("x·2", r"x \cdot 2"),
+            ("x2", r"x \cdot 2"),
+            ("3·x·2", r"3 x \cdot 2"),
+            ("ημx·2", r"\text{ημ}\,x \cdot 2"),
+            ("|x|2", r"\left|{x}\right| \cdot 2"),
+            ("2·3", r"2 \cdot 3"),
+            ("x(-2)", r"x \left(-2\right)"),
+            ("∛x", r"\sqrt[3]{x}"),
+            ("|ημx|", r"\left|{\text{ημ}\,x}\right|"),
+            ("ημx²", r"\text{ημ}\left(x^{2}\right)"),
+            ("log_2|x|", r"\log_{2}\left(\left|{x}\right|\right)"),
+        ]
+        for text, tex in cases:
+            with self.subTest(text=text):
+                self.assertEqual(LR(P(text, False)), tex)
+
+
+class RelationSigns(unittest.TestCase):
+    def test_typed_signs(self):
+        cases = [
+            ("x=<2", ["<="]), ("x=>2", [">="]), ("x<>2", ["!="]), ("x =/= 2", ["!="]),
+            ("x≦2", ["<="]), ("x≧2", [">="]), ("x ＜ 2", ["<"]), ("x ＞ 2", [">"]),
+            ("x<=-1", ["<="]), ("x>=-1", [">="]), ("x=<-2", ["<="]), ("-1<x<=2", ["<", "<="]),
+        ]
+        for text, signs in cases:
+            with self.subTest(text=text):
+                sides, got = split_rel(text)
+                self.assertEqual(got, signs)
+                self.assertTrue(all(s.strip() for s in sides))
+
+    def test_previews(self):
+        cases = [("x=<2", r"x \leq 2"), ("x=>2", r"x \geq 2"), ("x<>2", r"x \neq 2")]
+        for text, tex in cases:
+            with self.subTest(text=text):
+                self.assertEqual(preview(text, "ineq"), {"ok": True, "tex": tex})
+
+
+if __name__ == "__main__":
+    unittest.main()
