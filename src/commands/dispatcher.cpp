@@ -6,6 +6,7 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include <condition_variable>
+#include <cstdint>
 
 namespace zelvo::commands {
 
@@ -26,10 +27,9 @@ std::string bad_arg(const call& c, std::string_view key, std::string_view expect
            "`: " + std::string{expected};
 }
 
-const json& field(const call& c, std::string_view key, std::string_view expected) {
+const json& field(const call& c, std::string_view key) {
     auto it = c.args.find(key);
     if (it == c.args.end()) throw argument_error{bad_arg(c, key, "missing required key")};
-    (void)expected;
     return *it;
 }
 
@@ -63,7 +63,7 @@ std::optional<std::string> call::header(std::string_view lower_name) const {
 }
 
 std::vector<std::string> string_list_arg(const call& c, std::string_view key) {
-    const auto& v = field(c, key, "an array of strings");
+    const auto& v = field(c, key);
     if (!v.is_array()) throw argument_error{bad_arg(c, key, "expected an array of strings")};
     std::vector<std::string> out;
     for (const auto& e : v) {
@@ -74,20 +74,22 @@ std::vector<std::string> string_list_arg(const call& c, std::string_view key) {
 }
 
 std::string string_arg(const call& c, std::string_view key) {
-    const auto& v = field(c, key, "a string");
+    const auto& v = field(c, key);
     if (!v.is_string()) throw argument_error{bad_arg(c, key, "expected a string")};
     return v.get<std::string>();
 }
 
 bool bool_arg(const call& c, std::string_view key) {
-    const auto& v = field(c, key, "a boolean");
+    const auto& v = field(c, key);
     if (!v.is_boolean()) throw argument_error{bad_arg(c, key, "expected a boolean")};
     return v.get<bool>();
 }
 
 std::int64_t int_arg(const call& c, std::string_view key) {
-    const auto& v = field(c, key, "an integer");
-    if (!v.is_number_integer()) throw argument_error{bad_arg(c, key, "expected an integer")};
+    const auto& v = field(c, key);
+    // An unsigned value above the signed range would wrap around.
+    bool fits = v.is_number_integer() && !(v.is_number_unsigned() && v.get<std::uint64_t>() > INT64_MAX);
+    if (!fits) throw argument_error{bad_arg(c, key, "expected an integer")};
     return v.get<std::int64_t>();
 }
 

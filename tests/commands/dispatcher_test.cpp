@@ -129,6 +129,25 @@ TEST(Dispatcher, ArgumentsAreCheckedAtTheBoundary) {
     for (const auto& c : cases) EXPECT_EQ(run(d, json_call("open_file", c.body)).body, c.expected) << c.body;
 }
 
+TEST(Dispatcher, IntegersAndBooleansAreCheckedAtTheBoundary) {
+    dispatcher d;
+    d.register_handler(command::mcp_reply, [](const call& c) {
+        return result::value({{"id", int_arg(c, "id")}, {"missing", bool_arg(c, "missing")}});
+    });
+    const std::string wrong_id = R"j("invalid args `id` for command `mcp_reply`: expected an integer")j";
+    const args_case cases[] = {
+        {R"j({"id":7,"missing":false})j", R"j({"id":7,"missing":false})j"},
+        {R"j({"id":-9223372036854775808,"missing":true})j", R"j({"id":-9223372036854775808,"missing":true})j"},
+        {R"j({"id":9223372036854775807,"missing":true})j", R"j({"id":9223372036854775807,"missing":true})j"},
+        {R"j({"id":9223372036854775808,"missing":true})j", wrong_id},  // would wrap to a negative id
+        {R"j({"id":18446744073709551615,"missing":true})j", wrong_id},
+        {R"j({"id":1.5,"missing":true})j", wrong_id},
+        {R"j({"id":"7","missing":true})j", wrong_id},
+        {R"j({"id":7,"missing":1})j", R"j("invalid args `missing` for command `mcp_reply`: expected a boolean")j"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(d, json_call("mcp_reply", c.body)).body, c.expected) << c.body;
+}
+
 TEST(Dispatcher, ExceptionsBecomeErrorReplies) {
     dispatcher d;
     d.register_handler(command::opened_files, [](const call&) -> result { throw std::runtime_error{"boom"}; });
