@@ -196,22 +196,22 @@
   }
 
   // The page's reading of an exercise link: {level} alone when no exercise is taken from it,
-  // null when it is not a link at all.
+  // null when it is not a link at all. As the page reads it: the first of repeated fields counts.
   function readLink(h) {
-    var m = /^#\/?(gym|l1|l2|l3)?\?(.*)$/.exec(String(h == null ? "" : h));
+    var m = /^#\/?(gym|l1|l2|l3)?\?([\s\S]*)$/.exec(String(h == null ? "" : h));
     if (!m) return null;
-    var vals = {};
+    var vals = Object.create(null);
     m[2].split("&").forEach(function (pair) {
+      if (!pair) return;
       var i = pair.indexOf("=");
-      if (i < 0) return;
-      var key = pair.slice(0, i);
+      var key = i < 0 ? pair : pair.slice(0, i);
       var v;
       try {
-        v = decodeURIComponent(pair.slice(i + 1).replace(/\+/g, " "));
+        v = decodeURIComponent((i < 0 ? "" : pair.slice(i + 1)).replace(/\+/g, " "));
       } catch (e) {
         return;
       }
-      vals[key] = cut(v.replace(/;;/g, "\n"), 400);
+      if (!(key in vals)) vals[key] = cut(v.replace(/;;/g, "\n"), 400);
     });
     var out = { level: m[1] || null };
     var level = m[1] || "l3";

@@ -99,6 +99,10 @@ test("the link reader cuts long values and ignores bad ones", () => {
   assert.deepEqual(plainOf(D.readLink("#/l2?k=eq")), { level: "l2" });
   assert.deepEqual(plainOf(D.readLink("#?k=der&q=x%5E2")), { level: "l3", kind: "der", text: "x^2" });
   assert.deepEqual(plainOf(D.readLink("#l1?k=eq&q=+x+")), { level: "l1", kind: "eq", text: "x" });
+  // Read as the page reads it: the first of repeated fields, a bare field as empty.
+  assert.deepEqual(plainOf(D.readLink("#/l1?k=eq&q=x%3D1&q=x%3D2&k=lim")), { level: "l1", kind: "eq", text: "x=1" });
+  assert.deepEqual(plainOf(D.readLink("#/l1?k=eq&q")), { level: "l1", kind: "eq", text: "" });
+  assert.deepEqual(plainOf(D.readLink("#/l1?__proto__=1&constructor&k=eq&q=1&&")), { level: "l1", kind: "eq", text: "1" });
   assert.equal(D.readLink("#/l4?k=eq&q=1"), null);
   assert.equal(D.readLink("#section"), null);
 });
