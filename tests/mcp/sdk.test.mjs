@@ -36,20 +36,20 @@ function makeHome(settings) {
   return home;
 }
 
-function envFor(home) {
+function envFor(home, driver = DRIVER) {
   return {
     ...process.env,
     XDG_CONFIG_HOME: join(home, "cfg"),
     XDG_DATA_HOME: join(home, "data"),
     XDG_CACHE_HOME: join(home, "cache"),
     ZELVO_TEST_EVENTS: "1",
-    ZELVO_TEST_SCRIPT: DRIVER,
+    ZELVO_TEST_SCRIPT: driver,
   };
 }
 
 // The real program, with its test events collected.
-function startProgram(home) {
-  const child = spawn(BIN, [], { env: envFor(home), stdio: ["ignore", "ignore", "pipe"] });
+function startProgram(home, driver) {
+  const child = spawn(BIN, [], { env: envFor(home, driver), stdio: ["ignore", "ignore", "pipe"] });
   children.push(child);
   const lines = [];
   const waiters = [];
@@ -242,4 +242,45 @@ test("stdio bridge starts the program when nothing listens", { timeout: 240000 }
   const started = pidsWithHome(home, realpathSync(BIN));
   assert.equal(started.length, 1, "one program started");
   assert.equal(JSON.parse(readFileSync(join(home, "cfg", IDENT, "mcp.json"), "utf8")).enabled, false);
+});
+
+test("the settings dialog switches, moves the port and renews the key", { timeout: 240000 }, async () => {
+  const [port, port2] = [await freePort(), await freePort()];
+  const home = makeHome({ enabled: true, key: KEY, port });
+  // The driver learns the second port from a script line of its own.
+  const driver = join(home, "driver.js");
+  writeFileSync(driver, `window.__testPort2 = ${port2};\n` + readFileSync(new URL("./dialog-driver.js", import.meta.url), "utf8"));
+  const app = startProgram(home, driver);
+  const states = {};
+  for (const step of ["shown", "off", "port80", "port2", "on", "renewed", "closed"]) {
+    const line = await app.waitFor(new RegExp(`mcp-dialog ${step} `), 60000);
+    states[step] = JSON.parse(line.slice(line.indexOf(`mcp-dialog ${step} `) + `mcp-dialog ${step} `.length));
+  }
+  const file = () => JSON.parse(readFileSync(join(home, "cfg", IDENT, "mcp.json"), "utf8"));
+  const shown = states.shown;
+  assert.equal(shown.heading, "Βοηθοί AI (MCP)");
+  assert.equal(shown.enabled, true);
+  assert.equal(shown.status, `Ακούει στο 127.0.0.1:${port}`);
+  assert.deepEqual(shown.boxes.map((b) => b.title), ["Claude Desktop", "Claude Code", "Άλλοι βοηθοί (HTTP, π.χ. LM Studio)"]);
+  const exe = realpathSync(BIN);
+  assert.deepEqual(JSON.parse(shown.boxes[0].shown), { mcpServers: { zelvo: { command: exe, args: ["--mcp-bridge"] } } });
+  assert.equal(shown.boxes[1].shown, `claude mcp add zelvo -- "${exe}" --mcp-bridge`);
+  const http = JSON.parse(shown.boxes[2].shown);
+  assert.equal(http.url, `http://127.0.0.1:${port}/mcp`);
+  assert.equal(http.headers.Authorization, "Bearer ••••••••" + KEY.slice(-4)); // never shown whole
+  assert.equal(states.off.enabled, false);
+  assert.equal(states.off.status, "Κλειστός");
+  assert.equal(states.port80.port, String(port)); // out of range: back to the current port
+  assert.equal(states.port2.port, String(port2));
+  assert.equal(states.on.status, `Ακούει στο 127.0.0.1:${port2}`);
+  assert.equal(states.renewed.boxes[2].shown.includes(KEY.slice(-4)), false);
+  assert.equal(states.closed, null);
+  const saved = file();
+  assert.equal(saved.enabled, true);
+  assert.equal(saved.port, port2);
+  assert.match(saved.key, /^[0-9a-f]{32}$/);
+  assert.notEqual(saved.key, KEY);
+  assert.equal((await post(port2, { jsonrpc: "2.0", id: 1, method: "ping" }, saved.key)).status, 200);
+  assert.equal((await post(port2, { jsonrpc: "2.0", id: 1, method: "ping" })).status, 401);
+  app.child.kill("SIGTERM");
 });
