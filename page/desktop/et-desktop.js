@@ -151,15 +151,25 @@
     box.appendChild(row);
     wrap.appendChild(box);
 
+    var before = document.activeElement;
+    function onTop() {
+      var open = document.querySelectorAll(".etd-wrap");
+      return open[open.length - 1] === wrap;
+    }
+    // One Escape closes the box on top, not every box that is open.
     function onKey(e) {
-      if (e.key === "Escape") {
+      if (e.key === "Escape" && onTop()) {
         e.preventDefault();
         close();
       }
     }
+    // The focus goes to the box below, or back to where it was before the first box.
     function close() {
       window.removeEventListener("keydown", onKey, true);
       if (wrap.parentNode) wrap.parentNode.removeChild(wrap);
+      var below = document.querySelectorAll(".etd-wrap .etd-ok");
+      if (below.length) below[below.length - 1].focus();
+      else if (before && before.isConnected && typeof before.focus === "function") before.focus();
     }
     ok.addEventListener("click", close);
     window.addEventListener("keydown", onKey, true);

@@ -110,6 +110,29 @@ test("alert and prompt use the page dialog; Escape and OK close it", async () =>
   await close();
 });
 
+test("with several boxes open, Escape closes the top one and the focus goes back", async () => {
+  const { page, close } = await openApp({ opened_files: [200, []] });
+  await page.evaluate(() => {
+    const input = document.createElement("input");
+    input.id = "typed";
+    document.body.appendChild(input);
+    input.focus();
+    __etDesktop.message("πρώτο");
+    __etDesktop.message("δεύτερο");
+    __etDesktop.message("τρίτο", "zelvo://localhost/#/l1");
+  });
+  assert.equal(await page.evaluate(() => document.activeElement.tagName), "INPUT");
+  await page.keyboard.press("Escape");
+  assert.deepEqual(await dialogTexts(page), ["πρώτο", "δεύτερο"]);
+  assert.equal(await page.evaluate(() => document.activeElement === document.querySelectorAll(".etd-ok")[1]), true);
+  await page.keyboard.press("Enter");
+  assert.deepEqual(await dialogTexts(page), ["πρώτο"]);
+  await page.keyboard.press("Escape");
+  assert.deepEqual(await dialogTexts(page), []);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "typed");
+  await close();
+});
+
 test("saving the exercise on screen sends its record with the cleaned file name", async () => {
   const { page, calls, close } = await openApp({ opened_files: [200, []], save_file: [200, true] });
   await page.evaluate(() => { window.__cur = { name: "x<=2", h: "#/l1?k=ineq&q=x%3C%3D2", level: "l1" }; });
