@@ -40,16 +40,23 @@ _ENDS = r"(?=$|[\s+\-*/=<>)^,|])"    # what may follow a bare function argument
 _POWER = r"(?:\^-?(?:\d+|[%s](?![%s])|\([^()]*\)))" % (LT, LT)   # a power on that argument
 
 _CHARS = [("\u2212", "-"), ("\u2013", "-"), ("\u2014", "-"), ("\u00b7", "*"), ("\u00d7", "*"),
-          ("\u22c5", "*"), ("\u00f7", "/"), ("\uff1a", "/"), ("\u2236", "/"), ("²", "^2"),
-          ("³", "^3"), ("⁴", "^4"), ("π", "pi"), ("∞", "oo"), ("√", "sqrt"), ("∛", "cbrt"),
-          ("∜", "qtrt"), ("≤", "<="), ("\u2a7d", "<="), ("≥", ">="), ("\u2a7e", ">="),
-          ("\uff1d", "="), ("\u00a0", " "), ("ς", "σ"), ("\u2219", "*"), ("'", ""),
-          ("\u2019", "")]
+          ("\u22c5", "*"), ("\u00f7", "/"), ("\uff1a", "/"), ("²", "^2"), ("³", "^3"),
+          ("⁴", "^4"), ("π", "pi"), ("∞", "oo"), ("√", "sqrt"), ("≤", "<="), ("\u2a7d", "<="),
+          ("≥", ">="), ("\u2a7e", ">="), ("\uff1d", "="), ("\u00a0", " "), ("ς", "σ"),
+          ("\u2219", "*"), ("'", ""), ("\u2019", ""),
+          # and what else keyboards and pasted text bring: the Greek ano teleia (a middle
+          # dot), other hyphens, slashes, stars and spaces, zero-width marks, cube and fourth
+          # roots, the ratio sign
+          ("\u0387", "*"), ("\u2010", "-"), ("\u2011", "-"), ("\uff0d", "-"), ("\uff0b", "+"),
+          ("\u2217", "*"), ("\u2044", "/"), ("\u2215", "/"), ("\u2236", "/"), ("∛", "cbrt"),
+          ("∜", "qtrt"), ("\u2009", " "), ("\u200a", " "), ("\u202f", " "), ("\u2007", " "),
+          ("\u3000", " "), ("\u200b", ""), ("\u200c", ""), ("\u200d", ""), ("\ufeff", "")]
 # a run of superscripts is one exponent: x²¹, x⁻¹
 _SUPERSCRIPTS = re.compile("[⁰¹²³⁴⁵⁶⁷⁸⁹⁻⁺]+")
 _SUPER_PLAIN = str.maketrans("⁰¹²³⁴⁵⁶⁷⁸⁹⁻⁺", "0123456789-+")
 _NAMES = [("τοξημ", "asin"), ("τοξσυν", "acos"), ("τοξεφ", "atan"), ("ημ", "sin"),
-          ("συν", "cos"), ("εφ", "tan"), ("σφ", "cot"), ("ρίζα", "sqrt"), ("ριζα", "sqrt")]
+          ("συν", "cos"), ("εφ", "tan"), ("σφ", "cot"), ("ρίζα", "sqrt"), ("ριζα", "sqrt"),
+          ("arcsin", "asin"), ("arccos", "acos"), ("arctan", "atan")]
 
 
 def _superscript(m):
@@ -331,7 +338,7 @@ def prep(text):
     for a, b in _CHARS:
         s = s.replace(a, b)
     s = s.replace(":", "/")
-    s = re.sub(r"(%s)\s*°" % _NUM, _degrees, s)
+    s = re.sub(r"(%s)\s*[°º˚]" % _NUM, _degrees, s)
     s = _log_base(s)
     s = _trig_pow(s)
     s = re.sub(r"(?<![%s])(ln|log)(?![A-Z_])" % LT,
@@ -589,7 +596,8 @@ _REL_TEX = {"=": "=", "!=": r"\neq", "<": "<", ">": ">", "<=": r"\leq", ">=": r"
 
 
 def _lines(text):
-    return [ln for ln in re.split(r"[\n;]", text) if ln.strip()]
+    """Non-blank lines, split at newlines and at ";" (the Greek question mark too)."""
+    return [ln for ln in re.split("[\n;\u037e]", text) if ln.strip()]
 
 
 def _relation_tex(line):

@@ -196,6 +196,20 @@ class StudentTyping(unittest.TestCase):
             ("2 (x+1)", 2 * x + 2),
             ("x ^ 2", x ** 2),
             ("x ²", x ** 2),
+            # what keyboards and pasted text bring
+            ("30º", pi / 6),
+            ("ημ30º", Rational(1, 2)),
+            ("45˚", pi / 4),
+            ("2\u0387x", 2 * x),
+            ("x\u20101", x - 1),
+            ("x\uff0d1", x - 1),
+            ("2\u2217x", 2 * x),
+            ("1\u20442", Rational(1, 2)),
+            ("x\u22152", x / 2),
+            ("x\u2009+\u202f1", x + 1),
+            ("x\u200b+1", x + 1),
+            ("arcsin x", P("τοξημx")),
+            ("2arctan(1)", pi / 2),
             # Greek unknowns
             ("αx+β", sym("α") * x + sym("β")),
             ("λ(x-1)", lam * (x - 1)),
@@ -254,6 +268,10 @@ class RelationSigns(unittest.TestCase):
                 sides, got = split_rel(text)
                 self.assertEqual(got, signs)
                 self.assertTrue(all(s.strip() for s in sides))
+
+    def test_greek_question_mark_separates_equations(self):
+        self.assertEqual(preview("x+y=2\u037e x-y=0", "sys"),
+                         {"ok": True, "tex": r"\begin{cases}x + y = 2 \\ x - y = 0\end{cases}"})
 
     def test_previews(self):
         cases = [("x=<2", r"x \leq 2"), ("x=>2", r"x \geq 2"), ("x<>2", r"x \neq 2")]
