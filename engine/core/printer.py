@@ -281,11 +281,11 @@ class GrPrinter(LatexPrinter):
             # the base printer sends powers with negative exponents here too
             return super()._print_Mul(expr)
         args = expr.args
+        if len(args) == 2 and args[0] is S.NegativeOne:
+            tex = self._written_neg(expr)
+            if tex is not None:
+                return tex
         if self._raw():
-            if len(args) == 2 and args[0] is S.NegativeOne:
-                tex = self._written_neg(expr)
-                if tex is not None:
-                    return tex
             tex = self._raw_mul(expr)
             if tex is not None:
                 return tex

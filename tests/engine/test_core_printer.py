@@ -1,8 +1,8 @@
 """Greek printer and its helpers: the LaTeX a Greek school book writes."""
 import unittest
 
-from sympy import (Abs, E, Float, FiniteSet, I, Integer, Interval, Mul, Pow, Rational, S, Union,
-                   acos, asin, asinh, atan, cos, cot, diff, log, oo, pi, sin, sqrt, tan)
+from sympy import (Abs, Add, E, Float, FiniteSet, I, Integer, Interval, Mul, Pow, Rational, S,
+                   Union, acos, asin, asinh, atan, cos, cot, diff, log, oo, pi, sin, sqrt, tan)
 
 from engine.core import (EV, LR, Lsum, M, P, chain, from_ln, lg, logb, oterms, pr, pw,
                          subs_show, sym, tidy)
@@ -118,6 +118,12 @@ class AsWritten(unittest.TestCase):
 
     def test_written_minus_of_a_negative(self):
         self.assertEqual(LR(Mul(-1, -3, evaluate=False)), r"-\left(-3\right)")
+        for show in (L, LR):
+            with self.subTest(show=show.__name__):
+                self.assertEqual(show(Mul(-1, Add(x, 1, evaluate=False), evaluate=False)),
+                                 r"- \left(x + 1\right)")
+                self.assertEqual(show(Mul(-1, Mul(-1, x, evaluate=False), evaluate=False)),
+                                 r"- \left(- x\right)")
         self.assertEqual(LR(Mul(-1, x, Pow(y, -1, evaluate=False), evaluate=False)),
                          r"-\frac{x}{y}")
 
