@@ -156,7 +156,8 @@ void run_mcp_listener(McpServer* srv, posix::Socket listener, std::uint64_t gene
   while (srv->generation.load() == generation) {
     posix::Socket client = posix::accept_nowait(listener);
     if (!client.valid()) {
-      std::this_thread::sleep_for(srv->limits.accept_pause);
+      // Wakes at once for a new connection, and at least every pause to see the generation.
+      posix::wait_readable(listener, srv->limits.accept_pause);
       continue;
     }
     if (srv->connections.load() >= srv->limits.max_connections) {

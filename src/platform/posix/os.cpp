@@ -91,6 +91,11 @@ void set_blocking(const Socket& s) {
   if (flags >= 0) ::fcntl(s.fd(), F_SETFL, flags & ~O_NONBLOCK);
 }
 
+void wait_readable(const Socket& s, std::chrono::milliseconds timeout) {
+  pollfd p{s.fd(), POLLIN, 0};
+  ::poll(&p, 1, static_cast<int>(timeout.count()));
+}
+
 long recv_some(const Socket& s, char* buf, std::size_t max, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {

@@ -49,6 +49,8 @@ bool is_address_in_use(const OsError& e);
 // Non-blocking accept; an invalid socket when nobody waits (or on any error).
 Socket accept_nowait(const Socket& listener);
 void set_blocking(const Socket& s);
+// Waits until the socket has something to read (a connection to accept), at most timeout.
+void wait_readable(const Socket& s, std::chrono::milliseconds timeout);
 
 // Waits up to timeout for bytes and reads at most max of them.
 // >0 bytes read, 0 end of stream, -1 error or timeout.
