@@ -10,9 +10,10 @@ from . import texts as T
 from .common import Sol, scratch
 from .dispatch import solve_eq_core
 from .fallback import generic_eq
-from .final import _final_eq
+from .final import _final_eq, refuted
 from .registry import family
-from .verify import _bad_points, defined_at, is_real_value
+from .fallback import _samples
+from .verify import _bad_points, defined_at, domain_set, is_real_value
 
 INEQ = ("<", ">", "<=", ">=")
 PARAM_TRIES = ("param_quad", "param_frac", "param_abs")
@@ -64,6 +65,8 @@ def solve_eq(text, level="gym"):
         raise Fail(T.NOT_EXACT)
     sol = _domain_guard(out, sol, x, (left, right))
     out.final, out.check = _final_eq(sol, x, le, re_, raw=(left, right))
+    if refuted(sol, x, le, re_, raw=(left, right)):
+        raise Fail(T.NOT_SOLVED)
     if not out.check:
         out.check = getattr(out, "_chk", None)
     return out
@@ -81,6 +84,9 @@ def _domain_guard(out, sol, x, raw):
             return Sol(keep, approx=sol.approx) if keep else Sol(kind="none")
         return sol
     if sol.kind in ("all", "allbut"):
+        region = _region(out, sol, x, sides)
+        if region is not None:
+            return region
         pts = _bad_points(sides, x) or set()
         new = sorted((p for p in pts if p not in sol.vals), key=lambda v: float(sp.N(v)))
         if not new:
@@ -90,6 +96,23 @@ def _domain_guard(out, sol, x, raw):
         vals = sorted(list(sol.vals) + new, key=lambda v: float(sp.N(v)))
         return Sol(vals, kind="allbut")
     return sol
+
+
+def _region(out, sol, x, sides):
+    """An identity whose sides exist only on intervals (ln(x^2) = 2 ln x) holds
+    there only: the answer becomes that set. None when the gaps are points."""
+    dom = domain_set(sides, x)
+    if dom is None or dom == sp.S.Reals:
+        return None
+    try:
+        gaps = sp.Complement(sp.S.Reals, dom)
+    except Exception:
+        return None
+    if isinstance(gaps, sp.FiniteSet) or gaps == sp.S.EmptySet:
+        return None
+    where = sp.Complement(dom, sp.FiniteSet(*sol.vals)) if sol.vals else dom
+    out.s(T.GUARD_DOMAIN.format(x=L(x), dom=L(dom)))
+    return Sol(_samples(where), kind="general", text=L(x) + r" \in " + L(where))
 
 
 def _no_unknown(out, le, re_):

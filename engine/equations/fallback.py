@@ -66,9 +66,53 @@ def _with_params(out, f, x):
     vals = []
     for v in sols:
         v = sp.simplify(v)
+        if v.has(sp.Piecewise, sp.nan):
+            raise Fail(T.NOT_SOLVED)  # a value that holds only under conditions
         if maybe_real(v) and not any(sp.simplify(v - w) == 0 for w in vals):
             vals.append(v)
+    if _wrong_somewhere(vals, f, x):
+        raise Fail(T.NOT_SOLVED)
+    period = _period(f, x)
+    if vals and period is not None:
+        # solve gives the values of one period; the answer is their families
+        k = _kappa()
+        fams = [v + period * k for v in vals]
+        text = r" \;\text{ ή }\; ".join(L(x) + " = " + L(v) for v in fams)
+        return Sol(fams, kind="general", text=text + r", \quad κ \in \mathbb{Z}")
     return Sol(vals) if vals else Sol(kind="none")
+
+
+def _period(f, x):
+    if not f.has(sp.sin, sp.cos, sp.tan, sp.cot):
+        return None
+    try:
+        p = sp.periodicity(f, x)
+    except Exception:
+        return None
+    return p if p is not None and p.is_number and p.is_positive else None
+
+
+PARAM_TRIES = (2, sp.Rational(1, 3), -3, sp.Rational(5, 2), -1)
+
+
+def _wrong_somewhere(vals, f, x):
+    """At some sample values of the parameters a value is real and in the domain
+    but is no root (as √x = a gives x = a² also for a < 0)."""
+    params = sorted(f.free_symbols - {x}, key=lambda s: s.name)
+    for i in range(len(PARAM_TRIES)):
+        sub = {p: PARAM_TRIES[(i + j) % len(PARAM_TRIES)] for j, p in enumerate(params)}
+        g = f.subs(sub)
+        for v in vals:
+            w = v.subs(sub)
+            if w.has(sp.zoo, sp.nan) or not maybe_real(w) or not defined_at(g, x, w):
+                continue
+            try:
+                d = complex(sp.N(g.subs(x, w), 30))
+            except (TypeError, ValueError):
+                continue
+            if abs(d) > 1e-8:
+                return True
+    return False
 
 
 def _xx_root(lhs, rhs, x):
@@ -217,12 +261,7 @@ def _numeric(out, f, x, lhs, sides):
     exact = []
     fs = sp.simplify(f)
     for r in roots:
-        q = sp.nsimplify(sp.Float(r, 15), tolerance=1e-9, rational=True)
-        try:
-            ok = q.is_Rational and q.q <= 12 and sp.simplify(fs.subs(x, q)) == 0
-        except Exception:
-            ok = False
-        exact.append(q if ok else None)
+        exact.append(_exact_root(fs, x, r))
     out.note = (out.note + " " if getattr(out, "note", None) else "") + T.NUM_NOTE
     X = L(x)
     if all(q is not None for q in exact):
@@ -232,6 +271,40 @@ def _numeric(out, f, x, lhs, sides):
             lines.append(X + " = " + L(q) + r": \;\; " + chain(subs_show(lhs, x, q), L(val)))
         out.s(T.NUM_EXACT, r", \quad ".join(lines))
         return Sol(exact)
-    vals = [sp.Float(r, 8) for r in roots]
-    out.s(T.NUM_APPROX, r", \quad ".join(X + r" \approx " + dec(v, 8) for v in vals))
+    vals = [q if q is not None else sp.Float(_polish(f, x, r), 8) for q, r in zip(exact, roots)]
+    out.s(T.NUM_APPROX, r", \quad ".join(
+        X + (r" \approx " + dec(v, 8) if v.has(sp.Float) else " = " + L(v)) for v in vals))
     return Sol(vals, approx=True)
+
+
+def _exact_root(fs, x, r):
+    """The simple fraction at r when it is an exact root, else None. Newton stops
+    early at a double root (e^x = x + 1 near 0), so the tolerance is loose: the
+    exact test decides."""
+    for tol in (1e-9, 1e-6):
+        q = sp.nsimplify(sp.Float(r, 15), tolerance=tol, rational=True)
+        try:
+            if q.is_Rational and q.q <= 12 and sp.simplify(fs.subs(x, q)) == 0:
+                return q
+        except Exception:
+            continue
+    return None
+
+
+def _polish(f, x, r):
+    """r refined at 30 digits (Newton with multiplicity), kept when it is better."""
+    import mpmath
+    try:
+        fn = sp.lambdify(x, f, "mpmath")
+        with mpmath.workdps(30):
+            best, size = mpmath.mpf(r), abs(fn(mpmath.mpf(r)))
+            for solver in ("mnewton", "secant"):
+                try:
+                    s = mpmath.findroot(fn, mpmath.mpf(r), solver=solver)
+                except Exception:
+                    continue
+                if abs(mpmath.im(s)) < 1e-20 and abs(fn(mpmath.re(s))) < size:
+                    best, size = mpmath.re(s), abs(fn(mpmath.re(s)))
+            return sp.Float(best, 30)
+    except Exception:
+        return r

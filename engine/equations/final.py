@@ -13,20 +13,21 @@ import sympy as sp
 
 from engine.core import EV, L, to_ln
 from . import texts as T
-from .verify import (SAMPLES as PARAM_SAMPLES, defined_at, is_real_value, maybe_real,
-                     numeric, real_solutions,
-                     same_finite, sides_agree)
+from .verify import (SAMPLES as PARAM_SAMPLES, covers, defined_at, is_real_value, maybe_real,
+                     numeric, real_solutions, sampled_roots, same_finite, sides_agree)
 
 KAPPA_TRIES = (0, 1, -2)
 
 
 def dec(v, digits):
     """v as a decimal with the given significant digits, trailing zeros dropped."""
-    n = sp.N(v, digits + 5)
+    n = sp.N(v, digits + 15)
     if n.is_number and not n.is_real:
         n = sp.re(n)
-    s = sp.Float(n, digits)
-    txt = mpmath.nstr(mpmath.mpf(s._mpf_), digits, min_fixed=-30, max_fixed=30)
+    # round the decimal digits of the full value, not a binary value of few bits
+    with mpmath.workdps(digits + 15):
+        txt = mpmath.nstr(mpmath.mpf(sp.Float(n, digits + 15)._mpf_), digits,
+                          min_fixed=-30, max_fixed=30)
     if "." in txt:
         txt = txt.rstrip("0").rstrip(".")
     return txt.replace(".", "{,}")
@@ -171,6 +172,8 @@ def _final_eq(sol, x, lhs, rhs, raw=None):
         return final, (T.CHK_ALLBUT if _allbut_ok(ref, vals) else None)
     if kind == "general":
         ok, with_k = _family_ok(vals, x, f, (lhs, rhs))
+        # with parameters the families hold only where their values exist (|a| <= 1 ...)
+        ok = ok and not (f.free_symbols - {x})
         text = sol.text or (X + r" \in " + L(sp.FiniteSet(*vals)))
         return text, ((T.CHK_FAMILY_K if with_k else T.CHK_FAMILY) if ok else None)
     if sol.approx:
@@ -221,3 +224,80 @@ def _final_set(vals, x, lhs, rhs, f):
     if not ok:
         return final, None
     return final, (T.CHK_ONE if len(vals) == 1 else T.CHK_MANY)
+
+
+PERIODIC_SCAN = tuple(i / 16 for i in range(-320, 321))
+
+
+def refuted(sol, x, lhs, rhs, raw=None):
+    """True when the answer is shown wrong without the algebra system: a value
+    that is defined but is no root, or a root found by sampling that the answer
+    misses. Equations with parameters and rational ones (solved exactly) are
+    left to the check."""
+    if raw is not None:
+        lhs, rhs = to_ln(raw[0]), to_ln(raw[1])
+    else:
+        lhs, rhs = to_ln(lhs), to_ln(rhs)
+    f = sp.sympify(EV(lhs - rhs))
+    if f.free_symbols - {x}:
+        return False
+    try:
+        rational = all(sp.sympify(e).is_rational_function(x) for e in (lhs, rhs))
+    except Exception:
+        rational = False
+    kind = sol.kind
+    vals = [v for v in sol.vals if maybe_real(v)]
+    if kind == "set":
+        for v in vals:
+            if _surely_no_root(lhs, rhs, x, v):
+                return True
+    if rational:
+        return False
+    if kind == "none" or (kind == "set" and not vals):
+        roots = sampled_roots(f, x, (lhs, rhs))
+        return bool(roots)
+    if kind == "set":
+        roots = sampled_roots(f, x, (lhs, rhs))
+        return roots is not None and not covers(vals, roots)
+    if kind == "general" and _kappas(vals):
+        roots = sampled_roots(f, x, (lhs, rhs), PERIODIC_SCAN)
+        return roots is not None and not _in_families(vals, roots)
+    return False
+
+
+def _surely_no_root(lhs, rhs, x, v):
+    """v lies where both sides exist and they differ clearly (30 digits)."""
+    if v.free_symbols or not is_real_value(v) or not defined_at((lhs, rhs), x, v):
+        return False
+    d = numeric((lhs - rhs).subs(x, v), 30)
+    tol = 1e-5 if v.has(sp.Float) else 1e-8  # a decimal of 8 digits misses by ~1e-8
+    try:
+        return d is not None and abs(complex(d)) > tol * max(1.0, abs(complex(numeric(lhs.subs(x, v)))))
+    except (TypeError, ValueError):
+        return False
+
+
+def _in_families(vals, roots):
+    ks = _kappas(vals)
+    fams = []
+    for v in vals:
+        try:
+            a = complex(numeric(v.subs({k: 0 for k in ks}))).real
+            p = complex(numeric(v.subs({k: 1 for k in ks}))).real - a
+        except (TypeError, ValueError):
+            return True  # cannot tell
+        fams.append((a, p))
+    for r in roots:
+        r = float(r)
+        hit = False
+        for a, p in fams:
+            if abs(p) < 1e-12:
+                hit = abs(r - a) < 1e-6
+            else:
+                q = (r - a) / p
+                hit = abs(q - round(q)) * abs(p) < 1e-6 * max(1.0, abs(r))
+            if hit:
+                break
+        if not hit:
+            return False
+    return True

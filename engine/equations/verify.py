@@ -181,11 +181,84 @@ def _real_solutions(f, x, sides):
         return None
     if isinstance(s, sp.FiniteSet):
         return sp.FiniteSet(*[v for v in s if defined_at(parts + (f,), x, v)])
-    if sides and s == sp.S.Reals:
-        bad = _bad_points(parts, x)
-        if bad is None:
+    if s == sp.S.EmptySet or isinstance(s, sp.ConditionSet):
+        return s
+    # solveset takes ln(x^2) - 2 ln x = 0 for all reals: keep only where the sides exist
+    dom = domain_set(parts + (f,), x)
+    if dom is None:
+        return None
+    if dom == sp.S.Reals:
+        return s
+    try:
+        return _tidy_set(sp.Intersection(s, dom))
+    except Exception:
+        return None
+
+
+def _conditions(e, x):
+    """Where each part of e exists over the reals: (expression, relation) pairs,
+    relation one of "!=", ">=", ">"; None when a part is beyond these rules."""
+    conds = []
+    for n in sp.preorder_traversal(e):
+        if not isinstance(n, sp.Expr) or not n.has(x):
+            continue
+        if isinstance(n, sp.Pow):
+            b, k = n.base, n.exp
+            if k.has(x):
+                if b.has(x):
+                    conds.append((b, ">"))
+                continue
+            if not k.is_Rational:
+                return None
+            if k.is_negative:
+                conds.append((b, "!="))
+            if not k.is_Integer:
+                conds.append((b, ">" if k.is_negative else ">="))
+        elif isinstance(n, sp.log):
+            conds.append((n.args[0], ">"))
+        elif isinstance(n, (sp.tan, sp.cot, sp.sec, sp.csc, sp.asin, sp.acos)):
             return None
-        return sp.Complement(sp.S.Reals, sp.FiniteSet(*bad)) if bad else s
+    return conds
+
+
+def domain_set(parts, x):
+    """The real set where every part is defined (denominators, even roots,
+    logarithms, variable bases), or None when it cannot be found."""
+    if not isinstance(parts, (tuple, list)):
+        parts = (parts,)
+    dom = sp.S.Reals
+    seen = set()
+    for p in parts:
+        conds = _conditions(sp.sympify(p), x)
+        if conds is None:
+            return None
+        for b, rel in conds:
+            if (b, rel) in seen:
+                continue
+            seen.add((b, rel))
+            try:
+                if rel == "!=":
+                    z = sp.solveset(b, x, sp.S.Reals)
+                    if not isinstance(z, sp.FiniteSet) and z != sp.S.EmptySet:
+                        return None
+                    part = sp.Complement(sp.S.Reals, z)
+                else:
+                    part = sp.solveset(b > 0 if rel == ">" else b >= 0, x, sp.S.Reals)
+                    if isinstance(part, sp.ConditionSet):
+                        return None
+            except Exception:
+                return None
+            dom = sp.Intersection(dom, part)
+    return _tidy_set(dom)
+
+
+def _tidy_set(s):
+    """Unions and intersections of intervals in their simplest form."""
+    if isinstance(s, (sp.Union, sp.Intersection, sp.Complement)) and not s.has(sp.ImageSet):
+        try:
+            return sp.simplify(s)
+        except Exception:
+            pass
     return s
 
 
@@ -264,3 +337,130 @@ def _eq_num(a, b):
         return n is not None and n.is_number and abs(complex(n)) < 1e-9
     except Exception:
         return False
+
+
+# --- roots by sampling ------------------------------------------------------------
+
+SCAN = tuple(sorted({i / 8 for i in range(-400, 401)}
+                    | {s * 10 ** (k / 4) for s in (-1, 1) for k in range(-8, 17)}))
+
+
+def _sampler(f, sides, x):
+    """f(t) as a real number, or None where a side is undefined or not real."""
+    import mpmath
+    conds = []
+    for e in tuple(sides) + (f,):
+        c = _conditions(sp.sympify(e), x)
+        if c is None:
+            c = []  # the sides' own values still show where they are not real
+        conds += [cd for cd in c if cd not in conds]
+    try:
+        fns = [sp.lambdify(x, e, "mpmath") for e in (f,) + tuple(sides)]
+        cfns = [(sp.lambdify(x, b, "mpmath"), rel) for b, rel in conds]
+    except Exception:
+        return None
+    small = mpmath.mpf(10) ** -20
+
+    def at(t):
+        try:
+            t = mpmath.mpf(t)
+            for g, rel in cfns:
+                c = mpmath.mpmathify(g(t))
+                if abs(mpmath.im(c)) > 0:
+                    return None
+                c = mpmath.re(c)
+                if (rel == "!=" and c == 0) or (rel == ">" and c <= 0) or (rel == ">=" and c < 0):
+                    return None
+            vals = [mpmath.mpmathify(g(t)) for g in fns]
+        except (ZeroDivisionError, ValueError, TypeError, OverflowError, AttributeError):
+            return None
+        for v in vals:
+            if not mpmath.isfinite(v) or abs(mpmath.im(v)) > small * max(1, abs(v)):
+                return None
+        return mpmath.re(vals[0])
+    return at
+
+
+def sampled_roots(f, x, sides=(), grid=SCAN):
+    """Real roots of f = 0 found on a grid (sign changes refined by bisection, and
+    touching zeros), where the sides are defined; None when f cannot be sampled.
+    They show roots an answer misses; finding none proves nothing."""
+    import mpmath
+    at = _sampler(f, sides, x)
+    if at is None:
+        return None
+    found = []
+    with mpmath.workdps(30):
+        vals = [(t, at(t)) for t in grid]
+        for (t0, v0), (t1, v1) in zip(vals, vals[1:]):
+            if v0 is None or v1 is None:
+                continue
+            if v0 == 0:
+                found.append(mpmath.mpf(t0))
+            elif v1 != 0 and (v0 < 0) != (v1 < 0):
+                r = _bisect(at, t0, t1, v0)
+                if r is not None:
+                    found.append(r)
+        for (ta, va), (tb, vb), (tc, vc) in zip(vals, vals[1:], vals[2:]):
+            if None in (va, vb, vc) or vb == 0 or not ((va < 0) == (vb < 0) == (vc < 0)):
+                continue
+            if abs(vb) <= abs(va) and abs(vb) <= abs(vc) and abs(vb) < 0.1:
+                r = _touch(at, ta, tc)
+                if r is not None:
+                    found.append(r)
+    out = []
+    for r in sorted(found):
+        if not out or abs(r - out[-1]) > 1e-6 * max(1, abs(r)):
+            out.append(r)
+    return out
+
+
+def _bisect(at, a, b, fa):
+    import mpmath
+    a, b = mpmath.mpf(a), mpmath.mpf(b)
+    for _ in range(64):
+        m = (a + b) / 2
+        fm = at(m)
+        if fm is None:
+            return None
+        if fm == 0:
+            return m
+        if (fm < 0) == (fa < 0):
+            a, fa = m, fm
+        else:
+            b = m
+    r = (a + b) / 2
+    v = at(r)
+    # a pole changes sign too: a root is where f really is small
+    return r if v is not None and abs(v) < 1e-12 else None
+
+
+def _touch(at, a, c):
+    """A minimum of |f| between a and c that reaches zero (a double root)."""
+    import mpmath
+    a, c = mpmath.mpf(a), mpmath.mpf(c)
+    g = (mpmath.sqrt(5) - 1) / 2
+    for _ in range(70):
+        p, q = c - g * (c - a), a + g * (c - a)
+        fp, fq = at(p), at(q)
+        if fp is None or fq is None:
+            return None
+        if abs(fp) < abs(fq):
+            c = q
+        else:
+            a = p
+    r = (a + c) / 2
+    v = at(r)
+    return r if v is not None and abs(v) < 1e-14 else None
+
+
+def covers(vals, roots, tol=1e-6):
+    """Every sampled root is one of the values (numerically)."""
+    nums = []
+    for v in vals:
+        n = numeric(v, 30)
+        try:
+            nums.append(complex(n).real)
+        except (TypeError, ValueError):
+            continue
+    return all(any(abs(float(r) - n) <= tol * max(1.0, abs(n)) for n in nums) for r in roots)

@@ -1,0 +1,550 @@
+"""An independent judge of equation answers, for the equation hunt.
+
+It reads the equation as typed, sends it through `engine.run`, catches the
+solution record that the answer was written from, and checks it without
+trusting the solver: every value is put into the typed equation (numerically
+at 50 digits and symbolically), must lie in the typed domain (denominators,
+even roots, logarithms, tangents), the real line is sampled for roots the
+answer misses, families are checked at several members, and a ✓ is allowed
+only when the answer is right and complete.
+
+    >>> judge("x^2 = 4").faults     # []
+"""
+import json
+import re
+from contextlib import contextmanager
+
+import mpmath
+import sympy as sp
+
+from engine import run
+from engine.core import EV, P, split_rel, to_ln
+import engine.equations.entry as entry
+import engine.equations.fallback as fallback
+
+DPS = 50
+GRID = ([i / 10 for i in range(-400, 401)]
+        + [s * 10 ** (k / 5) for s in (-1, 1) for k in range(-15, 26)])
+GRID = sorted(set(GRID))
+ROOT_TOL = mpmath.mpf("1e-25")
+NEAR = 1e-6
+PARAM_SAMPLES = (2, sp.Rational(1, 2), -3, sp.Rational(7, 3), -1)
+
+
+class Verdict:
+    def __init__(self, text, result, sol, x):
+        self.text, self.result, self.sol, self.x = text, result, sol, x
+        self.faults = []
+        self.region = None
+
+    def fault(self, what):
+        self.faults.append(what)
+
+    @property
+    def checked(self):
+        return bool(self.result.get("check")) and "✓" in self.result["check"]
+
+    def __repr__(self):
+        r = self.result
+        return "%s -> %s | %s | %s" % (self.text, r.get("final") or r.get("err"),
+                                      "✓" if self.checked else "-", "; ".join(self.faults))
+
+
+@contextmanager
+def _catch():
+    seen = []
+    orig = entry._final_eq
+    orig_set = fallback._from_set
+    regions = []
+
+    def spy_set(s, x):
+        regions.append(s)
+        return orig_set(s, x)
+    fallback._from_set = spy_set
+
+    def spy(sol, x, lhs, rhs, raw=None):
+        seen.append((sol, x))
+        return orig(sol, x, lhs, rhs, raw=raw)
+    entry._final_eq = spy
+    try:
+        yield seen
+    finally:
+        entry._final_eq = orig
+        fallback._from_set = orig_set
+    seen.append(regions)
+
+
+def ask(text, level="l2"):
+    with _catch() as seen:
+        r = json.loads(run(json.dumps({"kind": "eq", "text": text, "level": level})))
+    regions = seen.pop()
+    sol, x = seen[-1] if seen else (None, None)
+    region = regions[-1] if regions else None
+    return r, sol, x, region
+
+
+# --- the typed equation -------------------------------------------------------
+
+class Typed:
+    """The equation as typed: f = lhs - rhs, and the conditions of its domain."""
+
+    def __init__(self, text, x):
+        sides, _ = split_rel(text)
+        raw = [to_ln(P(s, evaluate=False)) for s in sides]
+        self.x = x
+        self.lhs, self.rhs = EV(raw[0]), EV(raw[1])
+        self.f = self.lhs - self.rhs
+        self.params = sorted(self.f.free_symbols - {x}, key=lambda s: s.name)
+        self.nonzero, self.nonneg, self.pos = [], [], []
+        for side in raw:
+            for n in sp.preorder_traversal(side):
+                self._guard(n)
+        self.parts = [EV(r) for r in raw]
+
+    def _guard(self, n):
+        x = self.x
+        if not isinstance(n, sp.Expr) or not n.has(x):
+            return
+        if isinstance(n, sp.Pow):
+            b, e = EV(n.base), EV(n.exp)
+            if e.has(x):
+                if b.has(x):
+                    self.pos.append(b)
+                return
+            if e.is_negative:
+                self.nonzero.append(b)
+            if e.is_Rational and not e.is_Integer and e.q % 2 == 0:
+                self.nonneg.append(b)
+            elif e.is_Rational and not e.is_Integer:
+                self.nonneg.append(b)  # school roots: radicand never negative
+        elif isinstance(n, sp.log):
+            self.pos.append(EV(n.args[0]))
+        elif isinstance(n, sp.tan):
+            self.nonzero.append(sp.cos(EV(n.args[0])))
+        elif isinstance(n, sp.cot):
+            self.nonzero.append(sp.sin(EV(n.args[0])))
+
+    def sub(self, sub):
+        """The same equation with parameter values put in."""
+        t = Typed.__new__(Typed)
+        t.x, t.params = self.x, []
+        t.lhs, t.rhs = self.lhs.subs(sub), self.rhs.subs(sub)
+        t.f = t.lhs - t.rhs
+        t.nonzero = [g.subs(sub) for g in self.nonzero]
+        t.nonneg = [g.subs(sub) for g in self.nonneg]
+        t.pos = [g.subs(sub) for g in self.pos]
+        t.parts = [p.subs(sub) for p in self.parts]
+        return t
+
+    # exact points (symbolic values) ------------------------------------------
+    def defined_exact(self, v):
+        x = self.x
+        try:
+            for g in self.nonzero:
+                if _num(g.subs(x, v)) == 0:
+                    return False
+            for g in self.nonneg:
+                n = _num(g.subs(x, v))
+                if n is None or (n < 0 and abs(n) > 1e-40):
+                    return False
+            for g in self.pos:
+                n = _num(g.subs(x, v))
+                if n is None or n <= 1e-40:
+                    return False
+            for p in self.parts:
+                n = _cnum(p.subs(x, v))
+                if n is None or abs(n.imag) > 1e-30 * max(1, abs(n.real)):
+                    return False
+        except Exception:
+            return False
+        return True
+
+    def residual(self, v):
+        """|f(v)| at 50 digits, relative to the size of the sides; None if undefined."""
+        x = self.x
+        a, b = _cnum(self.lhs.subs(x, v)), _cnum(self.rhs.subs(x, v))
+        if a is None or b is None:
+            return None
+        return abs(a - b) / max(1, abs(a), abs(b))
+
+    def exactly_zero(self, v):
+        """Symbolic test that v is a root (None when undecided)."""
+        try:
+            d = self.f.subs(self.x, v)
+            d = sp.simplify(d)
+            if d == 0:
+                return True
+            z = d.equals(0)
+            return z
+        except Exception:
+            return None
+
+    # sampling ----------------------------------------------------------------
+    def _fn(self):
+        if getattr(self, "_lam", None) is None:
+            x = self.x
+            mk = lambda e: sp.lambdify(x, e, "mpmath")
+            self._lam = (mk(self.f), [mk(g) for g in self.nonzero],
+                         [mk(g) for g in self.nonneg], [mk(g) for g in self.pos],
+                         [mk(p) for p in self.parts])
+        return self._lam
+
+    def at(self, t):
+        """f(t) as a real mpf, or None where the typed equation is undefined."""
+        with mpmath.workdps(40):
+            v = self._at(t)
+        return v
+
+    def _at(self, t):
+        f, nz, nn, ps, parts = self._fn()
+        try:
+            t = mpmath.mpf(t)
+            for g in nz:
+                if abs(g(t)) < mpmath.mpf("1e-40"):
+                    return None
+            for g in nn:
+                v = mpmath.mpmathify(g(t))
+                if abs(mpmath.im(v)) > 0 or mpmath.re(v) < 0:
+                    return None
+            for g in ps:
+                v = mpmath.mpmathify(g(t))
+                if abs(mpmath.im(v)) > 0 or mpmath.re(v) <= 0:
+                    return None
+            for p in parts:
+                v = mpmath.mpmathify(p(t))
+                if not mpmath.isfinite(v) or abs(mpmath.im(v)) > mpmath.mpf(10) ** (-30) * \
+                        max(1, abs(v)):
+                    return None
+            v = mpmath.mpmathify(f(t))
+            if not mpmath.isfinite(v):
+                return None
+            if abs(mpmath.im(v)) > mpmath.mpf(10) ** (-30) * max(1, abs(v)):
+                return None
+            return mpmath.re(v)
+        except (ZeroDivisionError, ValueError, TypeError, OverflowError):
+            return None
+
+    def roots(self, grid=GRID):
+        """Real roots found by sampling: sign changes and near-zeros of f."""
+        with mpmath.workdps(40):
+            vals = [(t, self.at(t)) for t in grid]
+            found = []
+            for (t0, v0), (t1, v1) in zip(vals, vals[1:]):
+                if v0 is None or v1 is None:
+                    continue
+                if v0 == 0:
+                    found.append(mpmath.mpf(t0))
+                    continue
+                if (v0 < 0) != (v1 < 0) and v1 != 0:
+                    r = self._bisect(t0, t1, v0)
+                    if r is not None:
+                        found.append(r)
+            if vals and vals[-1][1] == 0:
+                found.append(mpmath.mpf(vals[-1][0]))
+            for i in range(1, len(vals) - 1):
+                (ta, va), (tb, vb), (tc, vc) = vals[i - 1], vals[i], vals[i + 1]
+                if None in (va, vb, vc) or vb == 0:
+                    continue
+                if abs(vb) <= abs(va) and abs(vb) <= abs(vc) and (va < 0) == (vb < 0) == (vc < 0) \
+                        and abs(vb) < 0.5:
+                    r = self._touch(ta, tc, tb)
+                    if r is not None:
+                        found.append(r)
+        return _merge(found)
+
+    def _bisect(self, a, b, fa):
+        a, b = mpmath.mpf(a), mpmath.mpf(b)
+        for _ in range(110):
+            m = (a + b) / 2
+            fm = self.at(m)
+            if fm is None:
+                return None
+            if fm == 0:
+                return m
+            if (fm < 0) == (fa < 0):
+                a, fa = m, fm
+            else:
+                b = m
+        r = (a + b) / 2
+        v = self.at(r)
+        # a pole also changes sign: keep only points where f really is small
+        if v is None or abs(v) > mpmath.mpf("1e-12"):
+            return None
+        return r
+
+    def _touch(self, a, c, b):
+        """Golden search for a minimum of |f| in (a, c) that reaches zero."""
+        a, c = mpmath.mpf(a), mpmath.mpf(c)
+        g = (mpmath.sqrt(5) - 1) / 2
+        for _ in range(120):
+            p, q = c - g * (c - a), a + g * (c - a)
+            fp, fq = self.at(p), self.at(q)
+            if fp is None or fq is None:
+                return None
+            if abs(fp) < abs(fq):
+                c = q
+            else:
+                a = p
+        r = (a + c) / 2
+        v = self.at(r)
+        if v is None or abs(v) > mpmath.mpf("1e-14"):
+            return None
+        return r
+
+
+def _merge(rs, tol=1e-6):
+    out = []
+    for r in sorted(rs):
+        if not out or abs(r - out[-1]) > tol * max(1, abs(r)):
+            out.append(r)
+    return out
+
+
+def _cnum(e):
+    try:
+        n = sp.N(e, DPS)
+    except Exception:
+        return None
+    if not n.is_number or n.has(sp.zoo, sp.nan, sp.oo, -sp.oo):
+        return None
+    try:
+        return complex(n) if False else mpmath.mpc(*[mpmath.mpf(str(p)) for p in n.as_real_imag()])
+    except Exception:
+        return None
+
+
+def _num(e):
+    n = _cnum(e)
+    if n is None:
+        return None
+    if abs(n.imag) > mpmath.mpf(10) ** (-40) * max(1, abs(n.real)):
+        return None
+    return n.real
+
+
+def _real(v):
+    n = _cnum(v)
+    return n is not None and abs(n.imag) <= mpmath.mpf(10) ** (-30) * max(1, abs(n.real))
+
+
+# --- the judge ----------------------------------------------------------------
+
+def judge(text, level="l2", exact_check=True):
+    r, sol, x, region = ask(text, level)
+    v = Verdict(text, r, sol, x)
+    v.region = region
+    if not r.get("ok"):
+        return v
+    if sol is None or x is None:
+        return v  # no unknown
+    t = Typed(text, x)
+    if t.params:
+        _judge_params(v, t, sol)
+    else:
+        _judge(v, t, sol, exact_check)
+    return v
+
+
+def _judge(v, t, sol, exact_check=True):
+    kind = sol.kind
+    final = v.result.get("final") or ""
+    vals = [w for w in sol.vals if _real(w)] if kind == "set" else list(sol.vals)
+    if kind == "allbut" and not vals:
+        kind = "all"
+    if kind in ("none",) or (kind == "set" and not vals):
+        rs = t.roots()
+        if rs:
+            v.fault("impossible, but x ≈ %s solves it" % _fmt(rs[0]))
+        return
+    if kind == "set":
+        _judge_set(v, t, sol, vals, final, exact_check)
+        return
+    if kind in ("all", "allbut"):
+        _judge_all(v, t, vals, kind)
+        return
+    if kind == "general":
+        _judge_general(v, t, sol)
+
+
+def _judge_set(v, t, sol, vals, final, exact_check):
+    approx = bool(sol.approx) or any(w.has(sp.Float) for w in vals)
+    if approx and r"\approx" not in final:
+        v.fault("decimal values not labelled as approximations")
+    good = []
+    for w in vals:
+        if not t.defined_exact(w):
+            v.fault("x = %s is outside the domain" % w)
+            continue
+        res = t.residual(w)
+        if w.has(sp.Float):
+            if res is None or res > 1e-6:
+                v.fault("x ≈ %s does not solve it (residual %s)" % (w, _fmt(res)))
+                continue
+        else:
+            if res is None or res > mpmath.mpf("1e-30"):
+                v.fault("x = %s does not solve it (residual %s)" % (w, _fmt(res)))
+                continue
+            if exact_check and t.exactly_zero(w) is False:
+                v.fault("x = %s is not an exact root" % w)
+                continue
+        good.append(w)
+    rs = t.roots()
+    nums = [_num(w) for w in good]
+    for r in rs:
+        if not any(n is not None and abs(n - r) <= NEAR * max(1, abs(r)) for n in nums):
+            v.fault("missed the root x ≈ %s" % _fmt(r))
+            break
+
+
+def _judge_all(v, t, excluded, kind):
+    pts = [mpmath.mpf(p) for p in (-7.3, -2.5, -1.1, -0.4, 0.3, 0.9, 1.7, 3.2, 6.6, 11.9)]
+    for p in pts:
+        f = t.at(p)
+        if f is None:
+            if not any(abs(_num(e) - p) < 1e-9 for e in excluded):
+                v.fault("identity claimed, but undefined at x = %s" % _fmt(p))
+                return
+            continue
+        if abs(f) > mpmath.mpf("1e-20"):
+            v.fault("identity claimed, but false at x = %s" % _fmt(p))
+            return
+    for e in excluded:
+        res = t.residual(e) if t.defined_exact(e) else None
+        if res is not None and res < 1e-30:
+            v.fault("x = %s excluded, but it solves the equation" % e)
+    # gaps of the domain on the grid that the answer does not name
+    undefined = [g for g in GRID if -40 < g < 40 and t.at(g) is None]
+    for g in undefined:
+        if not any(abs(_num(e) - g) < 1e-6 for e in excluded):
+            v.fault("identity claimed, but undefined at x = %s" % _fmt(g))
+            return
+
+
+def _members(sol):
+    ks = {s for w in sol.vals for s in sp.sympify(w).free_symbols if s.name == "κ"}
+    return ks
+
+
+def _judge_general(v, t, sol):
+    ks = _members(sol)
+    if not sol.vals:
+        v.fault("a family answer with no values")
+        return
+    if not ks:
+        _judge_region(v, t, sol)
+        return
+    k = next(iter(ks))
+    fams = []
+    for w in sol.vals:
+        for n in range(-4, 5):
+            m = w.subs(k, n)
+            if not t.defined_exact(m):
+                v.fault("member %s (κ = %d) is outside the domain" % (m, n))
+                return
+            res = t.residual(m)
+            if res is None or res > mpmath.mpf("1e-30"):
+                v.fault("member %s (κ = %d) does not solve it" % (m, n))
+                return
+        a, b = _num(w.subs(k, 0)), _num(w.subs(k, 1))
+        fams.append((a, b - a))
+    for r in t.roots([g for g in GRID if -20 <= g <= 20]):
+        if not any(_in_family(r, a, p) for a, p in fams):
+            v.fault("missed the root x ≈ %s" % _fmt(r))
+            return
+
+
+def _in_family(r, a, p):
+    if p == 0:
+        return abs(r - a) < NEAR
+    q = (r - a) / p
+    return abs(q - mpmath.nint(q)) * abs(p) < NEAR * max(1, abs(r))
+
+
+def _judge_region(v, t, sol):
+    """A set written by the algebra system (intervals): sample inside and outside."""
+    text = sol.text or ""
+    for w in sol.vals:
+        res = t.residual(w) if t.defined_exact(w) else None
+        if res is None or res > mpmath.mpf("1e-30"):
+            v.fault("sample point %s of the answer does not solve it" % w)
+            return
+    region = v.region if v.region is not None else _intervals(text)
+    if region is None or r"\in" not in text:
+        v.fault("a region answer without its set")
+        return
+    # inside the set every point solves it; outside, no point does
+    for g in GRID:
+        if not -30 < g < 30:
+            continue
+        inside = bool(region.contains(sp.nsimplify(g)))
+        f = t.at(g)
+        zero = f is not None and abs(f) < mpmath.mpf("1e-20")
+        if inside and not zero:
+            v.fault("x = %s is in the answer but does not solve it" % _fmt(g))
+            return
+        if zero and not inside:
+            v.fault("x = %s solves it but is not in the answer" % _fmt(g))
+            return
+
+
+def _end(tex):
+    tex = tex.strip().replace(r"+\infty", "oo").replace(r"-\infty", "-oo").replace("{,}", ".")
+    tex = re.sub(r"\\frac\{([^{}]*)\}\{([^{}]*)\}", r"((\1)/(\2))", tex)
+    return sp.sympify(tex)
+
+
+def _intervals(text):
+    """The union of intervals written in the answer's LaTeX, or None."""
+    pat = r"\\left([\[(])(.+?),\\, (.+?)\\right([\])])"
+    parts = re.findall(pat, text)
+    if not parts:
+        return None
+    try:
+        return sp.Union(*[sp.Interval(_end(a), _end(b), lo == "(", hi == ")")
+                          for lo, a, b, hi in parts])
+    except Exception:
+        return None
+
+
+def _judge_params(v, t, sol):
+    """With parameters: at sample values each shown value solves the equation;
+    a ✓ needs every real root at every sample."""
+    for i, _ in enumerate(PARAM_SAMPLES):
+        sub = {p: PARAM_SAMPLES[(i + j) % len(PARAM_SAMPLES)] for j, p in enumerate(t.params)}
+        ti = t.sub(sub)
+        if sol.kind in ("set",):
+            vals = []
+            for w in sol.vals:
+                m = sp.sympify(w).subs(sub)
+                if m.has(sp.zoo, sp.nan) or not _real(m):
+                    continue
+                if not ti.defined_exact(m):
+                    if v.checked:
+                        v.fault("at %s the value %s is outside the domain" % (sub, m))
+                    continue
+                res = ti.residual(m)
+                if res is None or res > mpmath.mpf("1e-30"):
+                    v.fault("at %s the value %s does not solve it" % (sub, m))
+                    return
+                vals.append(_num(m))
+            if v.checked:
+                for r in ti.roots():
+                    if not any(abs(n - r) < NEAR * max(1, abs(r)) for n in vals):
+                        v.fault("✓, but at %s the root x ≈ %s is missed" % (sub, _fmt(r)))
+                        return
+        elif sol.kind in ("none", "all", "allbut", "general") and v.checked:
+            inner = Verdict(v.text, v.result, sol, v.x)
+            _judge(inner, ti, sol)
+            for fl in inner.faults:
+                v.fault("at %s: %s" % (sub, fl))
+            if inner.faults:
+                return
+
+
+def _fmt(r):
+    if r is None:
+        return "undefined"
+    try:
+        return mpmath.nstr(r, 10)
+    except Exception:
+        return str(r)

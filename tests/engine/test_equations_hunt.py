@@ -1,0 +1,321 @@
+"""The equation hunt: many equations a pupil would type, each answer judged
+independently (tests/engine/eqcheck.py) by substitution into the typed
+equation, its typed domain, sampling of the real line for missed roots, and
+several members of each family. A ✓ must mean right and complete."""
+import json
+import random
+import unittest
+
+import sympy as sp
+
+from engine.core import run
+from engine.equations import Sol
+from engine.equations import texts as T
+from engine.equations.final import dec
+from tests.engine.eqcheck import Typed, Verdict, _judge, judge
+
+x = sp.Symbol("x", real=True)
+
+
+def solve(text, level="l2"):
+    return json.loads(run(json.dumps({"kind": "eq", "text": text, "level": level})))
+
+
+CORPUS = {
+    "linear": [
+        "3(x-2) = x/2 + 4", "2x - 3 = 5x + 9", "-x = 4", "x/2 + x/3 = 5",
+        "(x-1)/3 - (2x+1)/6 = 1/2", "0,2x - 1,5 = 0,3(x - 1)", "2,5(x - 0,4) = 1,5x + 2",
+        "3[2(x-1) - 1] = x", "5 - 2(3 - x) = 4x - (x + 1)", "(2x-1)/4 + 1 = (x+3)/2 - x/4",
+        "x - (x+1)/2 = (x-1)/2", "2(x+3) = 2x + 6", "2(x+3) = 2x + 5", "0,1x = 0,01",
+        "x/0,5 = 4", "(3x - 2)/5 = (x + 4)/3", "√2 x = 2", "π x = 1", "2λ - 3 = λ + 1",
+        "3(θ - 1) = θ", "x/2 = x/3", "0x = 0", "(x+2)(x-2) = x^2 - 4", "(x+1)^2 = x^2 + 1",
+    ],
+    "polynomial": [
+        "x^2 - 5x + 6 = 0", "x^2 = 9", "x^2 + 1 = 0", "2x^2 - 3x - 2 = 0", "x^2 - 2x + 1 = 0",
+        "x^2 + x - 1 = 0", "4x^2 = 4x - 1", "3x^2 = 2x", "x(x - 3) = 2(x - 3)",
+        "(2x-1)^2 = (x+2)^2", "x^2 - 0,5x = 0", "x^2 - 2√2 x + 2 = 0", "x^3 - x = 0",
+        "x^3 + 8 = 0", "x^4 - 5x^2 + 4 = 0", "x^4 = 16", "2x^3 - x^2 - 2x + 1 = 0",
+        "x^3 - 3x + 1 = 0", "x^5 - x - 1 = 0", "x^4 + 1 = 0", "x^6 - 1 = 0", "(x-2)^3 = 0",
+        "x^4 - 2x^2 + 1 = 0",
+    ],
+    "rational": [
+        "1/x = 2", "x/(x-1) = 1/(x-1)", "(x^2-4)/(x-2) = 4", "(x^2-4)/(x-2) = x + 2",
+        "1/(x-1) + 1/(x+1) = 2/(x^2-1)", "3/(x-2) = 5/(x+2)", "(x+1)/(x-1) = (x-1)/(x+1)",
+        "x + 1/x = 2", "x + 1/x = 1", "2/x - 1/(x^2) = 1", "x^2/x = 2", "x/x = 1",
+        "(2x)/(x^2-1) = 1/(x-1)", "5/(x^2 - 4) + 1/(x + 2) = 1/(x - 2)",
+        "x/(x-2) - 2/(x+2) = 8/(x^2-4)", "(x+3)/(x^2 + x) = 1/x",
+    ],
+    "radical": [
+        "√x = 3", "√x = -1", "√(x-1) = x - 3", "√(2x+1) = √(x-1)", "√(x^2 - 9) = 4",
+        "√(x+1) + √(x-1) = 2", "√(3x+1) - √(x-1) = 2", "x = √(2 - x)", "2√x = x",
+        "√(x^2) = x", "x^(1/3) = -2", "x^(3/2) = 8", "√(4 - x^2) = x", "√x·√x = x",
+    ],
+    "absolute": [
+        "|x| = 3", "|x-1| = -2", "|x| = |x-2|", "|x-1| + |x+1| = 2", "|x| = x",
+        "|x^2 - 4| = 3x", "|x - 3| = 2x + 1", "|x+1| = |2x - 1|", "||x| - 2| = 1", "|x| = 0",
+    ],
+    "exponential": [
+        "2^x = 8", "2^x = -8", "e^x = 5", "3^(2x) - 4·3^x + 3 = 0", "4^x - 3·2^x + 2 = 0",
+        "2^(x^2) = 16", "(1/2)^x = 4", "9^x = 27", "2^x = 3^x", "2^(x-1) + 2^x = 12",
+        "10^x = 0,01", "2^x + 2^(-x) = 2", "x^2 e^x = e^x", "e^x = x + 1", "2^x = x^2",
+        "e^x = 3 - x", "x^x = 27", "x^x = 1",
+    ],
+    "logarithmic": [
+        "ln x = 1", "ln(x) + ln(x-1) = ln 6", "log x = 2", "log_2(x-1) + log_2(x+1) = 3",
+        "ln(x^2) = 2ln(x)", "ln(x^2) = 2", "log(x) + log(x - 3) = 1", "log_3(x) = -1",
+        "ln(x - 1) = ln(3 - x)", "log_2(x)^2 - 3log_2(x) + 2 = 0", "(ln x)^2 = ln x",
+        "ln|x| = 1", "2log(x) = log(4)", "log_x(8) = 3", "ln(x) = -x", "x ln x = 0",
+        "log_2(x^2 - 1) = 3", "ln(x) - ln(x) = 0",
+    ],
+    "trigonometric": [
+        "ημx = 1/2", "συνx = 2", "ημ(2x) = ημx", "εφx = 1", "ημx = συνx", "ημx = 0",
+        "συνx = -1", "συν(2x) = 1/2", "σφx = 1", "2ημ^2x - ημx - 1 = 0", "ημ(x + 30°) = 1/2",
+        "συν(3x) = συν(x)", "ημx + συνx = 1", "ημ(x)^2 + συν(x)^2 = 1", "ημ(3x) = 1",
+        "ημ(x) = x/2", "εφ(2x) = 1", "ημ(x) = 1/3", "συν(x) = 0,3", "συν(2x) + συνx = 0",
+        "ημ(3x) = ημ(x/2)",
+    ],
+    "parameters": [
+        "a x = 3", "a x = a", "x^2 = a", "a x + b = 0", "(a-1)x = a^2 - 1", "x^2 - a x = 0",
+        "x^2 + a = 0", "a/x = 1", "√x = a", "|x| = a", "ημx = a", "e^x = a", "ln x = a",
+        "λx - 2 = x + λ", "x^2 - 2m x + m^2 = 0", "(x - a)(x - b) = 0", "1/(x - a) = 1",
+        "x + a = x + 1",
+    ],
+}
+
+
+def _faults(case, texts):
+    for text in texts:
+        with case.subTest(text):
+            v = judge(text)
+            case.assertEqual(v.faults, [], repr(v))
+
+
+class Corpus(unittest.TestCase):
+    """Hand-picked equations of every family, identities and impossible ones."""
+
+
+def _corpus_test(name):
+    return lambda self: _faults(self, CORPUS[name])
+
+
+for _name in CORPUS:
+    setattr(Corpus, "test_" + _name, _corpus_test(_name))
+
+
+# --- seeded random equations ------------------------------------------------------
+
+def _n(r, lo=-9, hi=9):
+    return r.choice([v for v in range(lo, hi + 1) if v != 0])
+
+
+def _lin(r):
+    return "%dx %+d" % (_n(r), _n(r))
+
+
+def _linear(r):
+    return r.choice([
+        lambda: "%d(%s) = %s" % (_n(r), _lin(r), _lin(r)),
+        lambda: "(%s)/%d + %d = (%s)/%d" % (_lin(r), _n(r, 2, 6), _n(r), _lin(r), _n(r, 2, 6)),
+        lambda: "%d,%dx - %d,%d = %d,%d(x - %d)" % (r.randint(0, 5), r.randint(1, 9),
+                                                   r.randint(0, 5), r.randint(1, 9),
+                                                   r.randint(0, 5), r.randint(1, 9),
+                                                   _n(r, 1, 5)),
+        lambda: "%d - (%s) = %d(x %+d) - x" % (_n(r), _lin(r), _n(r), _n(r)),
+        lambda: "x/%d - (x - %d)/%d = %d" % (_n(r, 2, 5), _n(r, 1, 5), _n(r, 2, 5), _n(r)),
+        lambda: "%d[%d(x - %d) %+d] = %dx" % (_n(r), _n(r), _n(r, 1, 5), _n(r), _n(r)),
+    ])()
+
+
+def _quadratic(r):
+    a, b, k = _n(r, -6, 6), _n(r, -6, 6), _n(r, 1, 3)
+    s, p = -(a + b) * k, a * b * k
+    return r.choice([
+        lambda: "%dx^2 %+dx %+d = 0" % (k, s, p),
+        lambda: "%dx^2 = %dx %+d" % (k, -s, -p),
+        lambda: "(x %+d)(x %+d) = %d" % (-a, -b, _n(r, -5, 5)),
+        lambda: "x^2 %+d = %d" % (_n(r), _n(r)),
+        lambda: "(%dx %+d)^2 = %d" % (_n(r, 1, 3), _n(r), _n(r, -4, 25)),
+    ])()
+
+
+def _rational(r):
+    a, b, c = _n(r, -5, 5), _n(r, -5, 5), _n(r, -5, 5)
+    return r.choice([
+        lambda: "%d/(x %+d) = %d/(x %+d)" % (_n(r), a, _n(r), b),
+        lambda: "x/(x %+d) + %d/(x %+d) = %d" % (a, _n(r), b, _n(r)),
+        lambda: "(x^2 - %d)/(x %+d) = x %+d" % (a * a, -a, c),
+        lambda: "1/x + 1/(x %+d) = %d/(x^2 %+dx)" % (a, _n(r), a),
+        lambda: "(x %+d)/(x %+d) = (x %+d)/(x %+d)" % (a, b, c, a),
+    ])()
+
+
+def _radical(r):
+    a, b = _n(r, -6, 6), _n(r, -6, 6)
+    return r.choice([
+        lambda: "√(x %+d) = x %+d" % (a, b),
+        lambda: "√(%dx %+d) = %d" % (_n(r, 1, 4), a, _n(r, -3, 6)),
+        lambda: "√(x^2 %+d) = x %+d" % (a, b),
+        lambda: "√(x %+d) + √(x %+d) = %d" % (a, b, _n(r, 1, 6)),
+    ])()
+
+
+def _absolute(r):
+    a, b = _n(r, -6, 6), _n(r, -6, 6)
+    return r.choice([
+        lambda: "|x %+d| = %d" % (a, _n(r, -3, 7)),
+        lambda: "|%dx %+d| = x %+d" % (_n(r, 1, 3), a, b),
+        lambda: "|x %+d| = |%dx %+d|" % (a, _n(r, 1, 3), b),
+        lambda: "|x %+d| + |x %+d| = %d" % (a, b, _n(r, 1, 9)),
+        lambda: "|x^2 %+d| = %d" % (a, _n(r, 1, 9)),
+    ])()
+
+
+def _exponential(r):
+    b = r.choice([2, 3, 5, 10])
+    return r.choice([
+        lambda: "%d^(x %+d) = %d" % (b, _n(r), b ** r.randint(0, 3)),
+        lambda: "%d^(2x) %+d·%d^x %+d = 0" % (b, _n(r), b, _n(r)),
+        lambda: "%d^x = %d" % (b, _n(r, -5, 30)),
+        lambda: "e^(%dx) = %d" % (_n(r), _n(r, -3, 9)),
+        lambda: "%d^(x^2 %+d) = %d" % (b, _n(r), b ** r.randint(0, 4)),
+    ])()
+
+
+def _logarithmic(r):
+    a, b = _n(r, -5, 5), _n(r, -5, 5)
+    return r.choice([
+        lambda: "log_2(x %+d) = %d" % (a, r.randint(-2, 4)),
+        lambda: "ln(x %+d) = ln(%dx %+d)" % (a, _n(r, 1, 3), b),
+        lambda: "log(x %+d) + log(x %+d) = %d" % (a, b, r.randint(0, 2)),
+        lambda: "ln(x^2 %+d) = ln(%d)" % (a, _n(r, 1, 20)),
+        lambda: "log_3(x) + log_3(x %+d) = %d" % (a, r.randint(0, 3)),
+        lambda: "ln(x)^2 %+d ln(x) %+d = 0" % (_n(r), _n(r)),
+    ])()
+
+
+def _trigonometric(r):
+    f = r.choice(["ημ", "συν"])
+    arg = r.choice(["x", "2x", "(x/2)", "(x + π/3)", "(3x - π/4)", "(x + 45°)"])
+    val = r.choice(["0", "1", "-1", "1/2", "-1/2", "√2/2", "√3/2", "2", "1/3", "0,2"])
+    return r.choice([
+        lambda: "%s%s = %s" % (f, arg, val),
+        lambda: "εφ%s = %s" % (arg, r.choice(["1", "-1", "√3", "0", "2"])),
+        lambda: "2%s^2x %+d%s x %+d = 0" % (f, _n(r, -3, 3), f, _n(r, -3, 3)),
+        lambda: "%s(%s) = %s(%s)" % (f, r.choice(["2x", "3x", "x + 1"]), f,
+                                     r.choice(["x", "π/6"])),
+    ])()
+
+
+MAKERS = [_linear, _quadratic, _rational, _radical, _absolute, _exponential, _logarithmic,
+          _trigonometric]
+SEED, PER_FAMILY = 2026, 5
+
+
+class Random(unittest.TestCase):
+    """A fixed seed: the same equations on every run."""
+
+    def test_seeded_equations(self):
+        r = random.Random(SEED)
+        for make in MAKERS:
+            _faults(self, [make(r) for _ in range(PER_FAMILY)])
+
+
+# --- the judge itself -----------------------------------------------------------
+
+class Judge(unittest.TestCase):
+    """Planted wrong answers are caught, right ones pass."""
+
+    CASES = [
+        ("x^2 = 4", Sol([2]), "missed the root"),
+        ("x^2 = 4", Sol([-2, 2, 3]), "does not solve it"),
+        ("√x = x - 2", Sol([1, 4]), "does not solve it"),
+        ("1/(x-1) = 1/(x-1)", Sol(kind="all"), "undefined"),
+        ("ln(x^2) = 2ln(x)", Sol(kind="all"), "undefined"),
+        ("x + 1 = x", Sol(kind="all"), "false"),
+        ("e^x = x + 2", Sol(kind="none"), "solves it"),
+        ("ημx = 0", Sol([2 * sp.Symbol("κ", integer=True) * sp.pi], "general", "t"),
+         "missed the root"),
+        ("x^2 = 2", Sol([sp.Float("1.4142", 5), sp.Float("-1.4142", 5)], approx=True),
+         "not labelled"),
+    ]
+
+    def test_planted_faults_are_found(self):
+        for text, sol, what in self.CASES:
+            with self.subTest(text):
+                v = Verdict(text, {"ok": True, "final": "", "check": None}, sol, x)
+                _judge(v, Typed(text, x), sol)
+                self.assertTrue(any(what in f for f in v.faults), v.faults)
+
+    def test_right_answers_pass(self):
+        k = sp.Symbol("κ", integer=True)
+        cases = [("x^2 = 4", Sol([-2, 2])), ("√x = x - 2", Sol([4])),
+                 ("ημx = 0", Sol([k * sp.pi], "general", "t")),
+                 ("1/(x-1) = 1/(x-1)", Sol([1], "allbut")), ("x^2 = -1", Sol(kind="none"))]
+        for text, sol in cases:
+            with self.subTest(text):
+                v = Verdict(text, {"ok": True, "final": r"\approx", "check": None}, sol, x)
+                _judge(v, Typed(text, x), sol)
+                self.assertEqual(v.faults, [])
+
+
+# --- regressions of faults the hunt found --------------------------------------------
+
+class Regressions(unittest.TestCase):
+    def test_identity_on_a_half_line_is_not_all_reals(self):
+        # SymPy takes ln(x^2) = 2 ln x for every real x
+        cases = [("ln(x^2) = 2ln(x)", r"x \in \left(0,\, +\infty\right)"),
+                 ("√x·√x = x", r"x \in \left[0,\, +\infty\right)"),
+                 ("ln(x) - ln(x) = 0", r"x \in \left(0,\, +\infty\right)")]
+        for text, final in cases:
+            with self.subTest(text):
+                r = solve(text)
+                self.assertTrue(r["ok"], r)
+                self.assertEqual(r["final"], final)
+                self.assertNotIn(r"\mathbb{R}", r["final"])
+
+    def test_approximations_round_their_last_digit(self):
+        # 0.8660254: five digits are 0.86603, not the 0.86602 of a short binary value
+        self.assertEqual(dec(sp.sqrt(3) / 2, 5), "0{,}86603")
+        r = random.Random(7)
+        for _ in range(300):
+            v = sp.sqrt(r.randint(2, 10 ** 6)) / r.randint(1, 999)
+            want = "%.4e" % float(sp.N(v, 30))
+            m, e = want.split("e")
+            self.assertAlmostEqual(float(dec(v, 5).replace("{,}", ".")), float(want),
+                                   delta=abs(float(want)) * 1e-9, msg=str(v))
+
+    def test_double_root_found_numerically_is_exact(self):
+        # Newton stops near 0 at the double root of e^x - x - 1: not x ≈ -0.0000000329
+        r = solve("e^x = x + 1")
+        self.assertEqual((r["final"], r["check"]), ("x = 0", T.CHK_ONE))
+
+    def test_exact_numeric_roots_stay_exact_among_decimals(self):
+        r = solve("2^x = x^2")
+        self.assertEqual(r["final"], r"x \approx -0{,}76666, \quad x = 2, \quad x = 4")
+        self.assertEqual(r["check"], T.CHK_APPROX)
+
+    def test_incomplete_families_are_refused(self):
+        # SymPy's families of ημ3x = ημ(x/2) miss x = 2π + 4κπ
+        self.assertEqual(solve("ημ(3x) = ημ(x/2)"), {"ok": False, "err": T.NOT_SOLVED})
+
+    def test_values_wrong_for_some_parameters_are_refused(self):
+        # √x = a gives x = a² also for a < 0; |x| = a gave piecewise values with NaN
+        for text in ("√x = a", "|x| = a"):
+            with self.subTest(text):
+                self.assertEqual(solve(text), {"ok": False, "err": T.NOT_SOLVED})
+
+    def test_trigonometric_parameter_answer_is_families_without_check(self):
+        # the principal values alone missed every other period; |a| > 1 has no solution
+        r = solve("ημx = a")
+        self.assertTrue(r["ok"], r)
+        self.assertIn(r"κ \in \mathbb{Z}", r["final"])
+        self.assertIn(r"2 κ\pi", r["final"])
+        self.assertIsNone(r["check"])
+
+    def test_variable_base_at_zero_is_not_sampled_as_a_root(self):
+        r = solve("x^x = 1")
+        self.assertEqual((r["final"], r["check"]), ("x = 1", T.CHK_ONE))
+
+
+if __name__ == "__main__":
+    unittest.main()
