@@ -179,6 +179,7 @@ def _real_solutions(f, x, sides):
         s = sp.solveset(f, x, sp.S.Reals)
     except Exception:
         return None
+    s = _finite_pieces(s)
     if isinstance(s, sp.FiniteSet):
         return sp.FiniteSet(*[v for v in s if defined_at(parts + (f,), x, v)])
     if s == sp.S.EmptySet or isinstance(s, sp.ConditionSet):
@@ -193,6 +194,24 @@ def _real_solutions(f, x, sides):
         return _tidy_set(sp.Intersection(s, dom))
     except Exception:
         return None
+
+
+def _finite_pieces(s):
+    """A finite set that solveset left as unions of intersections, such as
+    (0, oo) ∩ {e^(1/2 + i√7/2)}, written out with its real members only."""
+    if isinstance(s, sp.FiniteSet) or not isinstance(s, (sp.Union, sp.Intersection)):
+        return s
+    try:
+        if s.is_finite_set is not True:
+            return s
+        cands = {v for piece in s.atoms(sp.FiniteSet) for v in piece}
+        keep = [v for v in cands if is_real_value(v) and s.contains(v) == sp.true]
+        if len(keep) != len(cands) and any(is_real_value(v) and s.contains(v) != sp.true
+                                           and s.contains(v) != sp.false for v in cands):
+            return s
+        return sp.FiniteSet(*keep)
+    except Exception:
+        return s
 
 
 def _conditions(e, x):

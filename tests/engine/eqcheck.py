@@ -548,3 +548,99 @@ def _fmt(r):
         return mpmath.nstr(r, 10)
     except Exception:
         return str(r)
+
+
+# --- the steps' mathematics -------------------------------------------------------
+
+IFF = r"\;\Leftrightarrow\;"
+
+
+def _braced(s, i):
+    """The text inside the brace group that opens at s[i], and the index after it."""
+    depth = 0
+    for j in range(i, len(s)):
+        if s[j] == "{":
+            depth += 1
+        elif s[j] == "}":
+            depth -= 1
+            if depth == 0:
+                return s[i + 1:j], j + 1
+    raise ValueError("unbalanced braces")
+
+
+def tex_to_text(tex):
+    """LaTeX of the Greek printer back to the way a pupil types it (enough for
+    the chains of first-degree steps)."""
+    s = tex.replace(r"\left", "").replace(r"\right", "").replace("{,}", ",")
+    s = s.replace(r"\cdot", "*").replace(r"\,", " ").replace(r"\;", " ").replace(r"\quad", " ")
+    out, i = "", 0
+    while i < len(s):
+        for cmd in (r"\dfrac", r"\frac"):
+            if s.startswith(cmd, i):
+                a, j = _braced(s, i + len(cmd))
+                b, k = _braced(s, j)
+                out += "((%s)/(%s))" % (tex_to_text(a), tex_to_text(b))
+                i = k
+                break
+        else:
+            if s.startswith(r"\sqrt", i):
+                a, j = _braced(s, i + 5)
+                out += "√(%s)" % tex_to_text(a)
+                i = j
+            elif s.startswith(r"\pi", i):
+                out += "π"
+                i += 3
+            elif s[i] == "^" and i + 1 < len(s) and s[i + 1] == "{":
+                a, j = _braced(s, i + 1)
+                out += "^(%s)" % tex_to_text(a)
+                i = j
+            elif s[i] in "{}":
+                out += "(" if s[i] == "{" else ")"
+                i += 1
+            else:
+                out += s[i]
+                i += 1
+    return out
+
+
+def step_forms(result):
+    """Every displayed equation of the steps, as (step text, form text)."""
+    forms = []
+    for st in result.get("steps", []):
+        m = st.get("m")
+        if not m:
+            continue
+        for piece in m.split(IFF):
+            if piece.count("=") == 1 and "<" not in piece and ">" not in piece:
+                forms.append((st["t"], piece.strip()))
+    return forms
+
+
+def judge_steps(text, level="l2"):
+    """Faults of the displayed chains of a first-degree answer: each form must
+    have the same solutions as the answer (the one root, every x, or none)."""
+    from engine.core import P
+    r, sol, x, _ = ask(text, level)
+    faults = []
+    if not r.get("ok") or sol is None or x is None:
+        return faults
+    probes = [sp.Rational(-37, 7), sp.Rational(13, 11), sp.Rational(101, 3)]
+    for step, form in step_forms(r):
+        try:
+            a, b = [P(tex_to_text(p)) for p in form.split("=")]
+        except Exception as e:  # a form the translator cannot read is not judged
+            continue
+        d = sp.simplify(a - b)
+        if sol.kind == "set" and len(sol.vals) == 1:
+            v = sol.vals[0]
+            if sp.simplify(d.subs(x, v)) != 0:
+                faults.append("%s: %s is false at the root %s" % (step[:30], form, v))
+            elif any(sp.simplify(d.subs(x, p)) == 0 for p in probes if p != v):
+                faults.append("%s: %s holds away from the root" % (step[:30], form))
+        elif sol.kind == "all":
+            if any(sp.simplify(d.subs(x, p)) != 0 for p in probes):
+                faults.append("%s: %s is no identity" % (step[:30], form))
+        elif sol.kind == "none":
+            if d.has(x) or d == 0:
+                faults.append("%s: %s is not impossible" % (step[:30], form))
+    return faults

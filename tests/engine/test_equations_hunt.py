@@ -12,7 +12,7 @@ from engine.core import run
 from engine.equations import Sol
 from engine.equations import texts as T
 from engine.equations.final import dec
-from tests.engine.eqcheck import Typed, Verdict, _judge, judge
+from tests.engine.eqcheck import Typed, Verdict, _judge, judge, judge_steps, tex_to_text
 
 x = sp.Symbol("x", real=True)
 
@@ -220,6 +220,21 @@ class Random(unittest.TestCase):
             _faults(self, [make(r) for _ in range(PER_FAMILY)])
 
 
+class StepChains(unittest.TestCase):
+    """Each displayed form of a first-degree solution has the answer's solutions."""
+
+    def test_linear_chains_are_equivalences(self):
+        r = random.Random(SEED + 1)
+        texts = CORPUS["linear"] + [_linear(r) for _ in range(12)]
+        for text in texts:
+            with self.subTest(text):
+                self.assertEqual(judge_steps(text), [])
+
+    def test_translator_reads_the_printer(self):
+        self.assertEqual(tex_to_text(r"x = \dfrac{30}{5}"), "x = ((30)/(5))")
+        self.assertEqual(tex_to_text(r"6\cdot \left(x - 2\right) = 0{,}5"), "6* (x - 2) = 0,5")
+
+
 # --- the judge itself -----------------------------------------------------------
 
 class Judge(unittest.TestCase):
@@ -311,6 +326,11 @@ class Regressions(unittest.TestCase):
         self.assertIn(r"κ \in \mathbb{Z}", r["final"])
         self.assertIn(r"2 κ\pi", r["final"])
         self.assertIsNone(r["check"])
+
+    def test_complex_members_of_a_finite_set_are_dropped(self):
+        # solveset leaves (0, oo) ∩ {e^(1/2 ± i√19/2)}: no real solution, not a region
+        r = solve("ln(x)^2 - ln(x) + 5 = 0")
+        self.assertEqual((r["final"], r["check"]), (T.FIN_NONE, T.CHK_NONE))
 
     def test_variable_base_at_zero_is_not_sampled_as_a_root(self):
         r = solve("x^x = 1")
