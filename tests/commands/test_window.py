@@ -273,6 +273,25 @@ class Guard(WindowTest):
         own = [line for line in program.lines if line.startswith("harness-command main opened_files ")]
         self.assertTrue(own and own[0].endswith(" 200 []"), program.lines[-20:])
 
+    def test_frames_inside_the_page_cannot_reach_the_channel(self):
+        # The web view's address is the program's own while a frame runs: the frame must not load.
+        stolen = os.path.join(self.files, "stolen.zelvo")
+        post = ("<script>fetch('ipc://localhost/save_file',{method:'POST',mode:'no-cors',body:'x'})"
+                ".catch(()=>0)<\\/script>")
+        program = self.start([BIN], act="""() => {
+            const srcdoc = document.createElement("iframe");
+            srcdoc.setAttribute("sandbox", "allow-scripts");
+            srcdoc.srcdoc = "%(post)s";
+            const data = document.createElement("iframe");
+            data.src = "data:text/html," + encodeURIComponent("%(post)s");
+            document.body.append(srcdoc, data);
+            return new Promise((r) => setTimeout(() => r(true), 2500)); }""" % {"post": post},
+                             settle=500, env={"ZELVO_TEST_SAVE_PATH": stolen})
+        self.assertIs(program.report()["acted"], True)
+        self.assertEqual(program.events("main", "dialog"), [])
+        self.assertFalse(os.path.exists(stolen))
+        self.assertTrue(any("navigation refused" in line and "about:srcdoc" in line for line in program.lines))
+
     def test_the_program_never_navigates_to_a_data_address(self):
         program = self.start([BIN], act="""() => { location.href = "data:text/html,<p>x</p>";
             return new Promise((r) => setTimeout(() => r(location.href), 1500)); }""", settle=500)
