@@ -27,7 +27,8 @@ namespace zelvo::commands {
 
 struct incoming {
     std::string name;
-    std::optional<std::string> page_url;  // nothing when the web view's URL could not be read
+    // Nothing when the web view's URL could not be read or another document than its page called.
+    std::optional<std::string> page_url;
     std::string window_label;
     bool json_body{true};  // false: `body` is raw bytes (save_file)
     std::string body;

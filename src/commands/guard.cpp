@@ -43,4 +43,8 @@ std::optional<std::string> require_app_origin(const std::optional<std::string>& 
     return std::string{not_allowed};
 }
 
+bool is_app_document(const std::optional<std::string>& origin_header) noexcept {
+    return origin_header && is_app_origin(*origin_header);
+}
+
 }  // namespace zelvo::commands

@@ -22,4 +22,9 @@ bool is_app_origin(std::string_view url) noexcept;
 // Nothing when the calling web view's URL was read and is the app's; else "not allowed".
 std::optional<std::string> require_app_origin(const std::optional<std::string>& page_url);
 
+// The Origin header of a command request, which the web engine sets for the document that made
+// it (a page cannot set it): the app's origin for the program's own pages. A frame inside the
+// page, while the web view's URL is still the app's, sends "null", its own origin or nothing.
+bool is_app_document(const std::optional<std::string>& origin_header) noexcept;
+
 }  // namespace zelvo::commands

@@ -49,7 +49,11 @@ void shell_command_handler::handle(shell::command_request request, shell::comman
     try {
         incoming in;
         in.name = std::move(request.name);
-        if (!request.page_uri.empty()) in.page_url = std::move(request.page_uri);
+        // The view's URL stands for the caller only when the calling document is the view's own
+        // page; anything else is refused by the guard as an unreadable URL.
+        auto origin = request.headers.find("origin");
+        bool from_page = origin != request.headers.end() && is_app_document(origin->second);
+        if (!request.page_uri.empty() && from_page) in.page_url = std::move(request.page_uri);
         in.window_label = std::move(request.window_label);
         in.json_body = is_json(request.content_type);
         in.body = std::move(request.body);

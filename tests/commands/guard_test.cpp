@@ -52,6 +52,15 @@ TEST(Guard, RequireRefusesUnreadableAndForeignUrls) {
     EXPECT_EQ(require_app_origin(std::string{"https://example.org/"}), "not allowed");
 }
 
+TEST(Guard, TheCallingDocumentMustBeTheProgramsPage) {
+    EXPECT_TRUE(is_app_document(std::string{"zelvo://localhost"}));
+    EXPECT_FALSE(is_app_document(std::nullopt));
+    EXPECT_FALSE(is_app_document(std::string{"null"}));
+    EXPECT_FALSE(is_app_document(std::string{""}));
+    EXPECT_FALSE(is_app_document(std::string{"https://example.org"}));
+    EXPECT_FALSE(is_app_document(std::string{"ipc://localhost"}));
+}
+
 TEST(Guard, SchemeIsLowerCasedAndValidated) {
     EXPECT_EQ(url_scheme("HTTPS://x"), "https");
     EXPECT_EQ(url_scheme("a+b.c-d:x"), "a+b.c-d");

@@ -34,10 +34,13 @@ protected:
     }
 
     reply send(std::string name, std::string body = "{}", std::string uri = "zelvo://localhost/index.html",
-               std::string type = "application/json") {
+               std::string type = "application/json", std::optional<std::string> origin = "zelvo://localhost") {
         std::promise<reply> done;
         shell::command_reply channel{[&](int status, std::string b) { done.set_value({status, std::move(b)}); }};
-        shell::command_request request{std::move(name), std::move(uri), "main", std::move(type), {}, std::move(body)};
+        std::map<std::string, std::string> headers;
+        if (origin) headers["origin"] = *origin;
+        shell::command_request request{std::move(name), std::move(uri), "main", std::move(type), std::move(headers),
+                                       std::move(body)};
         handler->handle(std::move(request), std::move(channel));
         return done.get_future().get();
     }
@@ -66,6 +69,25 @@ TEST_F(ShellGlue, StatusesOfTheChannel) {
     }
     EXPECT_EQ(send("update_check", R"({"auto":true})").body,
               R"("the command update_check is not available in this build yet")");
+}
+
+TEST_F(ShellGlue, OnlyTheViewsOwnPageIsTheCaller) {
+    // A frame of another origin inside the program's page: the view's URL is still the app's.
+    const std::optional<std::string> foreign[] = {std::nullopt, "null", "", "https://example.org",
+                                                  "data:text/html,x", "http://zelvo.localhost"};
+    for (const auto& origin : foreign) {
+        auto r = send("opened_files", "{}", "zelvo://localhost/index.html", "application/json", origin);
+        EXPECT_EQ(r.status, 400) << origin.value_or("<none>");
+        EXPECT_EQ(r.body, R"("not allowed")") << origin.value_or("<none>");
+    }
+    EXPECT_EQ(send("opened_files", "{}", "zelvo://localhost/help.html", "application/json", "zelvo://localhost").body,
+              "[]");
+    // A page of the program under a blob: address has the program's origin.
+    EXPECT_EQ(send("opened_files", "{}", "blob:zelvo://localhost/1", "application/json", "zelvo://localhost").body,
+              "[]");
+    // The origin alone is not enough: the view must show the program's page.
+    EXPECT_EQ(send("opened_files", "{}", "https://example.org/", "application/json", "zelvo://localhost").body,
+              R"("not allowed")");
 }
 
 TEST_F(ShellGlue, OpenedFilesComeFromTheShellStateOnce) {
@@ -127,6 +149,8 @@ TEST(Navigation, AppAddressesStayWebAddressesGoToTheBrowser) {
         {"file:///etc/passwd", kind::navigate, false, false},
         {"http://zelvo.localhost/", kind::navigate, false, true},
         {"javascript:alert(1)", kind::navigate, false, false},
+        {"about:srcdoc", kind::navigate, false, false},  // a frame written by a script
+        {"blob:null/1234", kind::navigate, false, false},
         {"zelvo://localhost/index.html", kind::new_window, false, false},
     };
     for (const auto& c : cases) {

@@ -292,6 +292,24 @@ class Guard(WindowTest):
         self.assertFalse(os.path.exists(stolen))
         self.assertTrue(any("navigation refused" in line and "about:srcdoc" in line for line in program.lines))
 
+    def test_a_frame_that_loads_anyway_is_not_the_page(self):
+        # The harness lets every navigation through, so the frame loads; the request's origin
+        # still tells it from the page around it.
+        stolen = os.path.join(self.files, "stolen.zelvo")
+        post = ("<script>fetch('ipc://localhost/save_file',{method:'POST',mode:'no-cors',body:'x'})"
+                ".catch(()=>0)<\\/script>")
+        program = self.start([HARNESS], act="""() => {
+            const f = document.createElement("iframe");
+            f.setAttribute("sandbox", "allow-scripts");
+            f.srcdoc = "%s";
+            document.body.append(f);
+            return true; }""" % post, settle=500, env={"ZELVO_TEST_SAVE_PATH": stolen})
+        self.assertIs(program.report()["acted"], True)
+        line = program.wait_for("harness-command main save_file ", 30)
+        self.assertTrue(line.endswith(' 400 "not allowed"'), line)
+        self.assertEqual(program.events("main", "dialog"), [])
+        self.assertFalse(os.path.exists(stolen))
+
     def test_the_program_never_navigates_to_a_data_address(self):
         program = self.start([BIN], act="""() => { location.href = "data:text/html,<p>x</p>";
             return new Promise((r) => setTimeout(() => r(location.href), 1500)); }""", settle=500)
