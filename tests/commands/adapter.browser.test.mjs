@@ -236,6 +236,39 @@ test("downloads go through save_file with the product extension", async () => {
   await close();
 });
 
+test("a download whose address was revoked at once is still saved", async () => {
+  const { page, calls, close } = await openApp({ opened_files: [200, []], save_file: [200, true] });
+  await page.evaluate(() => {
+    const a = document.createElement("a");
+    a.href = URL.createObjectURL(new Blob(["λύση"], { type: "text/plain" }));
+    URL.revokeObjectURL(a.href);
+    a.download = "lysi.txt";
+    a.click();
+  });
+  const save = await waitFor(() => calls.find((c) => c.cmd === "save_file"), "save_file");
+  assert.equal(save.raw.toString("utf8"), "λύση");
+  assert.deepEqual(await dialogTexts(page), []);
+  await close();
+});
+
+test("share is gone, the clipboard gets site addresses, no service worker registers", async () => {
+  const { page, close } = await openApp({ opened_files: [200, []] });
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: "http://zelvo.localhost" });
+  assert.equal(await page.evaluate(() => typeof navigator.share + " " + ("share" in Navigator.prototype)), "undefined false");
+  const copied = await page.evaluate(async () => {
+    await navigator.clipboard.writeText(location.origin + "/#/l1?k=eq&q=x");
+    return navigator.clipboard.readText();
+  });
+  assert.equal(copied, "https://e-tovrika.gr/#/l1?k=eq&q=x");
+  const settled = await page.evaluate(() => Promise.race([
+    navigator.serviceWorker.register("sw.js").then(() => "registered", () => "refused"),
+    new Promise((r) => setTimeout(() => r("waiting"), 500))
+  ]));
+  assert.equal(settled, "waiting");
+  assert.equal(await page.evaluate(() => navigator.serviceWorker.getRegistrations().then((r) => r.length)), 0);
+  await close();
+});
+
 test("new windows and web links go through open_page", async () => {
   const { page, calls, close } = await openApp({ opened_files: [200, []], open_page: [200, null] });
   assert.equal(await page.evaluate(() => window.open("help.html")), null);
