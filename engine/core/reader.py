@@ -4,14 +4,16 @@ import html
 import keyword
 import math
 import re
+import warnings
 from fractions import Fraction
 
 from sympy import (Abs, Add, Basic, E, Expr, Float, Function, Integer, Mul, Number, Pow,
                    Rational, S, Symbol, Tuple, acos, asin, atan, cos, cot, exp, log, oo, pi,
-                   sin, sqrt, tan)
+                   preorder_traversal, sin, sqrt, tan)
 from sympy.parsing.sympy_parser import (EvaluateFalseTransformer, convert_xor, eval_expr,
                                         implicit_multiplication_application, parse_expr,
                                         rationalize, standard_transformations, stringify_expr)
+from sympy.utilities.exceptions import SymPyDeprecationWarning
 
 from . import texts
 from .logs import lg, logb
@@ -62,7 +64,8 @@ _NAMES = [("τοξημ", "asin"), ("τοξσυν", "acos"), ("τοξεφ", "atan
 def _superscript(m):
     run = m.group(0)
     if len(run) == 1 and run in "²³⁴":
-        return run      # the character table writes these
+        # the character table writes these; a digit after one is a factor: x²3, ημ²30°
+        return run + (" " if m.string[m.end():m.end() + 1].isdigit() else "")
     return "^(%s)" % run.translate(_SUPER_PLAIN)
 
 
@@ -126,24 +129,32 @@ def _log_base_abs(s):
     return s
 
 
-def _trig_pow(s):
-    pat = re.compile(r"(asin|acos|atan|sin|cos|tan|cot|log|lg|ln)\^(\d+)\s*")
+_POW_FN = re.compile(r"(?<![%s])(asin|acos|atan|sin|cos|tan|cot|log|lg|ln)\^(\d+)\s*" % LT)
+_POW_PI_ARG = re.compile(r"(?:\d+(?:\.\d+)?)?\*?pi(?:\*?[%s](?![%s]))?(?=$|[\s+\-*=<>)^,|])"
+                         % (LT, LT))
+_POW_ARG = re.compile(r"(?:\d+(?:\.\d+)?[%s]?|[%s])(?![%s])%s?%s" % (LT, LT, LT, _POWER, _ENDS))
+_CALL = re.compile(r"\*?(?=(?:Abs|%s)\()" % _RT)
+
+
+def _trig_pow(s, calls=False):
+    """ημ^2x → (sin(x))^2, the argument a bracket group or a bare one as for ημx; with calls,
+    once bars and roots are read, an argument |x| or √x: ημ²|x|, ln^2√x."""
     pos = 0
     for _ in range(len(s) + 1):
-        m = pat.search(s, pos)
+        m = _POW_FN.search(s, pos)
         if not m:
             break
         f, n, j = m.group(1), m.group(2), m.end()
-        if j < len(s) and s[j] == "(":
+        if calls:
+            c = _CALL.match(s, j)
+            k = _matching(s, s.index("(", c.end())) if c else -1
+            arg = s[c.end():k] if k > 0 else ""
+        elif j < len(s) and s[j] == "(":
             k = _matching(s, j)
-            if k < 0:
-                pos = m.end()
-                continue
-            arg = s[j + 1:k - 1]
+            arg = s[j + 1:k - 1] if k > 0 else ""
         else:
-            a = re.match(r"[\d.]*[%s]?" % LT, s[j:])
-            k = j + a.end()
-            arg = a.group(0)
+            a = _POW_PI_ARG.match(s, j) or _POW_ARG.match(s, j)
+            arg, k = (a.group(0), a.end()) if a else ("", j)
         if not arg:
             pos = m.end()
             continue
@@ -297,7 +308,7 @@ def _fun_args(s):
                % (LT, _FN, LT, LT), with_pi, s)
     s = re.sub(r"(?<![%s])(%s)\s*((?:\d+(?:\.\d+)?[%s]?|[%s])(?![%s])%s?)%s"
                % (LT, _FN, LT, LT, LT, _POWER, _ENDS), r"\1(\2)", s)
-    if re.search(r"(?<![%s])(%s)\s*(?=\d|pi|[+\-])" % (LT, _FN), s):
+    if re.search(r"(?<![%s])(%s)(?:\^\d+)?\s*(?=\d|pi|[+\-])" % (LT, _FN), s):
         raise Fail(texts.FUNC_ARG)
     return s
 
@@ -351,6 +362,7 @@ def prep(text):
     s = _log_base_abs(s)
     s = _wrap_calls(s, "Abs")
     s = _roots(s)
+    s = _trig_pow(s, calls=True)
     s = _fun_args(s)
     _greek_left(s)
     # 2x is a product: never let the tokenizer read 0x10, 1e5 or 2j as one number
@@ -504,10 +516,13 @@ def _parse_as_written(s, local_dict, global_dict):
 
 def _parse(s, text, evaluate):
     try:
-        if evaluate:
-            return parse_expr(s, local_dict=dict(_NS[True]), global_dict=dict(_GLOBALS),
-                              transformations=TRANS)
-        return _parse_as_written(s, dict(_NS[False]), dict(_GLOBALS))
+        with warnings.catch_warnings():
+            # a malformed product the parser rewrote into a tuple: refused below, not warned
+            warnings.simplefilter("error", SymPyDeprecationWarning)
+            if evaluate:
+                return parse_expr(s, local_dict=dict(_NS[True]), global_dict=dict(_GLOBALS),
+                                  transformations=TRANS)
+            return _parse_as_written(s, dict(_NS[False]), dict(_GLOBALS))
     except Fail:
         raise
     except RecursionError:
@@ -523,7 +538,8 @@ def _parse(s, text, evaluate):
 def _expression(e, text):
     if isinstance(e, (tuple, list, Tuple)):
         raise Fail(texts.COMMA)
-    if not isinstance(e, Expr):
+    if not isinstance(e, Expr) or not all(isinstance(a, Expr) for a in preorder_traversal(e)):
+        # also an empty tuple the parser's own rewriting can leave inside: lg xx^(-1)
         raise _fail_read(text)
     return e
 

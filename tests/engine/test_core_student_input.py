@@ -140,6 +140,19 @@ class StudentTyping(unittest.TestCase):
             ("lnx^2", log(x ** 2)),
             ("ημ2x^2+1", sin(2 * x ** 2) + 1),
             ("ln x^(1/2)", log(sqrt(x))),
+            # powers of functions
+            ("ημ^2π", 0),
+            ("ημ²π", 0),
+            ("ημ^2(π/3)", Rational(3, 4)),
+            ("ημ^2x^2", sin(x ** 2) ** 2),
+            ("ημ^2 2πx", sin(2 * pi * x) ** 2),
+            ("ημ^2|x|", sin(Abs(x)) ** 2),
+            ("ln^2|x|", log(Abs(x)) ** 2),
+            ("ημ^2√x", sin(sqrt(x)) ** 2),
+            ("ln^2 √(x+1)", log(sqrt(x + 1)) ** 2),
+            ("ημ²30°", Rational(1, 4)),
+            ("x²3", 3 * x ** 2),
+            ("2ημ^2x - συνx + 1", 2 * sin(x) ** 2 - cos(x) + 1),
             # degrees
             ("ημ30°", Rational(1, 2)),
             ("ημ 30°", Rational(1, 2)),
@@ -229,6 +242,8 @@ class StudentTyping(unittest.TestCase):
             ("ημ 2π/3", texts.FUNC_ARG),
             ("ημ-x", texts.FUNC_ARG),
             ("ημ -x", texts.FUNC_ARG),
+            ("ημ^2π/3", texts.FUNC_ARG),
+            ("συν^2 π/3", texts.FUNC_ARG),
             ("∛", texts.ROOT_ARG),
             ("∛-8", texts.ROOT_ARG),
             ("2 ,5", texts.COMMA),
@@ -236,6 +251,13 @@ class StudentTyping(unittest.TestCase):
         for text, message in cases:
             with self.subTest(text=text):
                 read_fails(self, text, message)
+
+    def test_no_tuple_left_inside_the_reading(self):
+        # the parser's own rewriting of "xx^(-1)" after a function name leaves x^() inside
+        for text in ("lg xx^(-1)", "-log xx1⁻¹"):
+            with self.subTest(text=text):
+                self.assertEqual(preview(text), {"ok": False,
+                                                 "err": texts.CANNOT_READ.format(text)})
 
     def test_written_forms_print(self):
         cases = [
