@@ -20,6 +20,7 @@ from .grouping import _grouping, _split_common
 from .horner import _cands, _factor_horner
 from .known_angles import known_angles
 from .prime_factors import prime_factors
+from .rationalise import rationalise
 from .numbers import _root_step, numbers
 from .order_of_operations import _num_atom, _num_pass, _num_passes
 from .decimals import _dec_steps
@@ -54,7 +55,7 @@ def undefined(ctx):
 
 # The routes of an expression after it is read, in the teacher's order.
 ROUTES = [calculus, undefined, prime_factors, cancelling_letters, known_angles, num_trig,
-          angle_sums, base_logs, fraction_division, fraction_product, numbers,
+          angle_sums, base_logs, fraction_division, fraction_product, rationalise, numbers,
           factor, trig, expand, identities, simplify]
 
 DIVISION_SIGNS = (":", "\uff1a", "÷")

@@ -101,10 +101,18 @@ def _outside_domain(node):
     return False
 
 
+def _zero_to_zero(node):
+    """0⁰, which school books leave undefined (SymPy makes it 1)."""
+    if not node.is_Pow:
+        return False
+    b, x = EV(node.base), EV(node.exp)
+    return b.is_number and x.is_number and b.is_zero is True and x.is_zero is True
+
+
 def undefined_somewhere(raw):
     """Some part of the expression, worked out, is infinite, not a number or not real."""
     for node in sp.preorder_traversal(raw):
-        if _outside_domain(node):
+        if _outside_domain(node) or (isinstance(node, sp.Basic) and _zero_to_zero(node)):
             return True
         if not isinstance(node, sp.Basic) or node.is_Atom and node not in (sp.zoo, sp.nan):
             continue

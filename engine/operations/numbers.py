@@ -175,7 +175,8 @@ def _by_identities(ctx, v):
     """Products and powers of sums with roots worked out by the identities."""
     from .expansion import _expand_steps
 
-    if not any((n.is_Mul and any(f.is_Add for f in n.args)) or (n.is_Pow and n.base.is_Add)
+    if not any((n.is_Mul and any(f.is_Add for f in n.args)) or (n.is_Pow and n.base.is_Add
+                                                                 and n.exp.is_positive)
                for n in sp.preorder_traversal(ctx.raw)):
         return None
     out = _expand_steps(ctx.out(), ctx.raw, ctx.e)

@@ -136,11 +136,30 @@ def _cancel(out, num, den, x, shown=False):
     return res, _frac(rn, rd, x)
 
 
+def _written_fraction(raw, e):
+    """(numerator, denominator) of one fraction as written, before SymPy cancels anything:
+    (x² + x)/x keeps its common factor x; None when raw is not one fraction of polynomials."""
+    if raw.is_Add:
+        return None
+    num, den = sp.Integer(1), sp.Integer(1)
+    for f in sp.Mul.make_args(raw):
+        if f.is_Pow and f.exp.is_number and f.exp.is_negative:
+            den *= EV(f.base) ** EV(-f.exp)
+        else:
+            num *= EV(f)
+    num, den = sp.expand(num), sp.expand(den)
+    if den == 1 or not all(is_poly(p, syms_of(p)) for p in (num, den)):
+        return None
+    if sp.cancel(num / den - e) != 0:
+        return None
+    return num, den
+
+
 def _simplify_steps(out, raw, e, x):
     """Simplify a rational expression; a last resort for the others."""
     e = EV(e)
     restr = _restrictions(out, raw, x)
-    num, den = sp.fraction(sp.together(e))
+    num, den = _written_fraction(raw, e) or sp.fraction(sp.together(e))
     rational = all(is_poly(p, syms_of(p)) for p in (num, den))
     if rational and (den.has(x) or raw_dens(raw)):
         added = _is_sum_of_fractions(raw, x)

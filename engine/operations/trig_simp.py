@@ -6,7 +6,7 @@ Example: (1 − συν²x)/ημx = ημ²x/ημx = ημx.
 
 import sympy as sp
 
-from engine.core import L, chain
+from engine.core import EV, L, LR, Out, chain
 
 from . import texts as T
 from .common import same_value, syms_of
@@ -127,11 +127,52 @@ def _trig_simp(out, e, x):
     return out
 
 
+def _reductions(out, raw):
+    """ημ(π − x) = ημx and the like, which SymPy does as it reads: write them out."""
+    lines, values = [], {}
+    for n in sp.preorder_traversal(raw):
+        if isinstance(n, (sin, cos, tan, cot)) and n.free_symbols:
+            v = EV(n)
+            line = LR(n) + " = " + L(v)
+            if v != n and L(v) != LR(n) and line not in lines:
+                lines.append(line)
+                values[n] = v
+    if not lines:
+        return False
+    out.s(T.TRIG_REDUCE, ", \\quad ".join(lines))
+    if not isinstance(raw, (sin, cos, tan, cot)):
+        out.s(T.EXPANDED, chain(LR(raw), LR(_swap(raw, values)), L(EV(raw))))
+    return True
+
+
+def _swap(e, values):
+    """e as written with the reduced trigonometric numbers put in."""
+    if e in values:
+        return values[e]
+    if not e.args:
+        return e
+    return e.func(*[_swap(a, values) for a in e.args], evaluate=False)
+
+
 def trig(ctx):
     """Trigonometric simplification route."""
     if ctx.numeric or ctx.op not in ("auto", "simplify") or not ctx.has_trig():
         return None
+    out = ctx.out()
+    reduced = _reductions(out, ctx.raw)
+    sub = Out()
     try:
-        return _trig_simp(ctx.out(), ctx.e, ctx.letter)
+        found = _trig_simp(sub, ctx.e, ctx.letter)
     except Exception:
-        return None
+        found = None
+    if found is None:
+        if not reduced:
+            return None
+        out.final = L(ctx.e)
+        if same_value(EV(ctx.raw), ctx.e, syms_of(ctx.e)):
+            out.check = T.CHECK_POINTS
+        return out
+    out.steps += sub.steps
+    out.cas = out.cas or sub.cas
+    out._fin, out.final, out.check = sub._fin, sub.final, sub.check
+    return out

@@ -1,0 +1,103 @@
+"""Expressions a student types, drawn with a fixed seed and judged independently: finals,
+every displayed equality, factorings, Horner tables, restrictions, cas and ✓ (see opsjudge).
+Then the faults that hunt found, each with its own regression test."""
+import json
+import unittest
+
+import sympy as sp
+
+from engine import run
+from tests.engine.opsgen import cases
+from tests.engine.opsjudge import Unreadable, Verdict, _check_steps, judge, read_tex
+
+UNDEFINED = "δεν ορίζεται"
+
+
+def solve(text, op="auto"):
+    return json.loads(run(json.dumps({"kind": "expr", "text": text, "op": op, "level": "l2"})))
+
+
+def texts(res):
+    return " | ".join(st.get("t", "") for st in res["steps"])
+
+
+class Hunt(unittest.TestCase):
+    def test_seeded_expressions(self):
+        for name, text, op in cases(seed=2026, per=25):
+            with self.subTest(name=name, text=text, op=op):
+                v = judge(text, op)
+                if not v.result.get("ok"):
+                    self.assertIn(UNDEFINED, v.result["err"], text)
+                    continue
+                self.assertEqual(v.faults, [], repr(v))
+
+
+class JudgeCatches(unittest.TestCase):
+    """The judge itself flags what it must: a checker that passes everything proves nothing."""
+
+    def test_false_chain(self):
+        v = Verdict("x", "auto", {"steps": [{"t": "", "m": "\\left(x + 1\\right)^{2} = x^{2} + 1"}]})
+        _check_steps(v, ["x"], None)
+        self.assertEqual(len(v.faults), 1)
+
+    def test_true_chain(self):
+        v = Verdict("x", "auto", {"steps": [{"t": "", "m": "\\dfrac{1}{2} + \\dfrac{1}{3} = "
+                                                        "\\dfrac{3 + 2}{6} = \\frac{5}{6}"}]})
+        _check_steps(v, [], None)
+        self.assertEqual(v.faults, [])
+
+    def test_wrong_horner(self):
+        tab = {"cls": "horner", "head": ["1", "-6", "11", "-6", "1"],
+               "rows": [["", "1", "-5", "7", ""], ["1", "-5", "6", "1", ""]]}
+        v = Verdict("x", "factor", {"steps": [{"t": "(το τελευταίο υπόλοιπο είναι 0)",
+                                               "tab": tab}]})
+        _check_steps(v, ["x"], None)
+        self.assertTrue(v.faults)
+
+    def test_reads_the_printer(self):
+        table = [("\\text{ημ}\\left(\\frac{\\pi}{6}\\right)", sp.Rational(1, 2)),
+                 ("\\log_{2} 8", 3), ("0{,}25", sp.Rational(1, 4)), ("2 \\sqrt{3}", 2 * sp.sqrt(3)),
+                 ("\\text{συν}^{2}\\,0", 1), ("30°", sp.pi / 6)]
+        for tex, want in table:
+            with self.subTest(tex):
+                self.assertEqual(sp.simplify(read_tex(tex, []) - want), 0)
+        with self.assertRaises(Unreadable):
+            read_tex("ρ_{1,2}", [])
+
+
+class Regressions(unittest.TestCase):
+    def test_zero_to_the_zero_is_undefined(self):
+        for text in ("0^0", "(2-2)^(1-1) + 3"):
+            with self.subTest(text):
+                res = solve(text)
+                self.assertFalse(res["ok"])
+                self.assertIn(UNDEFINED, res["err"])
+
+    def test_written_fraction_cancels_what_sympy_already_cancelled(self):
+        for text, factor in (("(x^2+x)/x", "κοινό παράγοντα"), ("3x/(6x^2)", "Απλοποιώ")):
+            with self.subTest(text):
+                res = solve(text)
+                self.assertNotIn("δεν έχουν κοινό παράγοντα", texts(res))
+                self.assertIn(factor, texts(res))
+                self.assertEqual(judge(text).faults, [])
+
+    def test_root_in_denominator_made_rational(self):
+        for text, word in (("1/√2", "ρητό τον παρονομαστή"), ("2/(√3 - 1)", "συζυγή"),
+                           ("1/(√5 + √3)", "συζυγή"), ("6/√3", "ρητό τον παρονομαστή")):
+            with self.subTest(text):
+                res = solve(text)
+                self.assertIn(word, texts(res))
+                self.assertNotIn("επιμεριστική", texts(res))
+                self.assertEqual(judge(text).faults, [])
+
+    def test_reduction_of_angles_is_shown(self):
+        for text in ("ημ(π - x)", "συν(π/2 - x) + ημ(-x)", "εφ(π+x)·συνx"):
+            with self.subTest(text):
+                res = solve(text)
+                self.assertIn("αναγωγή", texts(res))
+                self.assertNotIn("ήδη στην απλούστερη", texts(res))
+                self.assertEqual(judge(text).faults, [])
+
+
+if __name__ == "__main__":
+    unittest.main()
