@@ -187,7 +187,9 @@ def _real_solutions(f, x, sides):
     # solveset takes ln(x^2) - 2 ln x = 0 for all reals: keep only where the sides exist
     dom = domain_set(parts + (f,), x)
     if dom is None:
-        return None
+        # beyond the domain rules (tangents): solveset's own set, which the
+        # family check and the sampling still test
+        return s
     if dom == sp.S.Reals:
         return s
     try:
