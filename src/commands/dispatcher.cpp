@@ -133,17 +133,17 @@ bool dispatcher::dispatch(incoming in, reply_fn reply) noexcept {
         }
 
         call c{*info, json::object(), !in.json_body, {}, std::move(in.headers), *in.page_url, std::move(in.window_label)};
-        if (in.json_body) {
-            if (!in.body.empty()) {
-                c.args = json::parse(in.body, nullptr, false);
-                if (c.args.is_discarded() || !c.args.is_object()) {
-                    send(reply, result::error("invalid args for command `" + std::string{info->name} +
-                                              "`: expected a JSON object"));
-                    return true;
-                }
-            }
-        } else {
+        // Raw bytes are for save_file alone (which answers JSON with its own error).
+        bool bad_args = !in.json_body && info->body == body_kind::json;
+        if (in.json_body && !in.body.empty()) {
+            c.args = json::parse(in.body, nullptr, false);
+            bad_args = c.args.is_discarded() || !c.args.is_object();
+        } else if (!in.json_body) {
             c.body = std::move(in.body);
+        }
+        if (bad_args) {
+            send(reply, result::error("invalid args for command `" + std::string{info->name} + "`: expected a JSON object"));
+            return true;
         }
 
         handler h = handler_for(info->id);

@@ -165,6 +165,28 @@ TEST(Dispatcher, RawBodiesAndHeadersReachTheHandler) {
     EXPECT_EQ(run(d, in).body, R"j({"name":"a.zelvo","raw":true,"size":3})j");
 }
 
+TEST(Dispatcher, RawBytesGoToSaveFileAlone) {
+    dispatcher d;
+    std::atomic<int> runs{0};
+    for (const auto& c : command_table)
+        d.register_handler(c.id, [&](const call&) {
+            ++runs;
+            return result::value(nullptr);
+        });
+    // A plain-text post (a form or a request without a preflight) carries no arguments.
+    for (const auto& c : command_table) {
+        incoming in{std::string{c.name}, app_url, "main", false, "{}", {}};
+        auto o = run(d, in);
+        if (c.body == body_kind::raw) {
+            EXPECT_TRUE(o.ok) << c.name;
+        } else {
+            EXPECT_EQ(o.body, "\"invalid args for command `" + std::string{c.name} + "`: expected a JSON object\"");
+        }
+    }
+    d.drain();
+    EXPECT_EQ(runs, 1);
+}
+
 TEST(Dispatcher, InvalidUtf8InANameIsEchoedSafely) {
     dispatcher d;
     auto o = run(d, json_call("bad\xff"));
