@@ -1,10 +1,9 @@
 // The app scheme: each request is answered from the embedded asset store.
-#include <libsoup/soup.h>
-
 #include <cstdint>
 #include <string>
 
 #include "platform/gtk_app.hpp"
+#include "platform/scheme_response.hpp"
 #include "shell/asset_store.hpp"
 #include "zelvo/config.hpp"
 
@@ -12,26 +11,13 @@ namespace zelvo::platform {
 
 namespace {
 
-void free_string_cb(gpointer data) { delete static_cast<std::string*>(data); }
-
 void finish(WebKitURISchemeRequest* request, shell::assets::response reply) {
-  auto* body = new std::string{std::move(reply.body)};
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(), free_string_cb, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  auto* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(reply.status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, reply.content_type.c_str());
-  // Once headers are set, the content type must be among them or it is lost.
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", reply.content_type.c_str());
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
-  if (!reply.csp.empty()) soup_message_headers_append(headers, "Content-Security-Policy", reply.csp.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  header_list headers{{"Cache-Control", "no-cache"}};
+  if (!reply.csp.empty()) headers.emplace_back("Content-Security-Policy", reply.csp);
+  finish_request(request, reply.status, reply.content_type, headers, std::move(reply.body));
 }
+
+void free_key_cb(gpointer data) { delete static_cast<std::string*>(data); }
 
 constexpr std::uint64_t large_file = 256 * 1024;
 
@@ -74,7 +60,7 @@ void app_request_cb(WebKitURISchemeRequest* request, gpointer) {
   }
   // Large files are decompressed on a worker thread; the main loop finishes the request.
   GTask* task = g_task_new(nullptr, nullptr, decoded_cb, g_object_ref(request));
-  g_task_set_task_data(task, new std::string{key}, free_string_cb);
+  g_task_set_task_data(task, new std::string{key}, free_key_cb);
   g_task_run_in_thread(task, decode_in_thread);
   g_object_unref(task);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gtk_app.hpp"
+#include "platform/scheme_response.hpp"
 #include "shell/log.hpp"
 #include "zelvo/config.hpp"
 
@@ -21,27 +22,14 @@ struct pending_reply {
   std::string body;
 };
 
-void free_string_cb(gpointer data) { delete static_cast<std::string*>(data); }
-
 void finish(WebKitURISchemeRequest* request, int status, std::string json) {
-  auto* body = new std::string{std::move(json)};
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(), free_string_cb, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  auto* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, "application/json");
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  std::string origin{config::app_origin};
-  soup_message_headers_append(headers, "Content-Type", "application/json");
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", origin.c_str());
-  soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST");
-  soup_message_headers_append(headers, "Access-Control-Allow-Headers", "Content-Type, X-File-Name");
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  static const header_list headers{
+      {"Access-Control-Allow-Origin", std::string{config::app_origin}},
+      {"Access-Control-Allow-Methods", "POST"},
+      {"Access-Control-Allow-Headers", "Content-Type, X-File-Name"},
+      {"Cache-Control", "no-store"},
+  };
+  finish_request(request, status, "application/json", headers, std::move(json));
 }
 
 gboolean finish_cb(gpointer data) {
