@@ -17,7 +17,8 @@ MAX_MIDDLE = 6
 def _display_terms(e, order, syms):
     if order:
         try:
-            if (len(order) == len(terms_of(e)) and not any(t.is_Add for t in order)
+            if (len(order) == len(terms_of(e))
+                    and all(len(terms_of(sp.expand(t))) == 1 for t in order)
                     and sp.expand(sp.Add(*order) - e) == 0):
                 return list(order)
         except Exception:

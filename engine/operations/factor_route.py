@@ -6,12 +6,12 @@ x(x + 1) + 2(x + 1) = (x + 1)(x + 2).
 
 import sympy as sp
 
-from engine.core import EV, L, LR, Lsum, chain, pr, pw, sym
+from engine.core import EV, L, LR, Lsum, Out, chain, pr, pw, sym
 
 from . import texts as T
 from .common import factor_list, is_poly, syms_of, terms_of
 from .context import raw_terms
-from .factoring import _merge, _show, factor_full
+from .factoring import _lead_sign, _merge, _show, factor_full
 from .numbers import _root_step
 
 
@@ -24,13 +24,20 @@ def _common_bracket(out, raw, x):
     g_poly = sp.expand(g)
     if not g_poly.is_Add:
         return None
+    # the bracket without a number in front and with a positive first term: 4x − 3, not 8x − 6
+    g_poly = g_poly.primitive()[1]
+    if _lead_sign(g_poly) < 0:
+        g_poly = sp.expand(-g_poly)
     quotients = [sp.cancel(t / g_poly) for t in terms]
     rest = sp.expand(sp.Add(*quotients))
-    gl = "\\left(" + L(g_poly) + "\\right)"
+    c1, f1 = factor_full(Out(), g_poly, x)
+    gl = _show(c1, f1)
+    if len(f1) == 1 and f1[0][1] == 1:
+        gl = "\\left(" + gl + "\\right)"
     out.s(T.COMMON.format(cf=gl),
           chain(LR(raw), gl + "\\left(" + Lsum([sp.expand(q) for q in quotients]) + "\\right)",
-                gl + ("\\left(" + L(rest) + "\\right)" if rest.is_Add else L(rest))))
-    c1, f1 = factor_full(out, g_poly, x)
+                gl + "\\left(" + L(rest) + "\\right)" if rest.is_Add else
+                ("-" if rest == -1 else ("" if rest == 1 else L(rest))) + gl))
     if rest.free_symbols:
         c2, f2 = factor_full(out, rest, x)
     else:
@@ -139,7 +146,8 @@ def factor(ctx):
                  or _common_bracket(out, ctx.raw, ctx.letter))
     if found is None and ctx.raw.is_Add:
         order = _root_step(out, ctx.raw)
-        if len(order) != len(terms_of(sp.expand(e))) or any(t.is_Add for t in order):
+        if len(order) != len(terms_of(sp.expand(e))) or any(
+                len(terms_of(sp.expand(t))) != 1 for t in order):
             order = None
     c, facs = found if found else factor_full(out, e, ctx.letter, order)
     value = c * sp.Mul(*[f**k for f, k in facs])

@@ -179,7 +179,53 @@ def rationals(r):
     return "(2x + %d)/(x^2 - %d) · (x - %d)/%d" % (2 * abs(p), p * p, abs(p), r.randint(2, 6))
 
 
-CATEGORIES = [("numeric", numeric, "auto"), ("decimals", decimals, "auto"),
+def below_the_line(r):
+    a, b = r.choice([2, 3, 5, 6, 7]), r.randint(1, 4)
+    k = r.randint(0, 3)
+    if k == 0:
+        return "%d/√%d" % (r.randint(1, 12), a)
+    if k == 1:
+        return "%d/(√%d %s %d)" % (r.randint(1, 6), a, r.choice("+-"), b)
+    if k == 2:
+        return "1/(√%d + √%d)" % (a, a + r.randint(1, 4))
+    return "(%d + √%d)/(%d - √%d)" % (b, a, b + 2, a)
+
+
+def trig_letters(r):
+    u = r.choice(["x", "2x", "(π - x)", "(π/2 - x)", "(-x)", "(π + x)"])
+    k = r.randint(0, 6)
+    if k == 0:
+        return "ημ^2%s + συν^2%s" % (u, u)
+    if k == 1:
+        return "ημ%s·εφ%s + συν%s" % (u, u, u)
+    if k == 2:
+        return "(1 - συν^2x)/ημ%s" % r.choice(["x", "(π - x)"])
+    if k == 3:
+        return "ημ2x/συνx"
+    if k == 4:
+        return "συν^4x - ημ^4x"
+    if k == 5:
+        return "%dημxσυνx" % r.choice([2, 4])
+    return "1 - 2ημ^2%s" % r.choice(["x", "(x/2)"])
+
+
+def two_letters(r):
+    a, b = r.randint(1, 4), r.randint(1, 4)
+    k = r.randint(0, 4)
+    if k == 0:
+        return "%dx^2 - %dy^2" % (a * a, b * b)
+    if k == 1:
+        return "x^2 %+dxy %+dy^2" % (-(a + b), a * b)
+    if k == 2:
+        return "(x + %dy)^2 - (x - %dy)^2" % (a, b)
+    if k == 3:
+        return "x^3y - %dxy^3" % (b * b)
+    return "ax - %day + bx - %dby" % (a, a)
+
+
+CATEGORIES = [("below_the_line", below_the_line, "auto"), ("trig", trig_letters, "auto"),
+              ("trig_simplify", trig_letters, "simplify"), ("two_letters", two_letters, "auto"),
+              ("two_letters_factor", two_letters, "factor"),("numeric", numeric, "auto"), ("decimals", decimals, "auto"),
               ("roots", roots, "auto"), ("angles", angles, "auto"), ("logs", logs, "auto"),
               ("expand", expansions, "auto"), ("factor", factorings, "factor"),
               ("factor_auto", factorings, "auto"), ("simplify", rationals, "auto"),

@@ -497,6 +497,7 @@ def judge(text, op="auto", level="l2"):
     for st in res["steps"]:
         if "υπολογιστή" in st.get("t", "") and not res.get("cas"):
             v.fault("a step by the computer without cas")
+    _check_words(v, text, e, names)
     poly_div = division is not None and (res.get("final") or "").startswith("π(x)")
     if poly_div:
         _check_division(v, e, division, names)
@@ -524,6 +525,43 @@ def judge(text, op="auto", level="l2"):
                 v.fault("restrictions %s, the denominators vanish at %s" % (
                     sorted(map(str, got)), sorted(map(str, want))))
     return v
+
+
+NO_CANCEL = "δεν έχουν κοινό παράγοντα"
+NOTHING = "ήδη στην απλούστερη μορφή"
+
+
+def _written_fraction(text):
+    raw = P(text, evaluate=False)
+    num, den = sp.Integer(1), sp.Integer(1)
+    for f in sp.Mul.make_args(raw):
+        if f.is_Pow and f.exp.is_number and f.exp.is_negative:
+            den *= EV(f.base) ** EV(-f.exp)
+        else:
+            num *= EV(f)
+    return sp.expand(num), sp.expand(den)
+
+
+def _check_words(v, text, e, names):
+    """What the step texts claim agrees with the mathematics."""
+    said = " ".join(st.get("t", "") for st in v.result.get("steps", []))
+    if NO_CANCEL in said and not re.search("[:\uff1a÷]", text):
+        num, den = _written_fraction(text)
+        g = sp.gcd(num, den) if num.is_polynomial() and den.is_polynomial() else 1
+        if sp.sympify(g).free_symbols:
+            v.fault("says no common factor, but %s is one" % sp.sstr(g))
+    if NOTHING in said:
+        fin = v.result.get("final") or ""
+        try:
+            shown = read_tex(split_top(fin, "=")[-1], names)
+        except Unreadable:
+            return
+        raw = P(text, evaluate=False)
+        if sp.srepr(shown) != sp.srepr(EV(raw)) and len(split_top(fin, "=")) == 1 and \
+                conv(fin).replace(" ", "") != "":
+            from engine.core import LR
+            if LR(raw).replace(" ", "") != fin.replace(" ", ""):
+                v.fault("says already simplest, yet the final %s differs from the input" % fin)
 
 
 def _check_division(v, e, division, names):

@@ -98,6 +98,16 @@ class Regressions(unittest.TestCase):
                 self.assertNotIn("ήδη στην απλούστερη", texts(res))
                 self.assertEqual(judge(text).faults, [])
 
+    def test_common_bracket_is_written_as_a_product(self):
+        table = [("(3x - 8)^2 - (3x - 8)(3x - 5)", "-3\\left(3 x - 8\\right)"),
+                 ("8(-4x + 3) - 6(4x - 3)", "-14\\left(4 x - 3\\right)"),
+                 ("x(x+1) + x", "x\\left(x + 2\\right)")]
+        for text, tail in table:
+            with self.subTest(text):
+                res = solve(text, "factor")
+                self.assertTrue(res["final"].endswith(" = " + tail), res["final"])
+                self.assertEqual(judge(text, "factor").faults, [])
+
 
 if __name__ == "__main__":
     unittest.main()
