@@ -35,16 +35,20 @@ def _rule(f, s, a="α", b="β"):
 
 def _split(angle):
     """(α, β, sign) with α ± β = angle and α, β known angles, the larger first."""
-    for a in reversed(KNOWN):
-        for b in KNOWN:
+    q = sp.cancel(angle / pi)
+    if not q.is_Rational:
+        return None
+    known = [k / pi for k in KNOWN]  # exact rationals: compare them, not multiples of π
+    for a in reversed(known):
+        for b in known:
             if b >= a:
                 break
-            if sp.simplify(a + b - angle) == 0:
-                return a, b, "+"
-    for a in KNOWN:
-        for b in KNOWN:
-            if b < a and sp.simplify(a - b - angle) == 0:
-                return a, b, "-"
+            if a + b == q:
+                return a * pi, b * pi, "+"
+    for a in known:
+        for b in known:
+            if b < a and a - b == q:
+                return a * pi, b * pi, "-"
     return None
 
 

@@ -192,7 +192,7 @@ def below_the_line(r):
 
 
 def trig_letters(r):
-    u = r.choice(["x", "2x", "(π - x)", "(π/2 - x)", "(-x)", "(π + x)"])
+    u = r.choice(["x", "(2x)", "(π - x)", "(π/2 - x)", "(-x)", "(π + x)"])
     k = r.randint(0, 6)
     if k == 0:
         return "ημ^2%s + συν^2%s" % (u, u)

@@ -108,6 +108,13 @@ class Regressions(unittest.TestCase):
                 self.assertTrue(res["final"].endswith(" = " + tail), res["final"])
                 self.assertEqual(judge(text, "factor").faults, [])
 
+    def test_sums_and_differences_of_known_angles(self):
+        for text, split in (("ημ15°·συν75°", "45° + 30°"), ("συν105° + ημ15°", "60° + 45°")):
+            with self.subTest(text):
+                res = solve(text)
+                self.assertIn("τον τύπο", texts(res))
+                self.assertEqual(judge(text).faults, [], res["final"])
+
 
 if __name__ == "__main__":
     unittest.main()
