@@ -1,7 +1,7 @@
 """The Greek school printer `GrPrinter` and the LaTeX helpers every solver shares."""
 import re
 
-from sympy import Add, Basic, E, Integer, Mul, Pow, S, Symbol, log, pi, sqrt, sympify
+from sympy import Add, Basic, E, Function, Integer, Mul, Pow, S, Symbol, log, pi, sqrt, sympify
 from sympy.core.function import _coeff_isneg
 from sympy.printing.latex import LatexPrinter
 
@@ -11,6 +11,7 @@ from .symbols import GREEK, VARIABLES
 GRF = {"sin": r"\text{ημ}", "cos": r"\text{συν}", "tan": r"\text{εφ}", "cot": r"\text{σφ}"}
 _GREEK_SET = frozenset(GREEK)
 _NUMBER_START = re.compile(r"\d|\\frac\{\d+\}\{\d+\}")
+_FUNCTION_START = re.compile(r"\\,|\\text\{|\\ln|\\log")
 
 
 def _deg(term):
@@ -45,6 +46,14 @@ def _negate(term):
 
 def _drop_thin(tex):
     return tex[2:] if tex.startswith(r"\,") else tex
+
+
+def _no_fraction(args):
+    """Factors the base printer would print as they stand: no denominator, no leading sign."""
+    if args[0].is_Number and args[0].is_negative:
+        return False
+    return not any((f.is_Pow and f.exp.is_Number and f.exp.is_negative)
+                   or (f.is_Rational and not f.is_Integer) for f in args)
 
 
 def _is_greek_factor(f):
@@ -265,15 +274,19 @@ class GrPrinter(LatexPrinter):
 
     def _as_written(self, args):
         """Factors in their stored order; a factor that begins with a digit gets a dot before
-        it (x·2, 3x·2), any other one a space."""
-        tex = ""
+        it (x·2, 3x·2), and so does one after a function of a bare argument (ημπ·x, not
+        ημπ x); any other factor a space."""
+        tex, bare_fn = "", False
         for i, term in enumerate(args):
             t = self._print(term)
             if self._needs_mul_brackets(term, first=(i == 0), last=(i == len(args) - 1)):
                 t = r"\left(%s\right)" % t
             if tex:
-                tex += r" \cdot " if _NUMBER_START.match(t) else " "
+                dot = _NUMBER_START.match(t) or (bare_fn and not _FUNCTION_START.match(t))
+                tex += r" \cdot " if dot else " "
             tex += t
+            fn = term.base if term.is_Pow else term
+            bare_fn = isinstance(fn, Function) and not t.endswith((r"\right)", r"\right|"))
         return tex
 
     def _print_Mul(self, expr):
@@ -291,7 +304,8 @@ class GrPrinter(LatexPrinter):
                 return tex
         if any(_is_greek_factor(f) for f in args) and any(_is_latin_factor(f) for f in args):
             return self._greek_first(expr)
-        if args[0] is S.One or any(f.is_Number for f in args[1:]):
+        if args[0] is S.One or any(f.is_Number for f in args[1:]) or (
+                self._raw() and _no_fraction(args)):
             return self._as_written(args)
         return super()._print_Mul(expr)
 

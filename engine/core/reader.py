@@ -38,6 +38,7 @@ _FUNCS = ("asin", "acos", "atan", "sin", "cos", "tan", "cot", "exp", "log", "lg"
 _FN = "|".join(_FUNCS)
 _NUM = r"\d+(?:[.,]\d+)?"
 _SMALL = "a-zα-ω"
+_PI_TIMES = "\u2062"     # invisible times
 _ENDS = r"(?=$|[\s+\-*/=<>)^,|])"    # what may follow a bare function argument
 _POWER = r"(?:\^-?(?:\d+|[%s](?![%s])|\([^()]*\)))" % (LT, LT)   # a power on that argument
 
@@ -130,7 +131,7 @@ def _log_base_abs(s):
 
 
 _POW_FN = re.compile(r"(?<![%s])(asin|acos|atan|sin|cos|tan|cot|log|lg|ln)\^(\d+)\s*" % LT)
-_POW_PI_ARG = re.compile(r"(?:\d+(?:\.\d+)?)?\*?pi(?:\*?[%s](?![%s]))?(?=$|[\s+\-*=<>)^,|])"
+_POW_PI_ARG = re.compile(r"(?:\d+(?:\.\d+)?)?\*?pi(?:\u2062[%s](?![%s]))?(?=$|[\s+\-*=<>)^,|])"
                          % (LT, LT))
 _POW_ARG = re.compile(r"(?:\d+(?:\.\d+)?[%s]?|[%s])(?![%s])%s?%s" % (LT, LT, LT, _POWER, _ENDS))
 _CALL = re.compile(r"\*?(?=(?:Abs|%s)\()" % _RT)
@@ -301,11 +302,11 @@ def _fun_args(s):
     on it: ημx² is ημ(x²), ln x^3 is ln(x³)."""
     def with_pi(m):
         num, var = m.group(2) or "", m.group(3) or ""
-        arg = (num + "*" if num else "") + "pi" + ("*" + var.lstrip("*") if var else "")
+        arg = (num + "*" if num else "") + "pi" + ("*" + var[1:] if var else "")
         return "%s(%s)" % (m.group(1), arg)
 
-    s = re.sub(r"(?<![%s])(%s)\s*(\d+(?:\.\d+)?)?pi(\*?[%s](?![%s]))?(?=$|[\s+\-*=<>)^,])"
-               % (LT, _FN, LT, LT), with_pi, s)
+    s = re.sub(r"(?<![%s])(%s)\s*(\d+(?:\.\d+)?)?pi(\u2062[%s](?![%s])%s?)?(?=$|[\s+\-*=<>)^,])"
+               % (LT, _FN, LT, LT, _POWER), with_pi, s)
     s = re.sub(r"(?<![%s])(%s)\s*((?:\d+(?:\.\d+)?[%s]?|[%s])(?![%s])%s?)%s"
                % (LT, _FN, LT, LT, LT, _POWER, _ENDS), r"\1(\2)", s)
     if re.search(r"(?<![%s])(%s)(?:\^\d+)?\s*(?=\d|pi|[+\-])" % (LT, _FN), s):
@@ -337,7 +338,9 @@ def prep(text):
         raise Fail(texts.TOO_LONG.format(MAX_LEN))
     # άπειρο first: its π must not become a product
     s = re.sub(r"(?<![%sά-ώ])άπειρο(?![%sά-ώ])" % (LT, LT), "∞", s)
-    s = re.sub(r"π\s*(?=[%s√])" % _SMALL, "π*", s)
+    # the product sign put after π is kept apart from a typed one until the bare function
+    # arguments are read: ημπx is ημ(πx), ημπ·x is ημπ times x
+    s = re.sub(r"π\s*(?=[%s√])" % _SMALL, "π" + _PI_TIMES, s)
     s = re.sub(r"(?<=[%s0-9)])(?<!τοξ)(τοξ|ημ|συν|εφ|σφ|ln|log)" % _SMALL, r"*\1", s)
     for a, b in _NAMES:
         s = s.replace(a, b)
@@ -363,7 +366,7 @@ def prep(text):
     s = _wrap_calls(s, "Abs")
     s = _roots(s)
     s = _trig_pow(s, calls=True)
-    s = _fun_args(s)
+    s = _fun_args(s).replace(_PI_TIMES, "*")
     _greek_left(s)
     # 2x is a product: never let the tokenizer read 0x10, 1e5 or 2j as one number
     return re.sub(r"(?<=[0-9])(?=[%s])" % LT, "*", s)
