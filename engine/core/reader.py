@@ -206,9 +206,9 @@ def _bar_options(ctx, prev, depth):
     return options
 
 
-def _bar_choices(ctxs):
-    """Open or close for every bar: the balanced reading that goes least against the likely
-    one, closing first on a tie; None when no reading is balanced."""
+def _bar_choices(ctxs, cap):
+    """Open or close for every bar: the balanced reading, never more than cap bars deep, that
+    goes least against the likely one, closing first on a tie; None when there is none."""
     n = len(ctxs)
     # cost[k][(depth, prev)]: least cost of reading bars k.. with that many bars open
     cost = [dict() for _ in range(n + 1)]
@@ -219,7 +219,7 @@ def _bar_choices(ctxs):
         return cost[k].get((depth, prev), _NEVER)
 
     for k in range(n - 1, -1, -1):
-        for depth in range(min(k, n - k, MAX_DEPTH + 1) + 1):
+        for depth in range(min(k, n - k, cap) + 1):
             for prev in (_OPEN, _CLOSE):
                 best = _NEVER
                 for choice, c in _bar_options(ctxs[k], prev, depth):
@@ -249,9 +249,10 @@ def _abs_bars(s):
     if len(bars) % 2:
         raise Fail(texts.OPEN_BAR)
     ctxs = [_bar_context(s, i) for i in bars]
-    choices = _bar_choices(ctxs)
+    choices = _bar_choices(ctxs, MAX_DEPTH + 1)
     if choices is None:
-        raise Fail(texts.OPEN_BAR)
+        deeper = len(bars) <= 4 * MAX_DEPTH and _bar_choices(ctxs, len(bars)) is not None
+        raise Fail(texts.TOO_COMPLEX if deeper else texts.OPEN_BAR)
     out, last, prev = [], 0, _OPEN
     for i, (left, right), choice in zip(bars, ctxs, choices):
         out.append(s[last:i])
@@ -287,8 +288,9 @@ def _roots(s):
     """√x, 2√3, √ (x+1), ∛8, ln√x; a root without its radicand fails."""
     s = re.sub(r"(?<=[0-9%s)])%s(%s)" % (LT, "".join("(?<!%s)" % f for f in _FUNCS), _RT),
                r"*\1", s)
-    s = re.sub(r"(%s)\s*(\d+(?:\.\d+)?|pi(?![%s(])|[%s](?![%s(]))" % (_RT, LT, LT, LT),
-               r"\1(\2)", s)
+    # a bare radicand keeps its power, as a function's argument does: √x² is √(x²)
+    s = re.sub(r"(%s)\s*((?:\d+(?:\.\d+)?|pi(?![%s(])|[%s](?![%s(]))%s?)"
+               % (_RT, LT, LT, LT, _POWER), r"\1(\2)", s)
     s = re.sub(r"(%s)\s+\(" % _RT, r"\1(", s)
     for root in _ROOTS:
         s = _wrap_calls(s, root)

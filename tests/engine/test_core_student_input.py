@@ -75,6 +75,11 @@ class AbsoluteBars(unittest.TestCase):
             with self.subTest(text=text):
                 read_fails(self, text, texts.OPEN_BAR)
 
+    def test_nested_too_deep(self):
+        for depth in (31, 40):
+            with self.subTest(depth=depth):
+                read_fails(self, "|" * depth + "x" + "|" * depth, texts.TOO_COMPLEX)
+
     def test_in_relations(self):
         self.assertEqual(preview("2|x|-|x-π|=0", "eq"),
                          {"ok": True, "tex": r"2 \left|{x}\right| - \left|{x - \pi}\right| = 0"})
@@ -184,7 +189,9 @@ class StudentTyping(unittest.TestCase):
             ("∜16", 2),
             ("⁴√x", Pow(x, Rational(1, 4))),
             ("ln∛x", log(Pow(x, Rational(1, 3)))),
-            ("√x^2", x),
+            ("√x^2", Abs(x)),
+            ("√x²-2x+1", Abs(x) - 2 * x + 1),
+            ("√(x)^2", x),
             ("√3/2", sqrt(3) / 2),
             ("5√3x", 5 * sqrt(3) * x),
             # products and powers
