@@ -62,6 +62,8 @@ class test_handler final : public command_handler {
         }
         for (auto& thread : threads) thread.join();
         reply.resolve("null");
+      } else if (request.name == "has_main") {
+        reply.resolve(m_app.has_window("main") ? "true" : "false");
       } else if (request.name == "opened") {
         auto waiting = m_app.state().try_get<Opened>();
         reply.resolve(nlohmann::json(waiting ? waiting->take() : std::vector<std::string>{}).dump());

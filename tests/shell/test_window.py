@@ -220,10 +220,12 @@ class CommandChannel(ShellTest):
             self.assertIs(r["confirm-ok"], True)
             self.assertIs(r["confirm-cancel"], False)
 
-        x11("close", "Zelvo: Οδηγός χρήσης")
-        wait_window("Zelvo: Οδηγός χρήσης", present=False)
-        self.assertIsNone(program.proc.poll(), "closing the help window ended the program")
         x11("close", "Zelvo")
+        program.wait_for("zelvo-test: main window-closed", 20)
+        program.wait_for("zelvo-test: help console log: help page calls without main null", 20)
+        self.assertIsNone(program.proc.poll(), "closing the main window ended the program")
+        self.assertEqual(len([l for l in program.lines if " mark " in l]), 200)
+        x11("close", "Zelvo: Οδηγός χρήσης")
         self.assertEqual(program.exit_code(20), 0)
 
 
