@@ -94,7 +94,7 @@ def _degrees(m):
     return "(%d*pi/%d)" % (q.numerator, q.denominator)
 
 
-_LOG_B = r"log_[{(]?(%s|[%s])[})]?" % (_NUM, _SMALL)
+_LOG_B = r"log\s*_\s*[{(]?\s*(%s|[%s])\s*[})]?" % (_NUM, _SMALL)
 
 
 def _num(t):
@@ -130,7 +130,7 @@ def _log_base_abs(s):
     return s
 
 
-_POW_FN = re.compile(r"(?<![%s])(asin|acos|atan|sin|cos|tan|cot|log|lg|ln)\^(\d+)\s*" % LT)
+_POW_FN = re.compile(r"(?<![%s])(asin|acos|atan|sin|cos|tan|cot|log|lg|ln)\s*\^\s*(\d+)\s*" % LT)
 _POW_PI_ARG = re.compile(r"(?:\d+(?:\.\d+)?)?\*?pi(?:\u2062[%s](?![%s]))?(?=$|[\s+\-*=<>)^,|])"
                          % (LT, LT))
 _POW_ARG = re.compile(r"(?:\d+(?:\.\d+)?[%s]?|[%s])(?![%s])%s?%s" % (LT, LT, LT, _POWER, _ENDS))

@@ -220,6 +220,10 @@ class StudentTyping(unittest.TestCase):
             ("2 (x+1)", 2 * x + 2),
             ("x ^ 2", x ** 2),
             ("x ²", x ** 2),
+            ("log _2 x", logb(2, x)),
+            ("log_{ 2 }(x)", logb(2, x)),
+            ("ημ ^2 x", sin(x) ** 2),
+            ("ln ^ 2 x", log(x) ** 2),
             # what keyboards and pasted text bring
             ("30º", pi / 6),
             ("ημ30º", Rational(1, 2)),
