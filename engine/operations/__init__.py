@@ -31,6 +31,7 @@ from .rational import _restrictions, _simplify_steps, raw_dens, simplify
 from .trig_simp import _trig_simp, trig
 from .num_trig import _num_trig, num_trig
 from .poly_div import _poly_div
+from .log_rules import log_rules
 from .factor_route import factor
 
 # The factoring methods after the common factor, in the teacher's order.
@@ -56,7 +57,7 @@ def undefined(ctx):
 # The routes of an expression after it is read, in the teacher's order.
 ROUTES = [calculus, undefined, prime_factors, cancelling_letters, known_angles, num_trig,
           angle_sums, base_logs, fraction_division, fraction_product, rationalise, numbers,
-          factor, trig, expand, identities, simplify]
+          factor, trig, log_rules, expand, identities, simplify]
 
 DIVISION_SIGNS = (":", "\uff1a", "÷")
 

@@ -222,9 +222,11 @@ def _has_identity_terms(raw):
 
 def cancelling_letters(ctx):
     """Letters that cancel: x − x has no unknown left, but is worked out as letters."""
+    from .rational import raw_dens
+
     raw = ctx.raw
-    if ctx.x is not None or not raw.free_symbols:
-        return None
+    if ctx.x is not None or not raw.free_symbols or raw_dens(raw):
+        return None  # x/x is 1 only where x ≠ 0: fractions go on to their restrictions
     syms = syms_of(raw)
     if not all(is_poly(EV(t), syms) for t in raw_terms(raw)):
         return None

@@ -223,7 +223,22 @@ def two_letters(r):
     return "ax - %day + bx - %dby" % (a, a)
 
 
-CATEGORIES = [("below_the_line", below_the_line, "auto"), ("trig", trig_letters, "auto"),
+def log_letters(r):
+    b = r.choice(["ln", "log", "log_2", "log_3"])
+    k = r.randint(0, 4)
+    n = r.choice([2, 3, 4, 8, 9, 10, 100])
+    if k == 0:
+        return "%s(%dx) - %s x" % (b, n, b)
+    if k == 1:
+        return "%s(x^%d) - %d%s x" % (b, r.randint(2, 4), r.randint(1, 4), b)
+    if k == 2:
+        return "%s(x/%d) + %s(%dx)" % (b, n, b, n)
+    if k == 3:
+        return "2%s x + %s(1/x)" % (b, b)
+    return "%s(x^2 - 1) - %s(x - 1)" % (b, b)
+
+
+CATEGORIES = [("log_letters", log_letters, "auto"),("below_the_line", below_the_line, "auto"), ("trig", trig_letters, "auto"),
               ("trig_simplify", trig_letters, "simplify"), ("two_letters", two_letters, "auto"),
               ("two_letters_factor", two_letters, "factor"),("numeric", numeric, "auto"), ("decimals", decimals, "auto"),
               ("roots", roots, "auto"), ("angles", angles, "auto"), ("logs", logs, "auto"),

@@ -22,7 +22,7 @@ from sympy.parsing.sympy_parser import (convert_xor, implicit_multiplication_app
                                         parse_expr, rationalize, standard_transformations)
 
 from engine import run
-from engine.core import EV, P
+from engine.core import EV, P, lg, logb
 
 TRANS = standard_transformations + (implicit_multiplication_application, convert_xor,
                                     rationalize)
@@ -490,7 +490,9 @@ def judge(text, op="auto", level="l2"):
     if not res.get("ok"):
         return v
     e, division = typed(text)
-    names = sorted(s.name for s in e.free_symbols)
+    letters = P(text, evaluate=False).free_symbols if division is None else set().union(
+        *(P(s, evaluate=False).free_symbols for s in division))
+    names = sorted(s.name for s in letters | e.free_symbols)
     dens = typed_dens(text)
     guard = sp.Mul(*[1 / d for d in dens]) if dens else None
     _check_steps(v, names, guard)
@@ -517,7 +519,7 @@ def judge(text, op="auto", level="l2"):
     if op == "factor":
         _check_factored(v, names)
     x = sp.Symbol(names[0], real=True) if len(names) == 1 else None
-    if x is not None and dens:
+    if x is not None and dens and not P(text).has(sp.log, lg, logb):
         want = real_zeros(dens, x)
         if want is not None:
             got = written_restrictions(res, x)
@@ -575,5 +577,5 @@ def _check_division(v, e, division, names):
     if sp.expand(B * q + r - A) != 0:
         v.fault("division: divisor·quotient + remainder is not the dividend")
     x = sp.Symbol(names[0], real=True)
-    if r != 0 and sp.degree(r, x) >= sp.degree(B, x):
+    if r != 0 and r.has(x) and sp.degree(r, x) >= sp.degree(B, x):
         v.fault("division: remainder of too high a degree")

@@ -115,6 +115,31 @@ class Regressions(unittest.TestCase):
                 self.assertIn("τον τύπο", texts(res))
                 self.assertEqual(judge(text).faults, [], res["final"])
 
+    def test_fraction_equal_to_a_number_keeps_its_restrictions(self):
+        for text, note in (("(x^2 - 1)/(x^2 - 1)", "$x \\neq -1$ και $x \\neq 1$"),
+                           ("(2x)/(x^2) · x/4", "$x \\neq 0$"), ("x/x", "$x \\neq 0$")):
+            with self.subTest(text):
+                res = solve(text)
+                self.assertIn(note, res["note"] or "")
+                self.assertEqual(judge(text).faults, [])
+
+    def test_logarithms_with_an_unknown_by_their_properties(self):
+        table = [("log_2(8x) - log_2 x", "3", "\\left(0,\\, +\\infty\\right)"),
+                 ("ln(x^2) - 2ln x", "0", "\\left(0,\\, +\\infty\\right)"),
+                 ("log_2(x^2 - 1) - log_2(x - 1)", "\\log_{2}\\left(x + 1\\right)",
+                  "\\left(1,\\, +\\infty\\right)")]
+        for text, final, domain in table:
+            with self.subTest(text):
+                res = solve(text)
+                self.assertEqual(res["final"], final)
+                self.assertIn("ιδιότητες των λογαρίθμων", texts(res))
+                self.assertIn(domain, res["note"])
+                self.assertEqual(judge(text).faults, [])
+
+    def test_logarithm_needing_an_absolute_value_is_left_alone(self):
+        res = solve("ln(x^2)")
+        self.assertNotIn("ιδιότητες των λογαρίθμων", texts(res))
+
 
 if __name__ == "__main__":
     unittest.main()
