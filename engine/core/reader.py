@@ -180,7 +180,7 @@ def _bar_context(s, i):
     operator that cannot start an operand: the bar must close), "bar", "sign" (+ or -) or
     "operand"."""
     before, after = s[:i].rstrip(), s[i + 1:].lstrip()
-    if not before or before[-1] in _OPENS_AFTER or _FN_END.search(before):
+    if not before or before[-1] in _OPENS_AFTER or _FN_END.search(before[-24:]):
         left = "open"
     else:
         left = "bar" if before[-1] == "|" else "operand"
@@ -210,7 +210,14 @@ def _bar_choices(ctxs, cap):
     """Open or close for every bar: the balanced reading, never more than cap bars deep, that
     goes least against the likely one, closing first on a tie; None when there is none."""
     n = len(ctxs)
-    # cost[k][(depth, prev)]: least cost of reading bars k.. with that many bars open
+    # the states (bars open, last choice) each bar can be reached in
+    reach = [{(0, _OPEN)}]
+    for k in range(n):
+        reach.append({(depth + (1 if choice == _OPEN else -1), choice)
+                      for depth, prev in reach[k]
+                      for choice, _ in _bar_options(ctxs[k], prev, depth)
+                      if depth + (1 if choice == _OPEN else -1) <= min(cap, n - k - 1)})
+    # cost[k][(depth, prev)]: least cost of reading bars k.. from that state
     cost = [dict() for _ in range(n + 1)]
     for prev in (_OPEN, _CLOSE):
         cost[n][(0, prev)] = 0
@@ -219,14 +226,12 @@ def _bar_choices(ctxs, cap):
         return cost[k].get((depth, prev), _NEVER)
 
     for k in range(n - 1, -1, -1):
-        for depth in range(min(k, n - k, cap) + 1):
-            for prev in (_OPEN, _CLOSE):
-                best = _NEVER
-                for choice, c in _bar_options(ctxs[k], prev, depth):
-                    best = min(best, c + rest(k + 1, depth + (1 if choice == _OPEN else -1),
-                                              choice))
-                if best < _NEVER:
-                    cost[k][(depth, prev)] = best
+        for depth, prev in reach[k]:
+            best = _NEVER
+            for choice, c in _bar_options(ctxs[k], prev, depth):
+                best = min(best, c + rest(k + 1, depth + (1 if choice == _OPEN else -1), choice))
+            if best < _NEVER:
+                cost[k][(depth, prev)] = best
     if rest(0, 0, _OPEN) == _NEVER:
         return None
     choices, depth, prev = [], 0, _OPEN
