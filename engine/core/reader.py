@@ -316,7 +316,8 @@ def _fun_args(s):
                % (LT, _FN, LT, LT, _POWER), with_pi, s)
     s = re.sub(r"(?<![%s])(%s)\s*((?:\d+(?:\.\d+)?[%s]?|[%s])(?![%s])%s?)%s"
                % (LT, _FN, LT, LT, LT, _POWER, _ENDS), r"\1(\2)", s)
-    if re.search(r"(?<![%s])(%s)(?:\^\d+)?\s*(?=\d|pi|[+\-])" % (LT, _FN), s):
+    # still a number, π, a sign, or a letter and a bracket after the name: ημ2π/3, ημx(x+1)
+    if re.search(r"(?<![%s])(%s)(?:\^\d+)?\s*(?=\d|pi|[+\-]|[%s]\()" % (LT, _FN, LT), s):
         raise Fail(texts.FUNC_ARG)
     return s
 

@@ -258,6 +258,8 @@ class StudentTyping(unittest.TestCase):
             ("ημ-x", texts.FUNC_ARG),
             ("ημ -x", texts.FUNC_ARG),
             ("ημ^2π/3", texts.FUNC_ARG),
+            ("ημx(x+1)", texts.FUNC_ARG),
+            ("lnx(x-1)", texts.FUNC_ARG),
             ("συν^2 π/3", texts.FUNC_ARG),
             ("∛", texts.ROOT_ARG),
             ("∛-8", texts.ROOT_ARG),
