@@ -7,7 +7,7 @@ from sympy import Abs, E, Pow, Rational, cos, log, pi, simplify, sin, sqrt, tan,
 from engine.core import LR, P, lg, logb, prep, preview, split_rel, sym
 from engine.core import texts
 
-x, y, z, a, t, theta, lam = (sym(c) for c in "xyzatθλ")
+x, y, z, theta, lam = (sym(c) for c in "xyzθλ")
 
 
 def read_fails(test, text, message):
