@@ -33,6 +33,15 @@ incoming json_call(std::string name, std::string body = "{}", std::optional<std:
     return incoming{std::move(name), std::move(url), "main", true, std::move(body), {}};
 }
 
+// Every command answers null and counts its runs.
+void count_runs(dispatcher& d, std::atomic<int>& runs) {
+    for (const auto& c : command_table)
+        d.register_handler(c.id, [&runs](const call&) {
+            ++runs;
+            return result::value(nullptr);
+        });
+}
+
 TEST(Dispatcher, UnknownAndPluginNamesAreNotHandled) {
     dispatcher d;
     auto unknown = run(d, json_call("open_files"));
@@ -48,11 +57,7 @@ TEST(Dispatcher, UnknownAndPluginNamesAreNotHandled) {
 TEST(Dispatcher, ForeignCallerGetsNotAllowedAndNoHandlerRuns) {
     dispatcher d;
     std::atomic<int> runs{0};
-    for (const auto& c : command_table)
-        d.register_handler(c.id, [&](const call&) {
-            ++runs;
-            return result::value(nullptr);
-        });
+    count_runs(d, runs);
     for (std::optional<std::string> url : {std::optional<std::string>{"data:text/html,x"},
                                            std::optional<std::string>{"about:blank"},
                                            std::optional<std::string>{"http://localhost:1420/"},
@@ -168,11 +173,7 @@ TEST(Dispatcher, RawBodiesAndHeadersReachTheHandler) {
 TEST(Dispatcher, RawBytesGoToSaveFileAlone) {
     dispatcher d;
     std::atomic<int> runs{0};
-    for (const auto& c : command_table)
-        d.register_handler(c.id, [&](const call&) {
-            ++runs;
-            return result::value(nullptr);
-        });
+    count_runs(d, runs);
     // A plain-text post (a form or a request without a preflight) carries no arguments.
     for (const auto& c : command_table) {
         incoming in{std::string{c.name}, app_url, "main", false, "{}", {}};
