@@ -42,7 +42,8 @@ def _common_bracket(out, raw, x):
         c2, f2 = factor_full(out, rest, x)
     else:
         c2, f2 = rest, []
-    return c1 * c2, _merge(f1 + f2)
+    # single terms (x, x²) stand before the brackets: x(x + 1), not (x + 1)x
+    return c1 * c2, sorted(_merge(f1 + f2), key=lambda f: len(terms_of(f[0])) > 1)
 
 
 def _written_root(t):

@@ -514,7 +514,7 @@ def judge(text, op="auto", level="l2"):
         v.fault("final %s is not the input's value%s" % (sp.sstr(val),
                                                             " (with ✓)" if v.ticked else ""))
     elif ok is True and e.free_symbols and e.is_rational_function() and \
-            val.is_rational_function() and sp.cancel(sp.together(e - val)) != 0:
+            val.is_rational_function() and sp.cancel(sp.together(sp.expand(e - val))) != 0:
         v.fault("final differs from the input symbolically")
     if op == "factor":
         _check_factored(v, names)
