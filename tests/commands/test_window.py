@@ -273,6 +273,19 @@ class Guard(WindowTest):
         own = [line for line in program.lines if line.startswith("harness-command main opened_files ")]
         self.assertTrue(own and own[0].endswith(" 200 []"), program.lines[-20:])
 
+    def test_a_second_window_of_the_program_passes_the_guard(self):
+        # The main window opens the exercise in "page-0", which then invokes a command itself.
+        program = self.start([BIN], act="""() => location.hash
+            ? EtDesktop.invoke("opened_files", {}).then((r) => "answered " + JSON.stringify(r), (e) => "refused " + e)
+            : EtDesktop.invoke("open_page", {url: location.href.split("#")[0] + %s}).then(() => "opened")""" %
+                             json.dumps(EXERCISE["h"]))
+        marker = "zelvo-test: page-0 console log: driver "
+        line = program.wait_for(marker, 120)
+        page = json.loads(line.split(marker, 1)[1])
+        self.assertEqual(page["acted"], "answered []", page)
+        self.assert_solved(page)
+        self.assertEqual(program.events("page-0", "window-opened"), ["zelvo://localhost/index.html" + EXERCISE["h"]])
+
     def test_frames_inside_the_page_cannot_reach_the_channel(self):
         # The web view's address is the program's own while a frame runs: the frame must not load.
         stolen = os.path.join(self.files, "stolen.zelvo")
