@@ -6,6 +6,8 @@ Other subsystems use the factoring helpers: `factor_full`, `factor_steps`, `expl
 `_show`, `_merge`, `delta_str`, `_factor_trinomial`, `_cands`.
 """
 
+import re
+
 from engine.core import Fail
 
 from . import texts as T
@@ -38,6 +40,10 @@ from .factor_route import factor
 FACTOR_METHODS = [linear, special_two, special_square, one_symbol, by_computer]
 
 
+# "d/dx x²" or "∫ x dx" as typed: the reader takes d for a letter, so look at the text
+_CALCULUS_TEXT = re.compile(r"(?<![a-zA-Z])d\s*/\s*d[a-z](?![a-zA-Z])|∫")
+
+
 def calculus(ctx):
     """Derivatives and integrals have their own kinds."""
     import sympy as sp
@@ -64,6 +70,8 @@ DIVISION_SIGNS = (":", "\uff1a", "÷")
 
 def solve_expr(text, op="auto", level="gym"):
     """Work out, factor or simplify the expression `text`; returns the recorder."""
+    if isinstance(text, str) and _CALCULUS_TEXT.search(text):
+        raise Fail(T.NO_CALCULUS)
     if any(c in text for c in DIVISION_SIGNS):
         try:
             found = _poly_div(text)

@@ -101,16 +101,32 @@ def _sum_cubes(out, q, A, B, v, syms):
     return _joined(out, [a + b, rest], v, syms)
 
 
+def _square_root(t, irrational):
+    """A term's square root; in a polynomial with irrational coefficients a positive number
+    may have an irrational one (2 = (√2)²): x² + 2√2x + 2 = (x + √2)²."""
+    r = nth_root(t, 2)
+    if r is None and irrational:
+        c, rest = sp.sympify(t).as_coeff_Mul()
+        inner = sp.Integer(1) if rest == 1 else nth_root(rest, 2)
+        if c.is_Rational and c > 0 and inner is not None:
+            r = sp.sqrt(c) * inner
+    return r
+
+
 def perfect_square(out, q, v, syms):
     """α² ± 2αβ + β² = (α ± β)²; None when the three terms do not fit."""
     terms = by_degree(q, syms)
     if len(terms) != 3:
         return None
+    try:
+        irrational = not all(c.is_Rational for c in sp.Poly(q, *syms).coeffs())
+    except sp.PolynomialError:
+        irrational = False
     for i in range(3):
         for j in range(3):
             if i == j:
                 continue
-            a, b = nth_root(terms[i], 2), nth_root(terms[j], 2)
+            a, b = _square_root(terms[i], irrational), _square_root(terms[j], irrational)
             if a is None or b is None:
                 continue
             mid = terms[3 - i - j]

@@ -140,6 +140,26 @@ class Regressions(unittest.TestCase):
         res = solve("ln(x^2)")
         self.assertNotIn("ιδιότητες των λογαρίθμων", texts(res))
 
+    def test_perfect_square_with_a_root(self):
+        for text, tail in (("x^2 + 2√2x + 2", "\\left(x + \\sqrt{2}\\right)^{2}"),
+                           ("3x^2 + 2√3x + 1", "\\left(\\sqrt{3} x + 1\\right)^{2}")):
+            with self.subTest(text):
+                res = solve(text, "factor")
+                self.assertTrue(res["final"].endswith(" = " + tail), res["final"])
+                self.assertIn("τέλειο τετράγωνο", texts(res))
+                self.assertNotIn("δεν είναι γνωστή ταυτότητα", texts(res))
+        # rational trinomials keep their rational factoring
+        self.assertTrue(solve("2x^2 + 4x + 2", "factor")["final"].endswith(
+            "2\\left(x + 1\\right)^{2}"))
+
+    def test_typed_derivative_or_integral_is_redirected(self):
+        for text in ("d/dx x^2", "d/dx(x^3+1)", "∫ x dx"):
+            with self.subTest(text):
+                res = solve(text)
+                self.assertFalse(res["ok"])
+                self.assertIn("παραγώγους και ολοκληρώματα", res["err"])
+        self.assertTrue(solve("a/d x")["ok"])
+
 
 if __name__ == "__main__":
     unittest.main()
