@@ -176,7 +176,13 @@
     }).catch(function () { /* the shell's wait ends by its own deadline */ });
   }
 
+  // The shell hands a message over again when it hears nothing back (a script queued while
+  // the page loaded is lost): each number is answered once per page.
+  var seen = new Set();
   window.__etMCP = function (number, body) {
+    if (seen.has(number)) return;
+    seen.add(number);
+    if (seen.size > 10000) seen.delete(seen.values().next().value);
     if (def) handle(number, body);
     else waiting.push([number, body]);
   };

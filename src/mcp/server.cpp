@@ -63,9 +63,23 @@ void McpServer::set_status(McpStatus s) {
 
 namespace {
 
-void write_response(const posix::Socket& s, const HttpResponse& r) {
+// Writes the answer, ends our side and reads briefly what the client still sends, so that
+// closing with unread bytes does not reset the connection before the answer is read.
+void write_response(const posix::Socket& s, const HttpResponse& r, bool linger = true) {
   std::string out = format_http_response(r);
   posix::send_all(s, out.data(), out.size());
+  posix::shutdown_write(s);
+  if (!linger) return;
+  const auto until = steady_clock::now() + milliseconds(250);
+  std::size_t drained = 0;
+  char sink[16384];
+  while (drained < (1u << 20)) {
+    auto left = std::chrono::duration_cast<milliseconds>(until - steady_clock::now());
+    if (left.count() <= 0) break;
+    long n = posix::recv_some(s, sink, sizeof sink, left);
+    if (n <= 0) break;
+    drained += static_cast<std::size_t>(n);
+  }
 }
 
 // The last value of a header (a later line replaces an earlier one).
@@ -149,7 +163,6 @@ void handle_mcp_connection(std::shared_ptr<McpServer> srv, posix::Socket sock) {
     write_response(sock, {202, "", std::nullopt, {}});
   else
     write_response(sock, not_ready_response(utf8_lossy(body)));
-  posix::shutdown_write(sock);
 }
 
 void run_mcp_listener(McpServer* srv, posix::Socket listener, std::uint64_t generation) {
@@ -162,7 +175,7 @@ void run_mcp_listener(McpServer* srv, posix::Socket listener, std::uint64_t gene
     }
     if (srv->connections.load() >= srv->limits.max_connections) {
       posix::set_blocking(client);
-      write_response(client, busy_response());
+      write_response(client, busy_response(), false);  // the accept thread never waits
       continue;
     }
     ++srv->connections;
@@ -258,7 +271,19 @@ RoundTrip page_round_trip(McpServer& srv, std::string_view body) {
     srv.pending.erase(n);
     return NotReady{};
   }
-  auto reply = channel->wait_until(steady_clock::now() + srv.limits.page_wait);
+  // A script queued while the page is (re)loading is lost with the old document. The page
+  // ignores a number it has seen, so the hand-over is repeated, more and more rarely, until an
+  // answer comes or the wait ends.
+  const auto deadline = steady_clock::now() + srv.limits.page_wait;
+  std::optional<McpReply> reply;
+  auto pause = srv.limits.resend_first;
+  for (;;) {
+    auto next = std::min(deadline, steady_clock::now() + pause);
+    reply = channel->wait_until(next);
+    if (reply || next >= deadline) break;
+    if (!srv.page->run_in_main(round_trip_script(*srv.page, n, message), no_window)) break;
+    pause = std::min(pause * 2, srv.limits.resend_most);
+  }
   {
     std::lock_guard g{srv.pending_lock};
     srv.pending.erase(n);

@@ -65,6 +65,8 @@ struct EndpointLimits {
   std::chrono::milliseconds receive_timeout{15000};  // per receive
   std::chrono::milliseconds request_deadline{30000};  // whole head and body
   std::chrono::milliseconds page_wait{180000};
+  std::chrono::milliseconds resend_first{1000};  // hand-over repeated after 1, 2, 4 ... s
+  std::chrono::milliseconds resend_most{15000};
   std::chrono::milliseconds accept_pause{40};
 };
 

@@ -74,7 +74,7 @@ function makeWorld({ engine = () => ({ ok: true, steps: [] }), delay = 0, boot =
     throw new Error("no reply for " + id);
   }
   const call = (name, args) => send({ jsonrpc: "2.0", id: 1, method: "tools/call", params: { name, arguments: args } });
-  return { window, send, call, workers, location };
+  return { window, send, call, workers, location, replies };
 }
 
 test("initialize picks the client's version when supported", async () => {
@@ -128,6 +128,15 @@ test("protocol errors and ids", async () => {
   assert.deepEqual((await w.send({ jsonrpc: "2.0", id: 1, method: "prompts/list" })).result, { prompts: [] });
   assert.deepEqual((await w.send({ jsonrpc: "2.0", id: 1, method: "resources/list" })).result, { resources: [] });
   assert.deepEqual((await w.send({ jsonrpc: "2.0", id: 1, method: "resources/templates/list" })).result, { resourceTemplates: [] });
+});
+
+test("a message handed over twice is answered once", async () => {
+  const w = makeWorld();
+  const body = JSON.stringify({ jsonrpc: "2.0", id: 1, method: "ping" });
+  w.window.__etMCP(500, body);
+  w.window.__etMCP(500, body);
+  await new Promise((r) => setTimeout(r, 20));
+  assert.equal(w.replies.filter((r) => r.id === 500).length, 1);
 });
 
 test("exercise arguments are checked and defaulted", async () => {

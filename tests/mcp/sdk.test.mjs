@@ -77,8 +77,9 @@ function startProgram(home, driver) {
   return { child, lines, waitFor };
 }
 
-async function post(port, body, key = KEY) {
+async function post(port, body, key = KEY, ms = 60000) {
   const r = await fetch(`http://127.0.0.1:${port}/mcp`, {
+    signal: AbortSignal.timeout(ms),
     method: "POST",
     headers: { Authorization: `Bearer ${key}`, "Content-Type": "application/json" },
     body: typeof body === "string" ? body : JSON.stringify(body),
@@ -91,7 +92,7 @@ async function waitReady(port, ms = 90000) {
   const end = Date.now() + ms;
   while (Date.now() < end) {
     try {
-      const r = await post(port, { jsonrpc: "2.0", id: 0, method: "ping" });
+      const r = await post(port, { jsonrpc: "2.0", id: 0, method: "ping" }, KEY, 10000);
       if (r.status === 200 && JSON.parse(r.text).result) return;
     } catch { /* not listening yet */ }
     await new Promise((res) => setTimeout(res, 300));

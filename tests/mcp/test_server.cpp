@@ -21,7 +21,8 @@ namespace {
 // A page that answers every request with its own request number and the text it received.
 class FakePage : public PageHost {
  public:
-  enum class Mode { answer, missing, closed, silent, notification } mode{Mode::answer};
+  enum class Mode { answer, missing, closed, silent, notification, lose_first } mode{Mode::answer};
+  std::atomic<int> scripts{0};
   std::weak_ptr<McpServer> server;
   std::mutex lock;
   std::vector<std::string> received;  // message texts as the page saw them
@@ -37,6 +38,7 @@ class FakePage : public PageHost {
     std::uint64_t n = std::stoull(script.substr(head.size(), comma - head.size()));
     std::string text =
         nlohmann::json::parse(script.substr(comma + 2, tail - comma - 2)).get<std::string>();
+    if (++scripts == 1 && mode == Mode::lose_first) return true;  // the page was loading
     {
       std::lock_guard g{lock};
       received.push_back(text);
@@ -177,6 +179,18 @@ TEST_F(Endpoint, SilentPageTimesOutAndLateReplyDoesNothing) {
   }
   auto late = mcp_reply(*srv, {{"id", 1}, {"body", "{}"}});
   EXPECT_TRUE(std::holds_alternative<nlohmann::json>(late));
+}
+
+TEST_F(Endpoint, ScriptLostWhileLoadingIsHandedOverAgain) {
+  page->mode = FakePage::Mode::lose_first;
+  EndpointLimits l;
+  l.resend_first = 200ms;
+  start(l);
+  auto t0 = std::chrono::steady_clock::now();
+  auto r = post(port, key, R"({"id":1,"method":"ping"})");
+  EXPECT_EQ(nlohmann::json::parse(body_of(r))["n"], 1);  // the same request number
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+  EXPECT_EQ(page->scripts.load(), 2);
 }
 
 TEST_F(Endpoint, NotificationAnsweredWithNoContent) {
