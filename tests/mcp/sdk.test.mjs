@@ -2,7 +2,7 @@
 // bearer key, and stdio through `zelvo --mcp-bridge`, including the start of the program.
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, writeFileSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -178,7 +178,12 @@ test("streamable HTTP with the bearer key against the program", { timeout: 24000
   assert.ok(solved);
 
   const pdf = await client.callTool({ name: "export_pdf", arguments: {} });
-  assert.equal(typeof text(pdf), "string");
+  if (pdf.isError) {
+    // Until PDF export lands the adapter refuses with its own message.
+    assert.ok(["Η εφαρμογή δεν βγάζει ακόμα PDF.", "Ετοιμάζεται ήδη ένα PDF."].includes(text(pdf)), text(pdf));
+  } else {
+    assert.match(text(pdf), /^Γράφτηκε το PDF: \/.+\.pdf$|^Το PDF δεν γράφτηκε\.$/);
+  }
   await client.close();
   app.child.kill("SIGTERM");
 });
@@ -284,4 +289,12 @@ test("the settings dialog switches, moves the port and renews the key", { timeou
   assert.equal((await post(port2, { jsonrpc: "2.0", id: 1, method: "ping" }, saved.key)).status, 200);
   assert.equal((await post(port2, { jsonrpc: "2.0", id: 1, method: "ping" })).status, 401);
   app.child.kill("SIGTERM");
+});
+
+test("the bridge without standard input ends at once with exit code 0", () => {
+  const home = makeHome({ enabled: true, key: KEY, port: 1 });
+  const r = spawnSync("sh", ["-c", `exec "$0" --mcp-bridge <&-`, BIN], { env: envFor(home), timeout: 10000 });
+  assert.equal(r.status, 0);
+  assert.equal(r.stdout.length + r.stderr.length, 0);
+  assert.deepEqual(pidsWithHome(home, realpathSync(BIN)), []); // nothing was started
 });
