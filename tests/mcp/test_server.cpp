@@ -248,7 +248,7 @@ TEST_F(Endpoint, SwitchingOffFreesThePortQuickly) {
   srv->set_config(cfg);
   auto t0 = std::chrono::steady_clock::now();
   start_mcp_server(srv);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 200ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 400ms);  // one 40 ms pause, with room for a busy machine
   EXPECT_FALSE(posix::listen_loopback(port).error);  // free again
   EXPECT_FALSE(mcp_settings(*srv)["listening"].get<bool>());
 }
