@@ -26,18 +26,37 @@ def raw_dens(raw):
     return dens
 
 
-def restr_list(dens, x):
-    """The real values of x at which some denominator is zero, sorted."""
+MAX_SOLVED_OPS = 6  # beyond it solving a transcendental denominator may take minutes
+
+
+def _zeros(d, x):
+    """The real zeros of one denominator as a finite set, or None when they are not a finite
+    set found exactly (ημx vanishes at every κπ)."""
+    if d.free_symbols != {x}:
+        return None
+    if not is_poly(d, [x]) and (sp.count_ops(d) > MAX_SOLVED_OPS
+                                or d.has(sp.sin, sp.cos, sp.tan, sp.cot)):
+        return None  # trigonometric zeros are never a finite set
+    try:
+        found = sp.solveset(d, x, sp.S.Reals)
+    except Exception:
+        return None
+    if found is sp.S.EmptySet:
+        return set()
+    return set(found) if isinstance(found, sp.FiniteSet) else None
+
+
+def restr_list(dens, x, complete=None):
+    """The real values of x at which some denominator is zero, sorted; `complete` (a list)
+    gets False when some denominator's zeros could not be listed."""
     vals = set()
     for d in dens:
-        if x is None or d.free_symbols != {x}:
+        z = _zeros(d, x) if x is not None else None
+        if z is None:
+            if complete is not None:
+                complete[0] = False
             continue
-        try:
-            found = sp.solveset(d, x, sp.S.Reals)
-        except Exception:
-            continue
-        if isinstance(found, sp.FiniteSet):
-            vals |= set(found)
+        vals |= z
     return sorted(vals, key=lambda v: float(v))
 
 
@@ -46,9 +65,10 @@ def _restrictions(out, raw, x):
     dens = raw_dens(raw)
     if not dens:
         return []
-    vals = restr_list(dens, x)
+    complete = [True]
+    vals = restr_list(dens, x, complete)
     single = x is not None and all(d.free_symbols == {x} for d in dens)
-    if single and not vals:
+    if single and complete[0] and not vals:
         out.s(T.RESTRICT_ALL.format(x=L(x)))
         return []
     vt = " και ".join("$" + L(x) + " \\neq " + L(v) + "$" for v in vals)
@@ -58,11 +78,11 @@ def _restrictions(out, raw, x):
         conds = vt
     else:
         conds = " και ".join("$" + L(d) + " \\neq 0$" for d in dens)
-        if vals:
+        if vals and complete[0]:
             conds += ", δηλαδή " + vt
     out.s(T.RESTRICT.format(conds=conds))
     out.restr = (x, vals)
-    return vals
+    return vals if complete[0] else []  # a note "x ≠ 0" alone would leave out ημx ≠ 0
 
 
 def _fac(q, x):

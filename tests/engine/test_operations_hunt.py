@@ -160,6 +160,21 @@ class Regressions(unittest.TestCase):
                 self.assertIn("παραγώγους και ολοκληρώματα", res["err"])
         self.assertTrue(solve("a/d x")["ok"])
 
+    def test_trigonometric_denominator_is_not_said_to_be_never_zero(self):
+        for text, cond in (("x/ημx", "$\\text{ημ}\\,x \\neq 0$"),
+                           ("1/x + 1/ημx", "$\\text{ημ}\\,x \\neq 0$")):
+            with self.subTest(text):
+                res = solve(text)
+                self.assertNotIn("για καμία πραγματική τιμή", texts(res))
+                self.assertIn(cond, texts(res))
+                # a note "x ≠ 0" alone would leave out the zeros of ημx
+                self.assertIsNone(res["note"])
+
+    def test_transcendental_denominator_is_not_solved(self):
+        res = solve("30°:((x-2)·(εφx+συν(2x)))")
+        self.assertTrue(res["ok"])
+        self.assertIn("\\neq 0", texts(res))
+
 
 if __name__ == "__main__":
     unittest.main()
