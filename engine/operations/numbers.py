@@ -48,6 +48,15 @@ def _root_step(out, raw):
     return terms
 
 
+def _roots_swapped(e):
+    """e as written with each integer square root replaced by its simplified form."""
+    if e.is_Pow and e.exp == sp.Rational(1, 2) and EV(e.base).is_Integer:
+        return EV(e)
+    if not e.args:
+        return e
+    return e.func(*[_roots_swapped(a) for a in e.args], evaluate=False)
+
+
 def _like_roots(out, raw, v):
     lines = root_lines(raw)
     if not lines:
@@ -55,6 +64,10 @@ def _like_roots(out, raw, v):
     terms = [EV(t) for t in raw_terms(raw)]
     out.s(T.ROOTS_OUT, ", \\quad ".join(lines))
     roots = [a for a in sp.preorder_traversal(v) if a.is_Pow and a.exp == sp.Rational(1, 2)]
+    if not raw.is_Add:
+        # √125·√45 = 5√5·3√5 = 75: the roots simplified inside the product as written
+        out.s(T.LIKE_ROOTS, chain(LR(raw), LR(_roots_swapped(raw)), L(v)))
+        return terms
     middle = [Lsum(terms)]
     if len(set(roots)) == 1 and v.is_Mul:
         r = roots[0]

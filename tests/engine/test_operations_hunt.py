@@ -175,6 +175,11 @@ class Regressions(unittest.TestCase):
         self.assertTrue(res["ok"])
         self.assertIn("\\neq 0", texts(res))
 
+    def test_product_of_roots_shows_the_simplified_roots(self):
+        res = solve("√125·√45")
+        self.assertIn("5 \\sqrt{5} \\cdot 3 \\sqrt{5} = 75", res["steps"][-1]["m"])
+        self.assertEqual(judge("√125·√45").faults, [])
+
 
 if __name__ == "__main__":
     unittest.main()
