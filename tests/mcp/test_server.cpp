@@ -212,6 +212,10 @@ TEST_F(Endpoint, ConnectionsOverTheLimitGet503) {
   EXPECT_EQ(c.substr(0, 32), "HTTP/1.1 503 Service Unavailable");
   EXPECT_EQ(a.get().substr(0, 15), "HTTP/1.1 200 OK");
   EXPECT_EQ(b.get().substr(0, 15), "HTTP/1.1 200 OK");
+  // A connection thread counts itself out just after its reply is written.
+  auto until = std::chrono::steady_clock::now() + 2s;
+  while (srv->open_connections() != 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(10ms);
   EXPECT_EQ(srv->open_connections(), 0u);
 }
 
