@@ -72,7 +72,8 @@ def _read(text):
 def side_tex(s):
     """One side of a division, in brackets when it is a sum."""
     t = LR(s)
-    return "\\left(" + t + "\\right)" if EV(s).is_Add else t
+    # bracketed when written as a sum too: ln x : (x²/2 − x²), whatever it evaluates to
+    return "\\left(" + t + "\\right)" if (s.is_Add or EV(s).is_Add) else t
 
 
 def _written_letter(raw):

@@ -204,10 +204,18 @@ def _expand_steps(out, raw, e, x=None):
     if uncollected.replace(" ", "") != L(result).replace(" ", ""):
         out.s(T.COLLECT, chain(uncollected, L(result)))
     if not out.steps:
-        out.s(T.NOTHING_TO_DO)
+        _nothing_or_tidy(out, raw, result)
     out.final = L(result)
     out.check = _sample_check(EV(raw), result, syms_of(raw))
     return out
+
+
+def _nothing_or_tidy(out, raw, result):
+    """"Already simplest" only when the result reads as the exercise was typed."""
+    if LR(raw).replace(" ", "") == L(result).replace(" ", ""):
+        out.s(T.NOTHING_TO_DO)
+    else:
+        out.s(T.TIDY_UP, chain(LR(raw), L(result)))
 
 
 def _has_identity_terms(raw):

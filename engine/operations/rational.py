@@ -11,7 +11,7 @@ from engine.core import EV, L, LR, Lsum, Out, chain, pr
 from . import texts as T
 from .common import by_degree, is_neg, is_poly, signed_join, syms_of
 from .context import raw_terms
-from .expansion import _sample_check
+from .expansion import _nothing_or_tidy, _sample_check
 from .factoring import _show, explain_factor, factor_full
 
 
@@ -202,7 +202,7 @@ def _simplify_steps(out, raw, e, x):
         else:
             res = e
             if not out.steps:
-                out.s(T.NOTHING_TO_DO)
+                _nothing_or_tidy(out, raw, e)
         tex = L(res)
     out.final = tex
     out.check = _sample_check(EV(raw), res, syms_of(raw))

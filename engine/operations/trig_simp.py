@@ -158,7 +158,10 @@ def trig(ctx):
     """Trigonometric simplification route."""
     if ctx.numeric or ctx.op not in ("auto", "simplify") or not ctx.has_trig():
         return None
+    from .rational import _restrictions, restrict_note
+
     out = ctx.out()
+    vals = _restrictions(out, ctx.raw, ctx.letter)
     reduced = _reductions(out, ctx.raw)
     sub = Out()
     try:
@@ -171,8 +174,10 @@ def trig(ctx):
         out.final = L(ctx.e)
         if same_value(EV(ctx.raw), ctx.e, syms_of(ctx.e)):
             out.check = T.CHECK_POINTS
+        restrict_note(out, ctx.letter, vals)
         return out
     out.steps += sub.steps
     out.cas = out.cas or sub.cas
     out._fin, out.final, out.check = sub._fin, sub.final, sub.check
+    restrict_note(out, ctx.letter, vals)
     return out

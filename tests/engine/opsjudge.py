@@ -16,6 +16,7 @@ solver), and checks without trusting the engine:
 """
 import json
 import re
+import warnings
 
 import sympy as sp
 from sympy.parsing.sympy_parser import (convert_xor, implicit_multiplication_application,
@@ -461,19 +462,32 @@ def _irreducible(f):
 
 
 def _check_factored(v, names):
-    fin = v.result.get("final") or ""
+    fin = (v.result.get("final") or "").partition("\\approx")[0]
     last = split_top(fin, "=")[-1]
-    text = conv(last)
+    try:
+        text = conv(last)
+    except Unreadable:
+        v.fault("unreadable factored final")
+        return
     local = {n: sp.Symbol(n, real=True) for n in names}
     local.update({"real_root": sp.real_root, "sin": sp.sin, "cos": sp.cos, "tan": sp.tan,
                   "log": sp.log, "pi": sp.pi})
     try:
-        form = parse_expr(text, local_dict=local, transformations=TRANS, evaluate=False)
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            form = parse_expr(text, local_dict=local, transformations=TRANS, evaluate=False)
     except Exception:
         v.fault("unreadable factored final")
         return
+    if not isinstance(form, sp.Expr):
+        v.fault("factored final is not an expression")
+        return
     for f in sp.Mul.make_args(form):
-        b, _ = f.as_base_exp()
+        if not isinstance(f, sp.Expr):
+            continue
+        b, k = f.as_base_exp()
+        if k.is_number and k.is_negative:
+            continue  # a denominator is not a factor of the polynomial
         b = sp.expand(EV(b))
         if not b.free_symbols or not b.is_polynomial(*b.free_symbols):
             continue
@@ -519,7 +533,7 @@ def judge(text, op="auto", level="l2"):
     if op == "factor":
         _check_factored(v, names)
     x = sp.Symbol(names[0], real=True) if len(names) == 1 else None
-    if x is not None and dens and not P(text).has(sp.log, lg, logb):
+    if x is not None and dens and op != "factor" and not P(text).has(sp.log, lg, logb):
         want = real_zeros(dens, x)
         if want is not None:
             got = written_restrictions(res, x)

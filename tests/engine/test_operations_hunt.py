@@ -180,6 +180,21 @@ class Regressions(unittest.TestCase):
         self.assertIn("5 \\sqrt{5} \\cdot 3 \\sqrt{5} = 75", res["steps"][-1]["m"])
         self.assertEqual(judge("√125·√45").faults, [])
 
+    def test_division_by_a_written_sum_keeps_its_brackets(self):
+        res = solve("ln x:x^2^1/2-x^2", "simplify")
+        self.assertTrue(res["input"].endswith("\\right)"), res["input"])
+        self.assertEqual(judge("ln x:x^2^1/2-x^2", "simplify").faults, [])
+
+    def test_already_simplest_only_when_nothing_changed(self):
+        res = solve("3-((log_2 x-(x-2))/2)")
+        self.assertNotIn("ήδη στην απλούστερη", texts(res))
+        self.assertIn("ήδη στην απλούστερη", texts(solve("x^3y - 9xy^3")))
+
+    def test_trigonometric_expression_with_a_fraction_has_its_restriction(self):
+        res = solve("√2·συν(2x) + 0,5/(x+1) + 3")
+        self.assertIn("$x \\neq -1$", texts(res))
+        self.assertEqual(judge("√2·συν(2x) + 0,5/(x+1) + 3").faults, [])
+
 
 if __name__ == "__main__":
     unittest.main()
