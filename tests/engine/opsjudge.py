@@ -327,7 +327,9 @@ def typed(text):
     sides = re.split("[:\uff1a÷]", text)
     if len(sides) == 2 and all(s.strip() for s in sides):
         a, b = P(sides[0]), P(sides[1])
-        if a.free_symbols or b.free_symbols:
+        # letters as written decide, even when they cancel: e − 0·x + 2 : 3 is (e + 2)/3
+        if (P(sides[0], evaluate=False).free_symbols
+                or P(sides[1], evaluate=False).free_symbols):
             return a / b, [sides[0], sides[1]]
     return P(text), None
 
@@ -462,6 +464,12 @@ def _irreducible(f):
 
 
 def _check_factored(v, names):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # factors read unevaluated may hold SymPy tuples
+        _check_factors(v, names)
+
+
+def _check_factors(v, names):
     fin = (v.result.get("final") or "").partition("\\approx")[0]
     last = split_top(fin, "=")[-1]
     try:
@@ -488,11 +496,15 @@ def _check_factored(v, names):
         b, k = f.as_base_exp()
         if k.is_number and k.is_negative:
             continue  # a denominator is not a factor of the polynomial
-        b = sp.expand(EV(b))
-        if not b.free_symbols or not b.is_polynomial(*b.free_symbols):
-            continue
-        if not all(c.is_Rational for c in sp.Poly(b, *sorted(b.free_symbols, key=str)).coeffs()):
-            continue
+        try:
+            b = sp.expand(EV(b))
+            if not b.free_symbols or not b.is_polynomial(*b.free_symbols):
+                continue
+            syms = sorted(b.free_symbols, key=str)
+            if not all(c.is_Rational for c in sp.Poly(b, *syms).coeffs()):
+                continue
+        except (AttributeError, TypeError, sp.PolynomialError):
+            continue  # a logarithm read unevaluated: not a polynomial factor
         if not _irreducible(b):
             v.fault("factor %s still factors over the rationals" % sp.sstr(b))
 
