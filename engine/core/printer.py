@@ -236,7 +236,10 @@ class GrPrinter(LatexPrinter):
             n = facs[1] if facs[0] is S.NegativeOne else facs[0]
             if n.is_Number and n.is_negative:
                 return r"-\left(%s\right)" % self._print(n)
-        if len(facs) > 1 and facs[0] is S.NegativeOne and any(
+        # over a negative number the sign stays where it was written: (−12) : (−4)
+        signed_den = any(f.is_Pow and f.exp.is_Number and f.exp.is_negative
+                         and f.base.is_Number and f.base.is_negative for f in facs)
+        if len(facs) > 1 and facs[0] is S.NegativeOne and not signed_den and any(
                 (f.is_Pow and f.exp.is_Number and f.exp.is_negative)
                 or (f.is_Rational and not f.is_Integer) for f in facs[1:]):
             rest = facs[1:]
@@ -257,8 +260,10 @@ class GrPrinter(LatexPrinter):
             sign = ""
             if num and num[0] is S.NegativeOne:
                 sign, num = "-", num[1:]
-            elif num and num[0].is_Number and num[0].is_negative:
+            elif num and num[0].is_Number and num[0].is_negative and not signed_den:
                 sign, num = "-", [-num[0]] + num[1:]
+            if signed_den:
+                return r"\frac{%s%s}{%s}" % (sign, self._prod(num) or "1", self._prod(den))
             return sign + r"\frac{%s}{%s}" % (self._prod(num) or "1", self._prod(den))
         return None
 
