@@ -87,33 +87,181 @@ def _matching(s, i):
     return -1
 
 
-def _degrees(m):
-    q = Fraction(m.group(1).replace(",", ".")) / 180
+_OPENERS, _CLOSERS = "([{", ")]}"
+
+
+def _brackets(s, text):
+    """Square and curly brackets are brackets too: 3[2(x-1) - 1], x^{2}, log_{2} x. Each
+    closes the innermost open one of its own shape; anything else cannot be read."""
+    def root(m):
+        r = _ROOTS_BY_INDEX.get(m.group(2).lstrip("0"))
+        if r is None:
+            raise _fail_read(text)
+        return r
+
+    s = _ROOT_INDEX.sub(root, s)
+    stack = []
+    for ch in s:
+        if ch in _OPENERS:
+            stack.append(_CLOSERS[_OPENERS.index(ch)])
+        elif ch in _CLOSERS:
+            if not stack or stack.pop() != ch:
+                raise _fail_read(text)
+    if stack:
+        raise _fail_read(text)
+    return s.translate(_ROUND)
+
+
+_ROUND = str.maketrans("[]{}", "()()")
+# the index of a root written as in print: √[3]{x} is ∛x
+_ROOT_INDEX = re.compile(r"(√|ρίζα|ριζα)\s*\[\s*(\d+)\s*\]")
+_ROOTS_BY_INDEX = {"2": "√", "3": "∛", "4": "∜"}
+
+
+_DEG = "[°º˚]"
+_PRIME = "['′’]"
+_SECONDS = "(?:''|’’|′′|″|\")"
+_MINUTES = re.compile(r"(?<![\d.,])(%s)\s*%s\s*(%s)\s*%s(?:\s*(%s)\s*%s)?"
+                      % (_NUM, _DEG, _NUM, _PRIME, _NUM, _SECONDS))
+_DEG_NUMBER = re.compile(r"(%s)\s*%s" % (_NUM, _DEG))
+# a letter in degrees, with its coefficient: x°, 2x°, θ° (the i of pi is not a letter)
+_DEG_LETTER = re.compile(r"(?:(?<![\d.,])(%s)\s*\*?\s*)?(?!(?<=p)i)([%s])\s*%s"
+                         % (_NUM, _SMALL, _DEG))
+
+
+_VULGAR = {"½": "1/2", "⅓": "1/3", "⅔": "2/3", "¼": "1/4", "¾": "3/4", "⅕": "1/5", "⅖": "2/5",
+           "⅗": "3/5", "⅘": "4/5", "⅙": "1/6", "⅚": "5/6", "⅛": "1/8", "⅜": "3/8", "⅝": "5/8",
+           "⅞": "7/8"}
+_VULGAR_RE = re.compile(r"(?<![\d.,])(\d+)?([%s])" % "".join(_VULGAR))
+
+
+def _vulgar(m):
+    """½ is (1/2); after a whole number it is a mixed number: 2½ is (2+1/2)."""
+    frac = _VULGAR[m.group(2)]
+    return "(%s+%s)" % (m.group(1), frac) if m.group(1) else "(%s)" % frac
+
+
+def _radians(q, of=""):
+    """q degrees (a Fraction) of `of` (a letter or a bracket, else a number) as exact radians:
+    30 → (1*pi/6), 2 of x → (pi*x/90)."""
+    q = q / 180
+    if of:
+        head = ("" if q.numerator == 1 else "%d*" % q.numerator) + "pi*" + of
+    else:
+        head = "%d*pi" % q.numerator
     if q.denominator == 1:
-        return "(%d*pi)" % q.numerator
-    return "(%d*pi/%d)" % (q.numerator, q.denominator)
+        return "(%s)" % head
+    return "(%s/%d)" % (head, q.denominator)
 
 
-_LOG_B = r"log\s*_\s*[{(]?\s*(%s|[%s])\s*[})]?" % (_NUM, _SMALL)
+def _minutes(m):
+    """30°15' and 30°15'20'': degrees, minutes and seconds of arc."""
+    value = Fraction(_num(m.group(1))) + Fraction(_num(m.group(2))) / 60
+    if m.group(3):
+        value += Fraction(_num(m.group(3))) / 3600
+    return _radians(value)
+
+
+def _degrees(s):
+    """Degrees to radians: 30° is (1*pi/6), x° is (pi*x/180), (x+30)° is (pi*(x+30)/180) and
+    ημ(x)° is ημ(x°). Brackets first, so that a degree sign is read once: x°° is refused."""
+    for _ in range(len(s)):
+        m = re.search(r"\)\s*%s" % _DEG, s)
+        if not m:
+            break
+        i = _opening(s, m.start())
+        if i < 0:
+            break
+        group = s[i:m.start() + 1]
+        inside = group[1:-1].strip()
+        if re.fullmatch(_NUM, inside):
+            group = _radians(Fraction(_num(inside)))
+        else:
+            group = _radians(Fraction(1), group)
+        s = s[:i] + group + s[m.end():]
+    s = _DEG_NUMBER.sub(lambda m: _radians(Fraction(_num(m.group(1)))), s)
+    return _DEG_LETTER.sub(lambda m: _radians(Fraction(_num(m.group(1) or "1")), m.group(2)), s)
+
+
+def _opening(s, k):
+    """Index of the "(" that the ")" at s[k] closes, or -1."""
+    depth = 0
+    for j in range(k, -1, -1):
+        if s[j] == ")":
+            depth += 1
+        elif s[j] == "(":
+            depth -= 1
+            if depth == 0:
+                return j
+    return -1
+
+
+# the base of log_b: a bracket group (one level nested inside), a root, a fraction of two
+# whole numbers, a number or one small letter
+_BASE = (r"(\((?:[^()]|\([^()]*\))*\)|sqrt\s*(?:%s|[%s](?![%s]))|\d+/\d+(?![\d.,])|%s|[%s])"
+         % (_NUM, _SMALL, LT, _NUM, _SMALL))
+_LOG_B = r"log\s*_\s*" + _BASE
+_SUBSCRIPTS = str.maketrans("₀₁₂₃₄₅₆₇₈₉", "0123456789")
 
 
 def _num(t):
-    return t.replace(",", ".")
+    return re.sub(r"(?<=\d),(?=\d)", ".", t)
+
+
+def _base(b):
+    """The base as the call's first argument: (1/2) → 1/2, 0,5 → 0.5, sqrt2 → sqrt(2)."""
+    b = b.strip()
+    if b.startswith("(") and b.endswith(")"):
+        b = b[1:-1].strip()
+    elif b.startswith("sqrt"):
+        b = "sqrt(%s)" % b[4:].strip()
+    return _num(b)
+
+
+_LOG_ARG = r"(sqrt\([^()]*\)|sqrt\s*(?:%s|[%s](?![%s]))|(?:%s[%s]?|[%s])(?![%s])%s?)%s" % (
+    _NUM, _SMALL, LT, _NUM, _SMALL, _SMALL, LT, _POWER, _ENDS)
+_LOG_POWER_FIRST = re.compile(r"log\s*\^\s*(\d+)\s*_\s*" + _BASE)
+_LOG_ARG_RE = re.compile(_LOG_ARG)
+_LOG_B_POWER = re.compile(_LOG_B + r"\s*\^\s*(\d+)\s*")
+
+
+def _bare_log_arg(a):
+    if a.startswith("sqrt") and not a.startswith("sqrt("):
+        a = "sqrt(%s)" % a[4:].strip()
+    return _num(a)
+
+
+def _log_base_powers(s):
+    """log_2^2 x and log^2_2 x → (LB(2, x))^2, the argument bracketed or bare."""
+    s = _LOG_POWER_FIRST.sub(r"log_\2^\1", s)
+    pos = 0
+    for _ in range(len(s)):
+        m = _LOG_B_POWER.search(s, pos)
+        if not m:
+            break
+        j = m.end()
+        if j < len(s) and s[j] == "(":
+            k = _matching(s, j)
+            arg = s[j + 1:k - 1] if k > 0 else ""
+        else:
+            a = _LOG_ARG_RE.match(s, j)
+            arg, k = (_bare_log_arg(a.group(1)), a.end()) if a else ("", j)
+        if not arg:
+            pos = m.end()
+            continue
+        new = "(LB(%s, %s))^%s" % (_base(m.group(1)), arg, m.group(2))
+        s = s[:m.start()] + new + s[k:]
+        pos = m.start() + len(new)
+    return s
 
 
 def _log_base(s):
-    """log_2(x), log_{2} x, log_(2) x, log_2 8, log_2 √x, log_a x² → LB(base, argument)."""
-    s = re.sub(_LOG_B + r"\s*\(", lambda m: "LB(%s, " % _num(m.group(1)), s)
-    arg = r"(sqrt\([^()]*\)|sqrt\s*(?:%s|[%s](?![%s]))|(?:%s[%s]?|[%s])(?![%s])%s?)%s" % (
-        _NUM, _SMALL, LT, _NUM, _SMALL, _SMALL, LT, _POWER, _ENDS)
-
-    def bare(m):
-        a = m.group(2)
-        if a.startswith("sqrt") and not a.startswith("sqrt("):
-            a = "sqrt(%s)" % a[4:].strip()
-        return "LB(%s, %s)" % (_num(m.group(1)), _num(a))
-
-    return re.sub(_LOG_B + r"\s*" + arg, bare, s)
+    """log_2(x), log_{2} x, log_(2) x, log_2 8, log_2 √x, log_a x², log_2^2 x → LB(base,
+    argument)."""
+    s = _log_base_powers(s)
+    s = re.sub(_LOG_B + r"\s*\(", lambda m: "LB(%s, " % _base(m.group(1)), s)
+    return re.sub(_LOG_B + r"\s*" + _LOG_ARG,
+                  lambda m: "LB(%s, %s)" % (_base(m.group(1)), _bare_log_arg(m.group(2))), s)
 
 
 def _log_base_abs(s):
@@ -126,11 +274,12 @@ def _log_base_abs(s):
         k = _matching(s, m.end() + 3)
         if k < 0:
             break
-        s = s[:m.start()] + "LB(%s, %s)" % (_num(m.group(1)), s[m.end():k]) + s[k:]
+        s = s[:m.start()] + "LB(%s, %s)" % (_base(m.group(1)), s[m.end():k]) + s[k:]
     return s
 
 
-_POW_FN = re.compile(r"(?<![%s])(asin|acos|atan|sin|cos|tan|cot|log|lg|ln)\s*\^\s*(\d+)\s*" % LT)
+_POW_FN = re.compile(r"(?<![%s])(asin|acos|atan|sin|cos|tan|cot|log|lg|ln)\s*\^\s*"
+                     r"(?:(\d+)|\(\s*(\d+)\s*\))\s*" % LT)
 _POW_PI_ARG = re.compile(r"(?:\d+(?:\.\d+)?)?\*?pi(?:\u2062[%s](?![%s]))?(?=$|[\s+\-*=<>)^,|])"
                          % (LT, LT))
 _POW_ARG = re.compile(r"(?:\d+(?:\.\d+)?[%s]?|[%s])(?![%s])%s?%s" % (LT, LT, LT, _POWER, _ENDS))
@@ -145,7 +294,7 @@ def _trig_pow(s, calls=False):
         m = _POW_FN.search(s, pos)
         if not m:
             break
-        f, n, j = m.group(1), m.group(2), m.end()
+        f, n, j = m.group(1), m.group(2) or m.group(3), m.end()
         if calls:
             c = _CALL.match(s, j)
             k = _matching(s, s.index("(", c.end())) if c else -1
@@ -344,6 +493,7 @@ def prep(text):
         raise Fail(texts.EMPTY)
     if len(s) > MAX_LEN:
         raise Fail(texts.TOO_LONG.format(MAX_LEN))
+    s = _brackets(s, text)
     # άπειρο first: its π must not become a product
     s = re.sub(r"(?<![%sά-ώ])άπειρο(?![%sά-ώ])" % (LT, LT), "∞", s)
     # the product sign put after π is kept apart from a typed one until the bare function
@@ -357,10 +507,13 @@ def prep(text):
     # ³√x and ⁴√x are roots, x³√2 a power times a root
     s = re.sub(r"(?<![0-9%s)|])([³⁴])\s*√" % LT, lambda m: "∛" if m.group(1) == "³" else "∜", s)
     s = _SUPERSCRIPTS.sub(_superscript, s)
+    s = re.sub(r"log\s*([₀-₉]+)", lambda m: "log_" + m.group(1).translate(_SUBSCRIPTS), s)
+    s = _MINUTES.sub(_minutes, s)
+    s = _VULGAR_RE.sub(_vulgar, s)
     for a, b in _CHARS:
         s = s.replace(a, b)
     s = s.replace(":", "/")
-    s = re.sub(r"(%s)\s*[°º˚]" % _NUM, _degrees, s)
+    s = _degrees(s)
     s = _log_base(s)
     s = _trig_pow(s)
     s = re.sub(r"(?<![%s])(ln|log)(?![A-Z_])" % LT,

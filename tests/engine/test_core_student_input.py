@@ -303,6 +303,174 @@ class StudentTyping(unittest.TestCase):
                 self.assertEqual(LR(P(text, False)), tex)
 
 
+class Brackets(unittest.TestCase):
+    """Square and curly brackets are outer brackets, as school books write them."""
+
+    def test_readings(self):
+        cases = [
+            ("3[2(x-1) - 1]", 6 * x - 9),
+            ("[x+1]^2", (x + 1) ** 2),
+            ("{2(x-1)}", 2 * x - 2),
+            ("2{3[x-(x+1)]+1}", -4),
+            ("[1]", 1),
+            ("{x}", x),
+            ("x^{2}", x ** 2),
+            ("e^{2x}", E ** (2 * x)),
+            ("√{x+1}", sqrt(x + 1)),
+            ("√[3]{8}", 2),
+            ("√[3](x+1)", Pow(x + 1, Rational(1, 3))),
+            ("√[2]{9}", 3),
+            ("ημ^{2}x", sin(x) ** 2),
+            ("ημ^(2)x", sin(x) ** 2),
+            ("ημ[x+π/2]", cos(x)),
+            ("log_{2}{x}", logb(2, x)),
+            ("[|x|-1]^2", (Abs(x) - 1) ** 2),
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(simplify(P(text) - expected), 0)
+                self.assertEqual(simplify(P(text, False).doit() - expected), 0)
+
+    def test_equation(self):
+        self.assertEqual(preview("3[2(x-1) - 1] = x", "eq"),
+                         {"ok": True, "tex": r"3 \left(2 \left(x - 1\right) - 1\right) = x"})
+
+    def test_mismatched(self):
+        for text in ("3[2(x-1] - 1)", "(x-1]", "[x-1)", "{x+1]", "[x+1", "x+1]", "[(x+1]",
+                     "√[5]{x}"):
+            with self.subTest(text=text):
+                read_fails(self, text, texts.CANNOT_READ.format(text))
+
+
+class LogarithmBases(unittest.TestCase):
+    """A base may be a fraction, a decimal or a root, bracketed or not."""
+
+    def test_readings(self):
+        cases = [
+            ("log_(1/2)(x)", logb(Rational(1, 2), x)),
+            ("log_{1/2} x", logb(Rational(1, 2), x)),
+            ("log_[1/2] 8", -3),
+            ("log_1/2 8", -3),
+            ("log_0,5 x", logb(Rational(1, 2), x)),
+            ("log_(0,5)(x+1)", logb(Rational(1, 2), x + 1)),
+            ("log_0.25 2", Rational(-1, 2)),
+            ("log_{√2} 8", 6),
+            ("log_√2 4", 4),
+            ("log_(a+1)(x)", logb(sym("a") + 1, x)),
+            ("log_{1/3}|x|", logb(Rational(1, 3), Abs(x))),
+            ("log₂8", 3),
+            ("log₁₀ x", logb(10, x)),
+            # powers of a logarithm to a base
+            ("log_2^2 x", logb(2, x) ** 2),
+            ("log_2²x", logb(2, x) ** 2),
+            ("log²_2 x", logb(2, x) ** 2),
+            ("log^2_2(x+1)", logb(2, x + 1) ** 2),
+            ("log_{1/2}^2 x", logb(Rational(1, 2), x) ** 2),
+            ("log_2^2 8", 9),
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(simplify(P(text) - expected), 0)
+
+    def test_preview(self):
+        self.assertEqual(preview("log_(1/2)(x) = 2", "eq"),
+                         {"ok": True, "tex": r"\log_{\frac{1}{2}} x = 2"})
+
+    def test_equation_answer(self):
+        # log_(1/2) x = 2 means x = (1/2)² = 1/4
+        from engine.core import run
+        import json
+        got = json.loads(run(json.dumps({"kind": "eq", "text": "log_(1/2)(x) = 2"})))
+        self.assertTrue(got["ok"], got)
+        self.assertIn(r"\frac{1}{4}", got["final"])
+
+
+class Degrees(unittest.TestCase):
+    """A degree sign means the value is in degrees: times π/180, on a number, a letter or a
+    bracket; minutes and seconds of arc count too."""
+
+    def test_readings(self):
+        cases = [
+            ("ημ(x°)", sin(pi * x / 180)),
+            ("ημx°", sin(pi * x / 180)),
+            ("ημ(2x°)", sin(pi * x / 90)),
+            ("ημ(2·x°)", sin(pi * x / 90)),
+            ("συν(x + 30°)", cos(x + pi / 6)),
+            ("x°", pi * x / 180),
+            ("θ°", pi * theta / 180),
+            ("(x+30)°", pi * (x + 30) / 180),
+            ("ημ(30)°", Rational(1, 2)),
+            ("ημ(x)°", sin(pi * x / 180)),
+            ("30°15'", Rational(121, 720) * pi),
+            ("30°15′", Rational(121, 720) * pi),
+            ("30° 15′ 36″", Rational(3026, 18000) * pi),
+            ("ημ30°15'", sin(Rational(121, 720) * pi)),
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(simplify(P(text) - expected), 0)
+                self.assertEqual(simplify(P(text, False).doit() - expected), 0)
+
+    def test_degrees_and_minutes_are_no_product(self):
+        # 30°15' once read as 30° times 15
+        self.assertNotEqual(P("30°15'"), Rational(5, 2) * pi)
+
+    def test_preview(self):
+        tex = r"\text{ημ}\left(\frac{\pi x}{180}\right) = \frac{1}{2}"
+        self.assertEqual(preview("ημ(x°) = 1/2", "eq"), {"ok": True, "tex": tex})
+
+    def test_equation_answer_in_degrees(self):
+        # ημ(x°) = 1/2: x = 360κ + 30 or x = 360κ + 150, in degrees
+        from engine.core import Out
+        from engine.equations.dispatch import solve_eq_core
+        sol = solve_eq_core(Out(), P("ημ(x°)"), Rational(1, 2), x, "gym")
+        self.assertEqual(sol.kind, "general")
+        (k,) = set().union(*(v.free_symbols for v in sol.vals))
+        self.assertEqual(k.name, "κ")
+        got = sorted(simplify(v.subs(k, 0)) for v in sol.vals)
+        self.assertEqual(got, [30, 150])
+        for v in sol.vals:
+            self.assertEqual(simplify(v.subs(k, 1) - v.subs(k, 0)), 360)
+
+    def test_unreadable(self):
+        for text in ("π°", "x°°"):
+            with self.subTest(text=text):
+                read_fails(self, text, texts.CANNOT_READ.format(text))
+
+
+class VulgarFractions(unittest.TestCase):
+    """½, ¼, ¾ … are fractions; after a whole number, a mixed number."""
+
+    def test_readings(self):
+        cases = [("½", Rational(1, 2)), ("¼x", x / 4), ("x½", x / 2), ("2½", Rational(5, 2)),
+                 ("3¾·4", 15), ("x^½", sqrt(x)), ("⅔+⅓", 1), ("1⅞", Rational(15, 8))]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(P(text), expected)
+                self.assertEqual(simplify(P(text, False).doit() - expected), 0)
+
+    def test_mixed_number_is_no_product(self):
+        self.assertEqual(preview("2½"), {"ok": True, "tex": r"2 + \frac{1}{2}"})
+
+
+class SignedDivision(unittest.TestCase):
+    """A division of signed numbers keeps each sign where it was written."""
+
+    def test_preview(self):
+        cases = [
+            ("(-12):(-4)", r"\frac{-12}{-4}"),
+            ("(-12)/(-4)", r"\frac{-12}{-4}"),
+            ("12:(-4)", r"\frac{12}{-4}"),
+            ("-x/(-4)", r"\frac{- x}{-4}"),
+            ("2-(-12):(-4)", r"2 - \frac{-12}{-4}"),
+            ("-x/4", r"-\frac{x}{4}"),
+        ]
+        for text, tex in cases:
+            with self.subTest(text=text):
+                self.assertEqual(preview(text), {"ok": True, "tex": tex})
+                self.assertEqual(P(text, False).doit(), P(text))
+
+
 class RelationSigns(unittest.TestCase):
     def test_typed_signs(self):
         cases = [
