@@ -207,6 +207,12 @@ class GrPrinter(LatexPrinter):
     def _print_EmptySet(self, expr):
         return r"\varnothing"
 
+    def _print_Pow(self, expr):
+        # a typed 1/1: the base printer writes 1 to a negative power as 1^{-1}
+        if expr.base is S.One and expr.exp is S.NegativeOne:
+            return r"\frac{1}{1}"
+        return super()._print_Pow(expr)
+
     # products
 
     def _prod(self, factors):
