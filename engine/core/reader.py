@@ -141,6 +141,14 @@ def _vulgar(m):
     return "(%s+%s)" % (m.group(1), frac) if m.group(1) else "(%s)" % frac
 
 
+def _percent(m):
+    """20% is the fraction 1/5."""
+    q = Fraction(_num(m.group(1))) / 100
+    if q.denominator == 1:
+        return "(%d)" % q.numerator
+    return "(%d/%d)" % (q.numerator, q.denominator)
+
+
 def _radians(q, of=""):
     """q degrees (a Fraction) of `of` (a letter or a bracket, else a number) as exact radians:
     30 → (1*pi/6), 2 of x → (pi*x/90)."""
@@ -510,6 +518,7 @@ def prep(text):
     s = re.sub(r"log\s*([₀-₉]+)", lambda m: "log_" + m.group(1).translate(_SUBSCRIPTS), s)
     s = _MINUTES.sub(_minutes, s)
     s = _VULGAR_RE.sub(_vulgar, s)
+    s = re.sub(r"(%s)\s*[%%\uff05]" % _NUM, _percent, s)
     for a, b in _CHARS:
         s = s.replace(a, b)
     s = s.replace(":", "/")

@@ -297,6 +297,9 @@ class StudentTyping(unittest.TestCase):
             ("|ημx|", r"\left|{\text{ημ}\,x}\right|"),
             ("ημx²", r"\text{ημ}\left(x^{2}\right)"),
             ("log_2|x|", r"\log_{2}\left(\left|{x}\right|\right)"),
+            # a typed 1/1 once printed as 1^{-1}
+            ("1/1", r"\frac{1}{1}"),
+            ("1/1+x", r"\frac{1}{1} + x"),
         ]
         for text, tex in cases:
             with self.subTest(text=text):
@@ -451,6 +454,21 @@ class VulgarFractions(unittest.TestCase):
 
     def test_mixed_number_is_no_product(self):
         self.assertEqual(preview("2½"), {"ok": True, "tex": r"2 + \frac{1}{2}"})
+
+
+class Percentages(unittest.TestCase):
+    def test_readings(self):
+        cases = [("10%", Rational(1, 10)), ("20%·150", 30), ("12,5%", Rational(1, 8)),
+                 ("100%", 1), ("0,5 %", Rational(1, 200)), ("x·15%", Rational(3, 20) * x)]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(P(text), expected)
+                self.assertEqual(simplify(P(text, False).doit() - expected), 0)
+
+    def test_no_number_before_the_sign(self):
+        for text in ("x%", "%"):
+            with self.subTest(text=text):
+                read_fails(self, text, texts.CANNOT_READ.format(text))
 
 
 class SignedDivision(unittest.TestCase):
