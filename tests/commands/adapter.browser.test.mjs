@@ -73,6 +73,12 @@ async function openApp(replies = {}, origin = "http://zelvo.localhost") {
   return { page, calls, close: () => context.close() };
 }
 
+// Adds a link with these properties (an `id` among them) to the page and clicks it as a user would.
+async function clickLink(page, props) {
+  await page.evaluate((p) => { document.body.appendChild(Object.assign(document.createElement("a"), p)); }, props);
+  await page.click("#" + props.id);
+}
+
 const dialogTexts = (page) => page.$$eval(".etd p", (ps) => ps.map((p) => p.textContent));
 const waitFor = async (fn, what) => {
   for (let i = 0; i < 100; i++) {
@@ -222,15 +228,7 @@ test("downloads go through save_file with the product extension", async () => {
     assert.equal(save.raw.toString(), "{\"k\":1}");
   }
   // A click the user makes on a data: download is caught as well.
-  await page.evaluate(() => {
-    const a = document.createElement("a");
-    a.id = "dl";
-    a.textContent = "λήψη";
-    a.href = "data:text/plain,hello";
-    a.download = "note.txt";
-    document.body.appendChild(a);
-  });
-  await page.click("#dl");
+  await clickLink(page, { id: "dl", textContent: "λήψη", href: "data:text/plain,hello", download: "note.txt" });
   const data = await waitFor(() => calls.find((c) => c.cmd === "save_file" && c.headers["x-file-name"] === "note.txt"), "data: download");
   assert.equal(data.raw.toString(), "hello");
   await close();
@@ -272,15 +270,7 @@ test("share is gone, the clipboard gets site addresses, no service worker regist
 test("new windows and web links go through open_page", async () => {
   const { page, calls, close } = await openApp({ opened_files: [200, []], open_page: [200, null] });
   assert.equal(await page.evaluate(() => window.open("help.html")), null);
-  await page.evaluate(() => {
-    const a = document.createElement("a");
-    a.id = "ext";
-    a.textContent = "site";
-    a.href = "https://e-tovrika.gr/efarmoges";
-    a.target = "_blank";
-    document.body.appendChild(a);
-  });
-  await page.click("#ext");
+  await clickLink(page, { id: "ext", textContent: "site", href: "https://e-tovrika.gr/efarmoges", target: "_blank" });
   await waitFor(() => calls.filter((c) => c.cmd === "open_page").length === 2, "two open_page calls");
   assert.deepEqual(calls.filter((c) => c.cmd === "open_page").map((c) => c.args.url),
     ["http://zelvo.localhost/help.html", "https://e-tovrika.gr/efarmoges"]);

@@ -7,17 +7,14 @@ answered through ZELVO_TEST_OPEN_PATH and ZELVO_TEST_SAVE_PATH.
 """
 import json
 import os
-import queue
-import shutil
-import subprocess
-import tempfile
-import threading
 import time
 import unittest
 
+from tests.lib import x11
+from tests.lib.program import EVENT, Program, ProgramTest
+
 BIN = os.environ.get("ZELVO_BIN", "build/src/zelvo")
 HARNESS = os.environ.get("ZELVO_COMMANDS_HARNESS", "build/tests/commands/zelvo_commands_harness")
-X11 = os.environ.get("ZELVO_X11_INPUT", "")
 
 # Waits for the engine, optionally acts, then reports the page as "driver <json>" once the
 # solution (or an error box) is there, or after `settle` ms when nothing comes.
@@ -52,88 +49,31 @@ DRIVER = r"""
 """
 
 
-class Program:
-    """A running program whose stderr lines are collected as they come."""
-
-    def __init__(self, argv, home, extra_env=None):
-        env = dict(os.environ)
-        env.update({
-            "ZELVO_TEST_EVENTS": "1",
-            "HOME": home,
-            "XDG_DATA_HOME": os.path.join(home, "data"),
-            "XDG_CACHE_HOME": os.path.join(home, "cache"),
-            "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        })
-        for name in ("ET_MCP", "ZELVO_TEST_OPEN_PATH", "ZELVO_TEST_SAVE_PATH", "ZELVO_TEST_SCRIPT"):
-            env.pop(name, None)
-        env.update(extra_env or {})
-        self.lines = []
-        self._new = queue.Queue()
-        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        self._reader = threading.Thread(target=self._read, daemon=True)
-        self._reader.start()
-
-    def _read(self):
-        for raw in self.proc.stderr:
-            line = raw.decode("utf-8", "replace").rstrip("\n")
-            self.lines.append(line)
-            self._new.put(line)
-
-    def wait_for(self, text, timeout):
-        deadline = time.monotonic() + timeout
-        seen = 0
-        while time.monotonic() < deadline:
-            for line in self.lines[seen:]:
-                if text in line:
-                    return line
-            seen = len(self.lines)
-            try:
-                self._new.get(timeout=0.2)
-            except queue.Empty:
-                if self.proc.poll() is not None and self._new.empty():
-                    break
-        raise AssertionError(f"no line with {text!r}; seen:\n" + "\n".join(self.lines[-40:]))
-
-    def report(self, timeout=120, index=0):
-        """The page as the driver reported it the `index`-th time."""
-        marker = "console log: driver "
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = [line for line in self.lines if marker in line]
-            if len(found) > index:
-                return json.loads(found[index].split(marker, 1)[1])
-            if self.proc.poll() is not None:
-                break
-            time.sleep(0.1)
-        raise AssertionError(f"no report {index}; seen:\n" + "\n".join(self.lines[-40:]))
-
-    def events(self, label, kind):
-        prefix = f"zelvo-test: {label} {kind} "
-        return [line[len(prefix):] for line in self.lines if line.startswith(prefix)]
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        self._reader.join(5)
-        self.proc.stderr.close()
-
+# A frame's script that tries to save through the command channel.
+FRAME_POST = ("<script>fetch('ipc://localhost/save_file',{method:'POST',mode:'no-cors',body:'x'})"
+              ".catch(()=>0)<\\/script>")
 
 EXERCISE = {"app": "zelvo", "v": 1, "name": "Εξίσωση: 2x+1=7", "h": "#/l1?k=eq&q=2x%2B1%3D7"}
 
 
-class WindowTest(unittest.TestCase):
+class DriverProgram(Program):
+    def report(self, timeout=120, index=0, window=None):
+        """The page as a driver (of `window`, or of any) reported it the `index`-th time."""
+        marker = "console log: driver "
+        if window:
+            marker = f"{EVENT}{window} {marker}"
+        line = self.wait_for(marker, timeout, index)
+        return json.loads(line.split(marker, 1)[1])
+
+
+class WindowTest(ProgramTest):
+    home_prefix = "zelvo-commands-"
+    program_class = DriverProgram
+
     def setUp(self):
-        self.home = tempfile.mkdtemp(prefix="zelvo-commands-")
+        super().setUp()
         self.files = os.path.join(self.home, "files")
         os.makedirs(self.files)
-        self.programs = []
-
-    def tearDown(self):
-        for program in self.programs:
-            program.stop()
-        shutil.rmtree(self.home, ignore_errors=True)
 
     def start(self, argv, act="() => null", settle=30000, env=None):
         script = os.path.join(self.home, f"driver{len(self.programs)}.js")
@@ -141,9 +81,7 @@ class WindowTest(unittest.TestCase):
             f.write(DRIVER % {"act": act, "settle": settle})
         extra = {"ZELVO_TEST_SCRIPT": script}
         extra.update(env or {})
-        program = Program(argv, self.home, extra)
-        self.programs.append(program)
-        return program
+        return super().start(argv, extra)
 
     def write(self, name, text):
         path = os.path.join(self.files, name)
@@ -191,13 +129,13 @@ class ExerciseFiles(WindowTest):
         dialog = second.events("main", "dialog")
         self.assertEqual(dialog, [f"open folder={self.home} filter=Άσκηση Zelvo: *.[zZ][eE][lL][vV][oO]"])
 
-    @unittest.skipUnless(X11, "no X input tool (tests/shell builds it)")
+    @unittest.skipUnless(x11.available(), "no X input tool (tests/shell builds it)")
     def test_ctrl_s_saves_and_ctrl_o_opens_as_the_menu_does(self):
         saved = os.path.join(self.files, "keys.zelvo")
         first = self.start([BIN], act="() => { location.hash = %s; return true; }" % json.dumps(EXERCISE["h"]),
                            env={"ZELVO_TEST_SAVE_PATH": saved})
         self.assert_solved(first.report())
-        keys = subprocess.run([X11, "key", "Zelvo", "ctrl+s"], capture_output=True, text=True, timeout=30)
+        keys = x11.x11("key", "Zelvo", "ctrl+s", timeout=30)
         self.assertEqual(keys.returncode, 0, keys.stderr)
         first.wait_for("zelvo-test: - menu save", 20)
         first.wait_for("zelvo-test: main dialog save name=", 20)
@@ -210,7 +148,7 @@ class ExerciseFiles(WindowTest):
 
         second = self.start([BIN], env={"ZELVO_TEST_OPEN_PATH": saved}, settle=1000)
         self.assertIsNone(second.report()["exans"])
-        keys = subprocess.run([X11, "key", "Zelvo", "ctrl+o"], capture_output=True, text=True, timeout=30)
+        keys = x11.x11("key", "Zelvo", "ctrl+o", timeout=30)
         self.assertEqual(keys.returncode, 0, keys.stderr)
         second.wait_for("zelvo-test: main dialog open folder=", 20)
         self.assert_solved(second.report(index=1))
@@ -279,9 +217,7 @@ class Guard(WindowTest):
             ? EtDesktop.invoke("opened_files", {}).then((r) => "answered " + JSON.stringify(r), (e) => "refused " + e)
             : EtDesktop.invoke("open_page", {url: location.href.split("#")[0] + %s}).then(() => "opened")""" %
                              json.dumps(EXERCISE["h"]))
-        marker = "zelvo-test: page-0 console log: driver "
-        line = program.wait_for(marker, 120)
-        page = json.loads(line.split(marker, 1)[1])
+        page = program.report(window="page-0")
         self.assertEqual(page["acted"], "answered []", page)
         self.assert_solved(page)
         self.assertEqual(program.events("page-0", "window-opened"), ["zelvo://localhost/index.html" + EXERCISE["h"]])
@@ -289,8 +225,6 @@ class Guard(WindowTest):
     def test_frames_inside_the_page_cannot_reach_the_channel(self):
         # The web view's address is the program's own while a frame runs: the frame must not load.
         stolen = os.path.join(self.files, "stolen.zelvo")
-        post = ("<script>fetch('ipc://localhost/save_file',{method:'POST',mode:'no-cors',body:'x'})"
-                ".catch(()=>0)<\\/script>")
         program = self.start([BIN], act="""() => {
             const srcdoc = document.createElement("iframe");
             srcdoc.setAttribute("sandbox", "allow-scripts");
@@ -298,7 +232,7 @@ class Guard(WindowTest):
             const data = document.createElement("iframe");
             data.src = "data:text/html," + encodeURIComponent("%(post)s");
             document.body.append(srcdoc, data);
-            return new Promise((r) => setTimeout(() => r(true), 2500)); }""" % {"post": post},
+            return new Promise((r) => setTimeout(() => r(true), 2500)); }""" % {"post": FRAME_POST},
                              settle=500, env={"ZELVO_TEST_SAVE_PATH": stolen})
         self.assertIs(program.report()["acted"], True)
         self.assertEqual(program.events("main", "dialog"), [])
@@ -309,14 +243,12 @@ class Guard(WindowTest):
         # The harness lets every navigation through, so the frame loads; the request's origin
         # still tells it from the page around it.
         stolen = os.path.join(self.files, "stolen.zelvo")
-        post = ("<script>fetch('ipc://localhost/save_file',{method:'POST',mode:'no-cors',body:'x'})"
-                ".catch(()=>0)<\\/script>")
         program = self.start([HARNESS], act="""() => {
             const f = document.createElement("iframe");
             f.setAttribute("sandbox", "allow-scripts");
             f.srcdoc = "%s";
             document.body.append(f);
-            return true; }""" % post, settle=500, env={"ZELVO_TEST_SAVE_PATH": stolen})
+            return true; }""" % FRAME_POST, settle=500, env={"ZELVO_TEST_SAVE_PATH": stolen})
         self.assertIs(program.report()["acted"], True)
         line = program.wait_for("harness-command main save_file ", 30)
         self.assertTrue(line.endswith(' 400 "not allowed"'), line)

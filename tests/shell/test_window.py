@@ -6,98 +6,18 @@ sent through XTest and WM_DELETE_WINDOW as a user would.
 """
 import json
 import os
-import queue
 import shutil
 import subprocess
 import tempfile
-import threading
 import time
 import unittest
 
+from tests.lib.program import ProgramTest
+from tests.lib.x11 import wait_window, x11
+
 BIN = os.environ.get("ZELVO_BIN", "build/src/zelvo")
 HARNESS = os.environ.get("ZELVO_HARNESS", "build/tests/shell/zelvo_shell_harness")
-X11 = os.environ.get("ZELVO_X11_INPUT", "build/tests/shell/zelvo_x11_input")
 SHOTS = os.environ.get("ZELVO_SHOT_DIR", os.path.join(tempfile.gettempdir(), "zelvo-shots"))
-
-
-class Program:
-    """A running program whose stderr lines are collected as they come."""
-
-    def __init__(self, argv, home, extra_env=None, display=True):
-        env = dict(os.environ)
-        env.update({
-            "ZELVO_TEST_EVENTS": "1",
-            "HOME": home,
-            "XDG_DATA_HOME": os.path.join(home, "data"),
-            "XDG_CACHE_HOME": os.path.join(home, "cache"),
-            "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        })
-        env.pop("ET_MCP", None)
-        if not display:
-            env.pop("DISPLAY", None)
-            env.pop("WAYLAND_DISPLAY", None)
-        env.update(extra_env or {})
-        self.lines = []
-        self._new = queue.Queue()
-        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        self._reader = threading.Thread(target=self._read, daemon=True)
-        self._reader.start()
-
-    def _read(self):
-        for raw in self.proc.stderr:
-            line = raw.decode("utf-8", "replace").rstrip("\n")
-            self.lines.append(line)
-            self._new.put(line)
-
-    def wait_for(self, text, timeout):
-        """Waits for a line containing `text`; returns it or fails with what was seen."""
-        deadline = time.monotonic() + timeout
-        for line in list(self.lines):
-            if text in line:
-                return line
-        while time.monotonic() < deadline:
-            try:
-                line = self._new.get(timeout=0.2)
-            except queue.Empty:
-                if self.proc.poll() is not None and self._new.empty():
-                    break
-                continue
-            if text in line:
-                return line
-        raise AssertionError(f"no line with {text!r}; seen:\n" + "\n".join(self.lines[-40:]))
-
-    def events(self, label, kind):
-        prefix = f"zelvo-test: {label} {kind} "
-        return [line[len(prefix):] for line in self.lines if line.startswith(prefix)]
-
-    def exit_code(self, timeout):
-        try:
-            return self.proc.wait(timeout)
-        finally:
-            self._reader.join(5)
-            self.proc.stderr.close()
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        self._reader.join(5)
-        self.proc.stderr.close()
-
-
-def x11(*args):
-    return subprocess.run([X11, *args], capture_output=True, text=True, timeout=20)
-
-
-def wait_window(title, present=True, timeout=15):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        titles = x11("list").stdout.splitlines()
-        if (title in titles) == present:
-            return titles
-        time.sleep(0.2)
-    raise AssertionError(f"window {title!r} {'missing' if present else 'still there'}")
 
 
 def screenshot(name):
@@ -107,20 +27,8 @@ def screenshot(name):
     return path
 
 
-class ShellTest(unittest.TestCase):
-    def setUp(self):
-        self.home = tempfile.mkdtemp(prefix="zelvo-shell-")
-        self.programs = []
-
-    def tearDown(self):
-        for program in self.programs:
-            program.stop()
-        shutil.rmtree(self.home, ignore_errors=True)
-
-    def start(self, argv, **kwargs):
-        program = Program(argv, self.home, **kwargs)
-        self.programs.append(program)
-        return program
+class ShellTest(ProgramTest):
+    home_prefix = "zelvo-shell-"
 
 
 class CommandChannel(ShellTest):
