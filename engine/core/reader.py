@@ -228,9 +228,11 @@ def _base(b):
 
 _LOG_ARG = r"(sqrt\([^()]*\)|sqrt\s*(?:%s|[%s](?![%s]))|(?:%s[%s]?|[%s])(?![%s])%s?)%s" % (
     _NUM, _SMALL, LT, _NUM, _SMALL, _SMALL, LT, _POWER, _ENDS)
-_LOG_POWER_FIRST = re.compile(r"log\s*\^\s*(\d+)\s*_\s*" + _BASE)
+# ^2, or ^(2) once braces are brackets
+_LOG_EXP = r"\^\s*(?P<po>\()?\s*(?P<n>\d+)\s*(?(po)\))"
+_LOG_POWER_FIRST = re.compile(r"log\s*" + _LOG_EXP + r"\s*_\s*" + _BASE)
 _LOG_ARG_RE = re.compile(_LOG_ARG)
-_LOG_B_POWER = re.compile(_LOG_B + r"\s*\^\s*(\d+)\s*")
+_LOG_B_POWER = re.compile(_LOG_B + r"\s*" + _LOG_EXP + r"\s*")
 
 
 def _bare_log_arg(a):
@@ -241,7 +243,7 @@ def _bare_log_arg(a):
 
 def _log_base_powers(s):
     """log_2^2 x and log^2_2 x → (LB(2, x))^2, the argument bracketed or bare."""
-    s = _LOG_POWER_FIRST.sub(r"log_\2^\1", s)
+    s = _LOG_POWER_FIRST.sub(lambda m: "log_%s^%s" % (m.group(3), m.group("n")), s)
     pos = 0
     for _ in range(len(s)):
         m = _LOG_B_POWER.search(s, pos)
@@ -257,7 +259,7 @@ def _log_base_powers(s):
         if not arg:
             pos = m.end()
             continue
-        new = "(LB(%s, %s))^%s" % (_base(m.group(1)), arg, m.group(2))
+        new = "(LB(%s, %s))^%s" % (_base(m.group(1)), arg, m.group("n"))
         s = s[:m.start()] + new + s[k:]
         pos = m.start() + len(new)
     return s

@@ -370,10 +370,19 @@ class LogarithmBases(unittest.TestCase):
             ("log^2_2(x+1)", logb(2, x + 1) ** 2),
             ("log_{1/2}^2 x", logb(Rational(1, 2), x) ** 2),
             ("log_2^2 8", 9),
+            ("log_{2}^{2} x", logb(2, x) ** 2),
+            ("log^{2}_{2}(x)", logb(2, x) ** 2),
+            ("log^2_{1/2} x", logb(Rational(1, 2), x) ** 2),
+            ("log_2²(x+1)", logb(2, x + 1) ** 2),
         ]
         for text, expected in cases:
             with self.subTest(text=text):
                 self.assertEqual(simplify(P(text) - expected), 0)
+
+    def test_unreadable(self):
+        for text in ("log_2^(2 x)", "log_()(x)", "log_2^2", "log_{1/2"):
+            with self.subTest(text=text):
+                read_fails(self, text, texts.CANNOT_READ.format(text))
 
     def test_preview(self):
         self.assertEqual(preview("log_(1/2)(x) = 2", "eq"),
