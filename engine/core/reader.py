@@ -113,8 +113,9 @@ def _brackets(s, text):
 
 
 _ROUND = str.maketrans("[]{}", "()()")
-# the index of a root written as in print: √[3]{x} is ∛x
-_ROOT_INDEX = re.compile(r"(√|ρίζα|ριζα)\s*\[\s*(\d+)\s*\]")
+# the index of a root written as in print, before the bracketed radicand: √[3]{x} is ∛x (and
+# √[3] alone the root of 3)
+_ROOT_INDEX = re.compile(r"(√|ρίζα|ριζα)\s*\[\s*(\d+)\s*\](?=\s*[{(])")
 _ROOTS_BY_INDEX = {"2": "√", "3": "∛", "4": "∜"}
 
 
