@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/compat.hpp"
 #include "platform/run_app.hpp"
@@ -65,10 +66,8 @@ gboolean load_failed_cb(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError
 
 void web_process_terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                gpointer data) {
-  std::string label = static_cast<gtk_app*>(data)->label_of(view);
-  shell::log("the web process of window " + label + " ended (" +
-             (reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory") + ")");
-  test_event(label, "web-process-ended", "");
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  static_cast<gtk_app*>(data)->web_process_ended(view, reason == WEBKIT_WEB_PROCESS_CRASHED);
 }
 
 void message_response_cb(GtkDialog* dialog, gint, gpointer) {
@@ -263,6 +262,22 @@ shell::result<void> gtk_app::open_window(const std::string& label, const std::st
   gtk_widget_grab_focus(GTK_WIDGET(view));
   test_event(label, "window-opened", url);
   return {};
+}
+
+// A crashed page is loaded again, as a browser would; a page that crashes again within a
+// minute stays down, so a crash at start cannot loop.
+void gtk_app::web_process_ended(WebKitWebView* view, bool crashed) {
+  std::string label = label_of(view);
+  shell::log("the web process of window " + label + " ended (" +
+             (crashed ? "crashed" : "out of memory") + ")");
+  test_event(label, "web-process-ended", "");
+  auto found = m_windows.find(label);
+  if (found == m_windows.end()) return;
+  gint64 now = g_get_monotonic_time();
+  gint64 last = std::exchange(found->second->last_crash, now);
+  if (last != 0 && now - last < 60 * G_USEC_PER_SEC) return;
+  shell::log("loading window " + label + " again");
+  webkit_web_view_reload(view);
 }
 
 void gtk_app::window_destroyed(GtkWidget* widget) {

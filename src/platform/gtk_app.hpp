@@ -53,6 +53,7 @@ class gtk_app final : public shell::app {
   bool decide_navigation(WebKitWebView* view, WebKitPolicyDecision* decision,
                          WebKitPolicyDecisionType type);
   void window_destroyed(GtkWidget* widget);
+  void web_process_ended(WebKitWebView* view, bool crashed);
 
  private:
   struct window {
@@ -62,6 +63,7 @@ class gtk_app final : public shell::app {
     GtkWidget* box{nullptr};
     GtkWidget* menubar{nullptr};
     GtkAccelGroup* accels{nullptr};
+    gint64 last_crash{0};  // monotonic microseconds of the last web process crash
   };
 
   void add_menubar(window& w);

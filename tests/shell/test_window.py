@@ -195,6 +195,28 @@ class RealProgram(ShellTest):
         profile = os.path.join(self.home, "data", "com.kwern.zelvo.desktop", "webview")
         self.assertTrue(os.path.isdir(profile), "the web view's profile is not persistent")
 
+    def test_a_crashed_page_is_loaded_again_once(self):
+        program = self.start([BIN])
+        program.wait_for("zelvo-test: main worker-ready", 180)
+
+        def kill_web_process():
+            children = subprocess.run(["pgrep", "-P", str(program.proc.pid), "-f", "WebKitWebProcess"],
+                                      capture_output=True, text=True).stdout.split()
+            self.assertEqual(len(children), 1, children)
+            os.kill(int(children[0]), 9)
+
+        kill_web_process()
+        program.wait_for("zelvo-test: main web-process-ended", 20)
+        program.wait_for("zelvo: loading window main again", 5)
+        program.wait_for("zelvo-test: main loaded zelvo://localhost/index.html", 60, index=1)
+        program.wait_for("zelvo-test: main worker-ready", 180, index=1)
+        # A second crash within a minute stays down instead of looping.
+        kill_web_process()
+        program.wait_for("zelvo-test: main web-process-ended", 20, index=1)
+        time.sleep(3)
+        self.assertEqual(len([l for l in program.lines if "loading window main again" in l]), 1)
+        self.assertEqual(len(program.events("main", "loaded")), 2)
+
     def test_bridge_mode_without_a_display_opens_no_window(self):
         program = self.start([BIN, "a.zelvo", "--mcp-bridge"], display=False)
         self.assertEqual(program.exit_code(30), 0)
