@@ -24,6 +24,7 @@ from sympy.parsing.sympy_parser import (convert_xor, implicit_multiplication_app
 
 from engine import run
 from engine.core import EV, P, lg, logb
+from tests.engine.eqcheck import _braced as braced
 
 TRANS = standard_transformations + (implicit_multiplication_application, convert_xor,
                                     rationalize)
@@ -43,15 +44,10 @@ def _group(s, i):
     """The content of the brace group starting at s[i] and the index after it."""
     if i >= len(s) or s[i] != "{":
         raise Unreadable(s)
-    depth = 0
-    for j in range(i, len(s)):
-        if s[j] == "{":
-            depth += 1
-        elif s[j] == "}":
-            depth -= 1
-            if depth == 0:
-                return s[i + 1:j], j + 1
-    raise Unreadable(s)
+    try:
+        return braced(s, i)
+    except ValueError:
+        raise Unreadable(s) from None
 
 
 def _left(s, i):
