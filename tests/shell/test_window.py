@@ -148,6 +148,9 @@ class CommandChannel(ShellTest):
         self.assertEqual(r["opened-again"]["body"], [])
         wait_window("Zelvo: Οδηγός χρήσης")
         x11("close", "Zelvo: Οδηγός χρήσης")
+        # one close at a time, as the other window test does: a close sent while the help
+        # window is still being torn down was seen to get lost
+        wait_window("Zelvo: Οδηγός χρήσης", present=False)
         x11("close", "Zelvo")
         self.assertEqual(program.exit_code(20), 0)
 
