@@ -45,8 +45,27 @@ def _num_part(t):
     return sp.Mul(*[f for f in sp.Mul.make_args(t) if f.is_number])
 
 
+# Constants a school book takes out like numbers: πr² + 2πr = πr(r + 2), ex + e = e(x + 1).
+CONSTANTS = (sp.pi, sp.E)
+
+
+def _constant_part(e):
+    """The product of the powers of π and e that divide every term's coefficient."""
+    coeffs = [_num_part(t).as_powers_dict() for t in terms_of(e)]
+    part = sp.Integer(1)
+    for k in CONSTANTS:
+        low = sp.sympify(min((d.get(k, 0) for d in coeffs), default=0))
+        if low.is_Integer and low > 0:
+            part *= k**low
+    return part
+
+
 def _content(e):
-    """(rational or root content, primitive part)."""
+    """(rational, root or constant content, primitive part)."""
+    k = _constant_part(e)
+    if k != 1:
+        c, prim = _content(sp.expand(e / k))
+        return c * k, prim
     r = _root_content(e)
     if r is not None:
         c, prim = sp.expand(e / r).primitive()

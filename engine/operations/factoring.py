@@ -6,6 +6,8 @@ product of the factors raised to their powers.
 Example: factor_full of 2x² − 3x + 1 gives (1, [(2x − 1, 1), (x − 1, 1)]).
 """
 
+import re
+
 import sympy as sp
 
 from engine.core import L, Out
@@ -129,7 +131,26 @@ def _show(consts, facs, disp=None):
             s += "^{" + str(k) + "}"
         parts.append(s)
     head = "-" if consts == -1 else ("" if consts == 1 else L(consts))
-    return head + "".join(parts)
+    return join_factors([head] + parts)
+
+
+_COMMAND_END = re.compile(r"\\[a-zA-Z]+$")
+
+
+def join_factors(parts):
+    """Printed factors side by side: a space after a command such as \\pi before a letter
+    (\\pi t, not \\pit), a dot before a digit (x\\cdot 2), nothing otherwise (2x(x + 1))."""
+    tex = ""
+    for p in parts:
+        if not p:
+            continue
+        if tex and tex != "-":
+            if p[0].isdigit():
+                tex += "\\cdot "
+            elif p[0].isalpha() and _COMMAND_END.search(tex):
+                tex += " "
+        tex += p
+    return tex
 
 
 def _value(const, facs):
