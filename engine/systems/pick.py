@@ -1,0 +1,176 @@
+"""Non-linear systems by substitution from an unknown of the first degree, and from an
+equation in one unknown.
+
+    x² + y² = 25; x - y = 1  ->  x = y + 1 from the 2nd, (y + 1)² + y² = 25,
+    y = 3 or y = -4: (4, 3), (-3, -4)
+"""
+import sympy as sp
+
+from engine.core import Fail, L, Lsum, chain, oterms, subs_show
+from engine.equations import IFF, _absorb, generic_eq
+from . import texts as T
+from .common import (KAPPA, nice_terms, show_subs, is_linear, numeric_ok, pairs_final, solve_for_str, sys_valid)
+
+KAPPA_TRIES = (0, 1, -2)
+
+
+def _deg(f, v):
+    try:
+        return sp.Poly(f, v).degree()
+    except sp.PolynomialError:   # not a polynomial in v
+        return None
+
+
+def _const(f, order):
+    return f.subs({v: 0 for v in order})
+
+
+def linear_pick(q):
+    """(equation index, unknown, expression) of the first unknown of the first degree."""
+    for only_linear in (True, False):
+        for i, f in enumerate(q.F):
+            if only_linear and not is_linear(f, q.order):
+                continue
+            for v in q.order:
+                if not f.has(v) or _deg(f, v) != 1:
+                    continue
+                got = sp.solve(f, v, dict=True)
+                if len(got) == 1 and not got[0][v].has(v):
+                    return i, v, sp.expand(got[0][v])
+    return None
+
+
+def _tol(pair):
+    return 1e-6 if any(sp.sympify(val).has(sp.Float) for val in pair.values()) else 1e-9
+
+
+def kappa_check(F, pairs):
+    """Each family at κ = 0, 1, -2: every difference within 1e-9 of zero."""
+    for p in pairs:
+        ks = set().union(*[sp.sympify(val).free_symbols for val in p.values()])
+        for k in KAPPA_TRIES:
+            at = {v: sp.sympify(val).subs({s: k for s in ks}) for v, val in p.items()}
+            if not numeric_ok(F, at, _tol(at)):
+                return False
+    return True
+
+
+class PickSubstitution:
+    name = "substitution from a first-degree unknown"
+
+    def applies(self, q):
+        return q.n == 2 and q.m == 2 and linear_pick(q) is not None
+
+    def solve(self, out, q, ctx):
+        i, v, expr = linear_pick(q)
+        k = 1 - i
+        w = q.order[1 - q.order.index(v)]
+        f = q.F[i]
+        c0 = _const(f, q.order)
+        out.s(T.PICK.format(n=i + 1, v=L(v)), solve_for_str(f - c0, -c0, v, expr))
+        g0 = q.F[k]
+        d0 = _const(g0, q.order)
+        g = sp.expand(g0.subs(v, expr))
+        gc = _const(g, (w,))
+        forms = [subs_show(g0 - d0, v, expr) + " = " + L(-d0),
+                 Lsum(oterms(sp.expand((g0 - d0).subs(v, expr)))) + " = " + L(-d0),
+                 L(g - gc) + " = " + L(-gc), L(g) + " = 0"]
+        out.s(T.PICK_PUT.format(n=k + 1), IFF.join(_dedup(forms)))
+        sol = self._one(ctx, g, w, q.level, out)
+        if sol.kind not in ("set",) or not sol.vals:
+            out.final = T.FIN_NONE if sol.kind in ("none", "set") else T.FIN_INFINITE
+            out.check = None
+            return out
+        pairs = []
+        for wv in sol.vals:
+            vv = sp.simplify(expr.subs(w, wv))
+            out.s(T.PICK_VALUE.format(w=L(w), val=L(wv),
+                                      chain=chain(L(v), show_subs(nice_terms(expr), {w: wv}), L(vv))),
+                  None, True)
+            pair = {v: vv, w: wv}
+            if not sys_valid(q.F, pair, _tol(pair)):
+                out.s(T.REJECT, None, True)
+                continue
+            pairs.append(pair)
+        if not pairs:
+            out.final, out.check = T.FIN_NONE, None
+            return out
+        out.final = pairs_final(q.order, pairs)
+        out.check = T.CHK_EACH if all(numeric_ok(q.F, p, _tol(p)) for p in pairs) else None
+        return out
+
+    def _one(self, ctx, g, w, level, out):
+        o = ctx.out()
+        try:
+            sol = ctx.solve_eq(o, g, sp.S.Zero, w, level)
+        except Fail:
+            sol = None
+        if sol is None or sol.kind not in ("set", "none"):
+            o = ctx.out()
+            sol = generic_eq(o, g, sp.S.Zero, w)
+        _absorb(out, o)
+        return sol
+
+
+def _dedup(forms):
+    kept = []
+    for fm in forms:
+        if not kept or kept[-1].replace(" ", "") != fm.replace(" ", ""):
+            kept.append(fm)
+    return kept
+
+
+class OneUnknownFirst:
+    name = "an equation in one unknown first"
+
+    def applies(self, q):
+        return q.n == 2 and q.m == 2
+
+    def solve(self, out, q, ctx):
+        for i in (0, 1):
+            f = q.F[i]
+            free = f.free_symbols & set(q.order)
+            if len(free) != 1:
+                continue
+            v = next(iter(free))
+            if _deg(f, v) is not None:
+                continue
+            k = 1 - i
+            w = q.order[1 - q.order.index(v)]
+            if _deg(q.F[k], w) != 1:
+                continue
+            c = -f.as_independent(v)[0]
+            o = ctx.out()
+            try:
+                sol = ctx.solve_eq(o, sp.expand(f + c), c, v, q.level)
+            except Fail:
+                continue
+            if o.cas or sol.kind not in ("set", "general") or not sol.vals:
+                continue
+            return self._go(out, q, ctx, i, k, v, w, f, c, o, sol)
+        return None
+
+    def _go(self, out, q, ctx, i, k, v, w, f, c, o, sol):
+        out.s(T.ONLY_ONE.format(n=i + 1, v=L(v)), L(sp.expand(f + c)) + " = " + L(c))
+        _absorb(out, o)
+        got = sp.solve(q.F[k], w, dict=True)
+        if len(got) != 1:
+            return None
+        expr = sp.expand(got[0][w])
+        out.s(T.SOLVE_FOR.format(n=k + 1, v=L(w)), L(w) + " = " + L(expr))
+        pairs = []
+        for vv in sol.vals:
+            wv = sp.simplify(expr.subs(v, vv))
+            shown = subs_show(expr, v, vv) if not sp.sympify(vv).free_symbols else None
+            out.s(T.FOR_VALUE.format(v=L(v), val=L(vv)), chain(L(w), shown, L(wv)), True)
+            pairs.append({v: vv, w: wv})
+        kappa = any(s.name == KAPPA for p in pairs for val in p.values()
+                    for s in sp.sympify(val).free_symbols)
+        out.final = T.FIN_OR.join(
+            "(" + ", ".join(L(u) for u in q.order) + r") = \left(" +
+            r",\; ".join(L(p[u]) for u in q.order) + r"\right)" for p in pairs)
+        if kappa:
+            out.final += T.FIN_KAPPA
+        ok = kappa_check(q.F, pairs)
+        out.check = (T.CHK_KAPPA if kappa else T.CHK_EACH) if ok else None
+        return out
