@@ -1,0 +1,74 @@
+"""The door of the kind `ineq`: read the inequality, route it, answer and check.
+
+    solve_ineq("2x - 3 < 5", "gym")    ->  steps ..., final "x < 4", a ✓ check
+    solve_ineq("1 < 2x + 1 <= 5", ...) ->  the two halves, their intersection 0 < x <= 2
+    solve_ineq("2x - 1 > 3; x <= 5")   ->  a system of inequalities
+"""
+import sympy as sp
+
+from engine.core import EV, Fail, LR, Out, P, pick_var, split_rel
+from . import texts as T
+from .dispatch import _ineq_core
+from .relations import RLX, SIGNS
+from .sets import _ineq_final
+from .verify import clauses_of, verdict
+
+LINE_BREAKS = ("\n", ";", "\u037e")
+
+
+def read(text):
+    """(members as typed, signs, unknown) of one inequality or chain."""
+    sides, signs = split_rel(text)
+    if not signs or any(s not in SIGNS for s in signs):
+        raise Fail(T.NOT_INEQ)
+    members = [P(s, evaluate=False) for s in sides]
+    x = pick_var(*members)
+    if x is None:
+        typed = set().union(*(m.free_symbols for m in members))
+        x = pick_var(sp.Add(*typed)) if typed else None
+    if x is None:
+        raise Fail(T.NO_UNKNOWN)
+    for m in members:
+        e = EV(m)
+        if e.has(sp.zoo, sp.nan) or (not e.has(x) and e.is_number and e.is_real is False):
+            raise Fail(T.UNDEFINED)
+    return members, signs, x
+
+
+def input_tex(members, signs):
+    tex = LR(members[0])
+    for s, m in zip(signs, members[1:]):
+        tex += " " + RLX[s] + " " + LR(m)
+    return tex
+
+
+def solve_ineq(text, level="gym"):
+    if isinstance(text, str) and any(c in text.strip() for c in LINE_BREAKS):
+        from .system import _ineq_system
+        return _ineq_system(text, level)
+    members, signs, x = read(text)
+    out = Out()
+    out.input = input_tex(members, signs)
+    if len(signs) > 1:
+        from .double import double_ineq
+        return double_ineq(out, members, signs, x, level)
+    rl, rr = members
+    params = sorted((EV(rl) - EV(rr)).free_symbols - {x}, key=lambda s: s.name)
+    if params:
+        out.note = T.PARAMS_NOTE.format(names=", ".join(p.name for p in params), x=LR(x))
+    ss = _ineq_core(out, rl, rr, signs[0], x, level)
+    out.final = _ineq_final(ss, x)
+    out.check = T.CHECK if judge(out, ss, members, signs, x, params) else None
+    out.sset, out.xvar = ss, x
+    return out
+
+
+def judge(out, ss, members, signs, x, params=()):
+    """True when the answer passed a real check; a refuted answer is never shown."""
+    if params:
+        return False
+    ok = verdict(ss, clauses_of(members, signs), x,
+                 exact=not getattr(out, "cas_set", False))
+    if ok is False:
+        raise Fail(T.NOT_SOLVED)
+    return ok is True

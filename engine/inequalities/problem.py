@@ -1,0 +1,79 @@
+"""One inequality as the methods see it, and what a method may call back."""
+import sympy as sp
+
+from engine.core import EV, Out
+from engine.equations import terms_of
+
+
+def typed_denominators(e, x):
+    """The denominators in x of a member as typed (before evaluation can cancel them)."""
+    out = []
+    for n in sp.preorder_traversal(e):
+        if (isinstance(n, sp.Pow) and n.exp.is_number and n.exp.is_negative
+                and n.base.has(x)):
+            out.append(EV(n.base))
+    return out
+
+
+class Ineq:
+    """rl op rr in the unknown x: members as typed (rl, rr), evaluated (lhs, rhs), f = lhs − rhs,
+    the terms as typed (lt, rt)."""
+
+    def __init__(self, rl, rr, op, x, level):
+        self.rl, self.rr, self.op, self.x, self.level = rl, rr, op, x, level
+        self.lhs, self.rhs = EV(sp.sympify(rl)), EV(sp.sympify(rr))
+        self.f = self.lhs - self.rhs
+        self.others = self.f.free_symbols - {x}
+        self.lt, self.rt = terms_of(rl), terms_of(rr)
+        self._den = None
+
+    @property
+    def has_den(self):
+        """Some term has x in its denominator, as evaluated or as typed."""
+        if self._den is None:
+            x = self.x
+            self._den = any(sp.fraction(sp.together(EV(t)))[1].has(x)
+                            or typed_denominators(t, x) for t in self.lt + self.rt)
+        return self._den
+
+    def polynomial(self):
+        """Numeric coefficients, no denominator in x, a polynomial in x."""
+        return not self.others and not self.has_den and sp.expand(self.f).is_polynomial(self.x)
+
+    def degree(self):
+        g = sp.expand(self.f)
+        return sp.degree(g, self.x) if g.has(self.x) else 0
+
+
+class Ctx:
+    """What a method may call: `sub` solves a side inequality on a scratch recorder and returns
+    (set, recorder); `recorder` makes a scratch recorder."""
+
+    def __init__(self, solve, level):
+        self._solve = solve
+        self.level = level
+
+    def recorder(self):
+        return Out()
+
+    def sub(self, rl, rr, op, x):
+        o = Out()
+        return self._solve(o, rl, rr, op, x, self.level), o
+
+
+def join_marks(out, o):
+    """Carries the algebra-system marks of a scratch recorder into out."""
+    out.cas = bool(out.cas or o.cas)
+    if getattr(o, "cas_set", False):
+        out.cas_set = True
+    return out
+
+
+def copy_sub(out, o):
+    """The steps of a scratch recorder, as sub-steps of out."""
+    for st in o.steps:
+        st = dict(st)
+        if "tab" not in st:
+            st["sub"] = True
+        out.steps.append(st)
+    join_marks(out, o)

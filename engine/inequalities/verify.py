@@ -1,0 +1,285 @@
+"""Checks of an answer: an exact comparison with the algebra system's own set, and sampling.
+
+A clause is (members, signs), the members evaluated and written with natural logarithms:
+1 < 2x + 1 <= 5 is ([1, 2x + 1, 5], ["<", "<="]); a condition x != 3 is ([x, 3], ["!="]).
+`verdict` is True when the answer passed, False when it is refuted, None when it could not be
+decided.
+"""
+import math
+
+import sympy as sp
+
+from engine.core import EV, to_ln
+from .relations import REL
+from .sets import _simp_set, boundary_points
+
+TOL = 1e-12
+ZERO = sp.Float("1e-20")
+GRID = [i / 7 + 0.0137 for i in range(-210, 211)]
+FAR = [-1000.0, -100.0, -40.0, 40.0, 100.0, 1000.0]
+NEAR = 1e-4
+CLOSE_GRID = [sp.Rational(i, 7) + sp.Rational(1, 1000) for i in range(-140, 141)]
+CLOSE_FAR = [sp.Integer(v) for v in (-1000, -100, -25, 25, 100, 1000)]
+
+
+def clauses_of(raws, ops):
+    return [([to_ln(EV(sp.sympify(r))) for r in raws], list(ops))]
+
+
+# --- the reference set ----------------------------------------------------------------------
+
+def _relation_set(a, op, b, x):
+    if op == "!=":
+        roots = sp.solveset(sp.Eq(a, b), x, sp.S.Reals)
+        return sp.Complement(sp.S.Reals, roots)
+    return sp.solveset(REL[op](a, b), x, sp.S.Reals)
+
+
+def reference_set(clauses, x):
+    """The algebra system's set of all clauses, or None when it has no closed form."""
+    sets = []
+    for members, ops in clauses:
+        for a, op, b in zip(members, ops, members[1:]):
+            try:
+                S = _relation_set(a, op, b, x)
+            except (NotImplementedError, ValueError, TypeError):
+                # solveset refuses some valid inequalities with these
+                return None
+            if S.has(sp.ConditionSet) or S.has(sp.ImageSet):
+                return None
+            sets.append(S)
+    return sp.Intersection(*sets) if len(sets) > 1 else sets[0]
+
+
+# --- membership ------------------------------------------------------------------------------
+
+def _float_parts(S):
+    """(intervals, points, removed points) as floats, or None for a set of another shape."""
+    f = lambda v: float(sp.N(v, 20))  # noqa: E731
+    if S == sp.S.EmptySet:
+        return [], [], []
+    if S == sp.S.Reals:
+        return [(-math.inf, math.inf, True, True)], [], []
+    if isinstance(S, sp.Interval):
+        return [(f(S.start), f(S.end), S.left_open, S.right_open)], [], []
+    if isinstance(S, sp.FiniteSet):
+        return [], [f(p) for p in S.args], []
+    if isinstance(S, sp.Union):
+        ivs, pts, rem = [], [], []
+        for a in S.args:
+            got = _float_parts(a)
+            if got is None or got[2]:
+                return None
+            ivs += got[0]
+            pts += got[1]
+        return ivs, pts, rem
+    if isinstance(S, sp.Complement) and isinstance(S.args[1], sp.FiniteSet):
+        got = _float_parts(S.args[0])
+        if got is None or got[2]:
+            return None
+        return got[0], got[1], [f(p) for p in S.args[1].args]
+    return None
+
+
+def _float_member(S):
+    parts = _float_parts(S)
+    if parts is None:
+        return lambda t: _exact_member(S, sp.Float(t)) is True
+    ivs, pts, rem = parts
+
+    def member(t):
+        if any(abs(t - r) <= TOL for r in rem):
+            return False
+        if any(abs(t - p) <= TOL for p in pts):
+            return True
+        for lo, hi, lopen, ropen in ivs:
+            if (lo < t or (not lopen and lo == t)) and (t < hi or (not ropen and t == hi)):
+                return True
+        return False
+    return member
+
+
+def _exact_member(S, p):
+    got = S.contains(p)
+    if got == sp.true:
+        return True
+    if got == sp.false:
+        return False
+    return None
+
+
+# --- truth of the clauses at a point --------------------------------------------------------
+
+def _float_holds(a, op, b):
+    if op == "<":
+        return a < b
+    if op == ">":
+        return a > b
+    if op == "<=":
+        return a <= b + TOL
+    if op == ">=":
+        return a >= b - TOL
+    return abs(a - b) > TOL
+
+
+def _truth_at_float(funcs, t):
+    """True/False at t; None when a value overflows (the point says nothing)."""
+    for fs, ops in funcs:
+        vals = []
+        for fn in fs:
+            try:
+                v = fn(t)
+            except (ValueError, ZeroDivisionError, TypeError):
+                return False
+            except OverflowError:
+                return None
+            if isinstance(v, complex):
+                if abs(v.imag) > TOL:
+                    return False
+                v = v.real
+            v = float(v)
+            if math.isnan(v):
+                return False
+            vals.append(v)
+        if not all(_float_holds(a, op, b) for a, op, b in zip(vals, ops, vals[1:])):
+            return False
+    return True
+
+
+def _exact_value(e, x, p):
+    v = e.subs(x, p)
+    if v.has(sp.zoo, sp.nan, sp.oo, sp.S.NegativeInfinity):
+        return None
+    n = sp.N(v, 30)
+    if not n.is_number:
+        return None
+    re_, im = n.as_real_imag()
+    if abs(im) > ZERO:
+        return None
+    return re_
+
+
+def _truth_at_exact(clauses, x, p):
+    for members, ops in clauses:
+        vals = [_exact_value(e, x, p) for e in members]
+        if any(v is None for v in vals):
+            return False
+        for a, op, b in zip(vals, ops, vals[1:]):
+            d = a - b
+            if abs(d) < ZERO:
+                d = 0
+            if op == "!=":
+                ok = d != 0
+            else:
+                ok = bool(REL[op](d, 0))
+            if not ok:
+                return False
+    return True
+
+
+def _lambdas(clauses, x):
+    funcs = []
+    for members, ops in clauses:
+        if any(e.free_symbols - {x} for e in members):
+            return None
+        fs = [sp.lambdify(x, e, "math") for e in members]
+        funcs.append((fs, ops))
+    return funcs
+
+
+def _ineq_sample(ss, clauses, x, extra=()):
+    """Sampling: the truth of the clauses at many points, and exactly at every end of the
+    answer (and of `extra`), must agree with membership in the answer."""
+    funcs = _lambdas(clauses, x)
+    if funcs is None:
+        return None
+    member = _float_member(ss)
+    ends = boundary_points(ss)
+    for p in extra:
+        if not any(p == q for q in ends):
+            ends.append(p)
+    pts = list(GRID) + FAR
+    for b in ends:
+        fb = float(sp.N(b, 20))
+        pts += [fb - NEAR, fb + NEAR]
+    for t in pts:
+        truth = _truth_at_float(funcs, t)
+        if truth is None:
+            continue
+        if truth != member(t):
+            return False
+    for b in ends:
+        inside = _exact_member(ss, b)
+        if inside is None:
+            continue
+        if _truth_at_exact(clauses, x, b) != inside:
+            return False
+    return True
+
+
+# --- comparing two sets ---------------------------------------------------------------------
+
+def _decided(D):
+    """Whether a set is plainly intervals and points with numeric ends."""
+    if D == sp.S.EmptySet or isinstance(D, sp.FiniteSet):
+        return all(p.is_number for p in getattr(D, "args", ()))
+    if isinstance(D, sp.Interval):
+        return D.start.is_number and D.end.is_number
+    if isinstance(D, sp.Union):
+        return all(_decided(a) for a in D.args)
+    return False
+
+
+def _thin(D):
+    """An interval so narrow that it may only be two writings of one number."""
+    pieces = D.args if isinstance(D, sp.Union) else (D,)
+    for a in pieces:
+        if isinstance(a, sp.Interval) and a.start.is_finite and a.end.is_finite:
+            if float(sp.N(a.end - a.start, 30)) < 1e-9:
+                return True
+    return False
+
+
+def _sets_close(A, B):
+    """Equal sets. False as soon as the exact difference is decided and not empty; sampling
+    (every end and isolated point of both sets, and points beyond +-20) only when the
+    difference cannot be decided."""
+    A, B = _simp_set(A), _simp_set(B)
+    if A == B:
+        return True
+    D = sp.Union(sp.Complement(A, B), sp.Complement(B, A))
+    if D == sp.S.EmptySet:
+        return True
+    if _decided(D) and not _thin(D):
+        return False
+    pts = list(CLOSE_GRID) + CLOSE_FAR
+    for p in boundary_points(A) + boundary_points(B):
+        pts.append(p)
+    for p in pts:
+        a, b = _exact_member(A, p), _exact_member(B, p)
+        if a is None or b is None:
+            return False
+        if a != b:
+            return False
+    return True
+
+
+# --- the verdict -----------------------------------------------------------------------------
+
+def verdict(ss, clauses, x, exact=True):
+    """True: the answer passed; False: it is refuted; None: undecided."""
+    ref = reference_set(clauses, x) if exact else None
+    extra = boundary_points(ref) if ref is not None else ()
+    sampled = _ineq_sample(ss, clauses, x, extra)
+    if sampled is False:
+        return False
+    if ref is None:
+        return sampled
+    if _sets_close(ss, ref):
+        return True
+    return None
+
+
+def _ineq_check(ss, raws, ops, x):
+    """The check of one inequality or chain as typed: True when it passed."""
+    return verdict(ss, clauses_of(raws, ops), x) is True
