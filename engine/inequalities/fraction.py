@@ -56,7 +56,7 @@ class Fraction:
         one = q.rhs == 0 and len(q.lt) == 1
         typed = [t for m in (q.rl, q.rr) for t in typed_denominators(m, x)]
         all_excl = _excluded_by(typed + [d], x)
-        out.s(T.FRAC_HEAD + ("" if one else T.FRAC_MOVE), None if one else _frac(n, d) + R)
+        out.s((T.FRAC_HEAD + ("" if one else T.FRAC_MOVE)).strip(), None if one else _frac(n, d) + R)
         if not one:
             G = sp.gcd(n, d)
             if G.has(x):
@@ -67,7 +67,7 @@ class Fraction:
                           _frac(n, d) + R + r", \quad " + _neq(x, cut))
         holes = [p for p in all_excl if p not in _excluded_by([d], x)]
         if holes and one:
-            out.s(T.FRAC_TYPED.format(cond=_neq(x, holes)))
+            out.s(T.FRAC_TYPED.format(cond=", ".join(L(x) + " = " + L(p) for p in holes)))
         if n == 0:
             true = holds(op, 0, 0)
             out.s(T.LIN_CONST.format(r=RLX[op], b="0") + (T.LIN_TRUE.format(x=L(x)) if true

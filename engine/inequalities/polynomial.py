@@ -20,7 +20,8 @@ class Polynomial:
         lt, rt = clear(out, q)
         g = move_left(out, lt, rt, op)
         const, facs = factor_full(out, g, x)
-        out.s(T.WRITTEN, _show(const, facs) + " " + RLX[op] + " 0")
+        if const != 1 or len(facs) > 1 or any(m > 1 for _f, m in facs):
+            out.s(T.WRITTEN, _show(const, facs) + " " + RLX[op] + " 0")
         return sign_table(out, facs, [], x, op, const)
 
 

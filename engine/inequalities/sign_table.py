@@ -175,7 +175,7 @@ def sign_table(out, num, den, x, rel, k=1, holes=()):
     tab = Table(num, den, x, k, holes)
     out.table(T.TABLE, tab.head(), tab.rows(), "sign")
     if tab.numeric:
-        out.note = T.NUMERIC_NOTE.format(roots=", ".join(pt_tex(p) for p in tab.numeric))
+        out.note = T.NUMERIC_NOTE.format(roots="; ".join(pt_tex(p) for p in tab.numeric))
     if rel not in T.WISH:
         return None
     out.s(_reading(tab, rel))
