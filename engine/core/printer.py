@@ -130,9 +130,11 @@ class GrPrinter(LatexPrinter):
 
     def _fn(self, name, e, exp=None):
         a = e.args[0]
+        # 2x and 3π follow the name bare; a written 2·5 keeps its brackets: log(2·5)
         simple = ((not a.args and not (a.is_Number and a.is_negative)) or a.func.__name__ == "Abs"
                   or (a.is_Mul and len(a.args) == 2 and a.args[0].is_Number
-                      and a.args[0].is_positive and not a.args[1].args))
+                      and a.args[0].is_positive and not a.args[1].args
+                      and not a.args[1].is_Number))
         text_name = name.startswith(r"\text")
         head = (r"\," if text_name else "") + name
         if exp is not None:
@@ -287,15 +289,20 @@ class GrPrinter(LatexPrinter):
         """Factors in their stored order; a factor that begins with a digit gets a dot before
         it (x·2, 3x·2), and so does one after a function of a bare argument (ημπ·x, not
         ημπ x); any other factor a space."""
-        tex, bare_fn = "", False
+        tex, bare_fn, prev = "", False, ""
         for i, term in enumerate(args):
             t = self._print(term)
             if self._needs_mul_brackets(term, first=(i == 0), last=(i == len(args) - 1)):
                 t = r"\left(%s\right)" % t
             if tex:
-                dot = _NUMBER_START.match(t) or (bare_fn and not _FUNCTION_START.match(t))
+                # a function of a number before another function, or two fractions side by
+                # side, read as one: log₂3·log₃8, (ln3/ln2)·(ln8/ln3)
+                dot = (_NUMBER_START.match(t) or (bare_fn and not _FUNCTION_START.match(t))
+                       or (bare_fn and prev[-1:].isdigit())
+                       or (prev.startswith(r"\frac") and t.startswith(r"\frac")))
                 tex += r" \cdot " if dot else " "
             tex += t
+            prev = t
             fn = term.base if term.is_Pow else term
             bare_fn = isinstance(fn, Function) and not t.endswith((r"\right)", r"\right|"))
         return tex

@@ -34,6 +34,7 @@ from .trig_simp import _trig_simp, trig
 from .num_trig import _num_trig, num_trig
 from .poly_div import _poly_div
 from .log_rules import log_rules
+from .num_logs import num_logs
 from .factor_route import factor
 
 # The factoring methods after the common factor, in the teacher's order.
@@ -62,7 +63,7 @@ def undefined(ctx):
 
 # The routes of an expression after it is read, in the teacher's order.
 ROUTES = [calculus, undefined, prime_factors, cancelling_letters, known_angles, num_trig,
-          angle_sums, base_logs, fraction_division, fraction_product, rationalise, numbers,
+          angle_sums, base_logs, num_logs, fraction_division, fraction_product, rationalise, numbers,
           factor, trig, log_rules, expand, identities, simplify]
 
 DIVISION_SIGNS = (":", "\uff1a", "÷")

@@ -7,7 +7,7 @@ import re
 
 import sympy as sp
 
-from engine.core import EV, L, LR, chain, logb, pw
+from engine.core import EV, L, LR, chain, lg, logb, pw
 from engine.core.wrap import _wrap
 
 from . import texts as T
@@ -28,6 +28,9 @@ def base_logs(ctx):
     if not ctx.numeric or raw.free_symbols or not raw.has(logb):
         return None
     nodes = _nodes(raw)
+    if any(isinstance(n, (lg, sp.log)) and not EV(n).is_Rational
+           for n in sp.preorder_traversal(raw)):
+        return None  # the properties of the logarithms come first: log 2 + log 5
     lines, values = [], []
     for n in nodes:
         b, a = EV(n.args[0]), EV(n.args[1])
@@ -35,6 +38,8 @@ def base_logs(ctx):
         if not k.is_Rational:
             return None
         arg = L(a) if (a.is_Integer and a > 0) else _wrap(a)
+        if a.is_Mul and not arg.startswith("\\left("):
+            arg = "\\left(" + arg + "\\right)"  # log₂(2√2), not log₂ 2√2
         lines.append(L(a) + " = " + pw(b) + "^{" + L(k) + "} \\;\\Rightarrow\\; \\log_{" + L(b)
                      + "} " + arg + " = " + L(k))
         values.append(k)

@@ -110,7 +110,10 @@ def n6(v):
     f = sp.N(v, 6)
     s = sp.latex(f, decimal_separator="comma") if f.is_real is not False else sp.latex(f)
     if "," in s and "e" not in s.lower():
-        s = s.rstrip("0").rstrip(",")
+        s = s.rstrip("0")
+        for comma in ("{,}", ","):
+            if s.endswith(comma):
+                s = s[:-len(comma)]
     return s
 
 

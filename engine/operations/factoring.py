@@ -131,6 +131,8 @@ def _show(consts, facs, disp=None):
             s += "^{" + str(k) + "}"
         parts.append(s)
     head = "-" if consts == -1 else ("" if consts == 1 else L(consts))
+    if head[-1:].isalpha() and parts[0][:1].isalpha():
+        head += " "  # the constant e before a letter: e x, not ex
     return join_factors([head] + parts)
 
 

@@ -497,7 +497,15 @@ def _check_factors(v, names):
             if not b.free_symbols or not b.is_polynomial(*b.free_symbols):
                 continue
             syms = sorted(b.free_symbols, key=str)
-            if not all(c.is_Rational for c in sp.Poly(b, *syms).coeffs()):
+            coeffs = sp.Poly(b, *syms).coeffs()
+            if len(coeffs) > 1:
+                for k in (sp.pi, sp.E):
+                    if all(c.as_powers_dict().get(k, 0) != 0 and
+                           sp.sympify(c.as_powers_dict().get(k, 0)).is_positive
+                           for c in coeffs):
+                        v.fault("factor %s still has the constant factor %s" % (
+                            sp.sstr(b), k))
+            if not all(c.is_Rational for c in coeffs):
                 continue
         except (AttributeError, TypeError, sp.PolynomialError):
             continue  # a logarithm read unevaluated: not a polynomial factor

@@ -5,6 +5,7 @@ import unittest
 import sympy as sp
 
 from engine.core import Out, P, X, run, sym
+from tests.engine.opsjudge import judge
 from engine.operations import (_cands, _merge, _show, delta_str, explain_factor, factor_full,
                                factor_steps)
 
@@ -83,6 +84,54 @@ class FactorFullTable(unittest.TestCase):
                 c, facs = factor_full(Out(), e, X)
                 _, ref = sp.factor_list(e)
                 self.assertGreaterEqual(sum(k for _, k in facs), sum(k for _, k in ref))
+
+
+def solve(text, op="factor"):
+    return json.loads(run(json.dumps({"kind": "expr", "text": text, "op": op})))
+
+
+class ConstantFactors(unittest.TestCase):
+    """π and e are taken out like numbers: the bracket left has rational coefficients."""
+
+    TABLE = [("πr^2+2πr", "\\pi r\\left(r + 2\\right)", "$\\pi r$"),
+             ("2πr^2+6πr", "2 \\pi r\\left(r + 3\\right)", "$2 \\pi r$"),
+             ("πx+π", "\\pi\\left(x + 1\\right)", "$\\pi$"),
+             ("ex+e", "e\\left(x + 1\\right)", "$e$"),
+             ("πx^2-π", "\\pi\\left(x - 1\\right)\\left(x + 1\\right)", "$\\pi$")]
+
+    def test_final_and_common_factor(self):
+        for text, tail, named in self.TABLE:
+            with self.subTest(text):
+                res = solve(text)
+                self.assertTrue(res["final"].endswith(" = " + tail), res["final"])
+                self.assertIn("Όλοι οι όροι έχουν τον παράγοντα " + named, texts_of(res))
+                self.assertFalse(res["cas"])
+                self.assertEqual(judge(text, "factor").faults, [])
+
+    def test_constant_of_the_form(self):
+        c, facs = factor_full(Out(), P("2πr^2+6πr"), sym("r"))
+        self.assertEqual(c, 2 * sp.pi)
+        self.assertEqual([f for f, _ in facs], [sym("r"), sym("r") + 3])
+
+
+class FactoredFormPrinting(unittest.TestCase):
+    def test_pieces_are_separated(self):
+        t = sym("t")
+        table = [((sp.pi, [(t, 1)]), "\\pi t"), ((2 * sp.pi, [(t, 2)]), "2 \\pi t^{2}"),
+                 ((sp.E, [(X, 1), (X + 1, 1)]), "e x\\left(x + 1\\right)"),
+                 ((sp.Integer(3), [(X, 1), (X - 2, 1)]), "3x\\left(x - 2\\right)"),
+                 ((sp.Integer(-1), [(X + 1, 2)]), "-\\left(x + 1\\right)^{2}")]
+        for (c, facs), tex in table:
+            with self.subTest(tex):
+                self.assertEqual(_show(c, facs), tex)
+
+    def test_fraction_over_pi_t(self):
+        res = solve("1/(πt)", "auto")
+        self.assertEqual(res["final"], "\\dfrac{1}{\\pi t}")
+
+
+def texts_of(res):
+    return " | ".join(st.get("t", "") for st in res["steps"])
 
 
 class CommonFactor(unittest.TestCase):

@@ -8,7 +8,8 @@ import sympy as sp
 
 from engine import run
 from tests.engine.opsgen import cases
-from tests.engine.opsjudge import Unreadable, Verdict, _check_steps, judge, read_tex
+from tests.engine.opsjudge import (Unreadable, Verdict, _check_factored, _check_steps, judge,
+                                   read_tex)
 
 UNDEFINED = "δεν ορίζεται"
 
@@ -53,6 +54,15 @@ class JudgeCatches(unittest.TestCase):
                                                "tab": tab}]})
         _check_steps(v, ["x"], None)
         self.assertTrue(v.faults)
+
+    def test_constant_left_inside_a_factor(self):
+        for tail, faults in (("r\\left(\\pi r + 2 \\pi\\right)", 1),
+                             ("\\pi r\\left(r + 2\\right)", 0)):
+            with self.subTest(tail):
+                v = Verdict("πr^2+2πr", "factor",
+                            {"final": "\\pi r^{2} + 2 \\pi r = " + tail})
+                _check_factored(v, ["r"])
+                self.assertEqual(len(v.faults), faults, v.faults)
 
     def test_reads_the_printer(self):
         table = [("\\text{ημ}\\left(\\frac{\\pi}{6}\\right)", sp.Rational(1, 2)),

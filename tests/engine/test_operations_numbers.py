@@ -8,6 +8,7 @@ import sympy as sp
 from engine.core import P, run
 from engine.operations import _num_atom, _num_passes
 from engine.operations.decimals import dec_tex
+from tests.engine.opsjudge import judge
 
 EXACT = "Υπολογίστηκε ακριβώς."
 
@@ -61,6 +62,59 @@ CASES = [
      "\\dfrac{\\sqrt{3} + 1}{1 - \\sqrt{3}\\cdot 1}",
      None),
 ]
+
+
+LOG_PRODUCT = "Λογάριθμοι με την ίδια βάση"
+LOG_POWER = "ως <b>εκθέτες</b>"
+LOG_DEF = "ορισμό του λογαρίθμου"
+CHANGE_BASE = "<b>αλλαγή βάσης</b>"
+
+# logarithms of numbers: input -> (value, a step text, a piece of its mathematics, final)
+LOG_CASES = [
+    ("log2+log5", 1, LOG_PRODUCT, "\\log 2 + \\log 5 = \\log\\left(2 \\cdot 5\\right) = "
+     "\\log 10", "\\log 2 + \\log 5 = 1"),
+    ("log2+log5", 1, LOG_DEF, "10 = 10^{1} \\;\\Rightarrow\\; \\log 10 = 1", None),
+    ("log_2(12)-log_2(3)", 2, LOG_PRODUCT, "\\log_{2}\\left(\\frac{12}{3}\\right) = "
+     "\\log_{2} 4", "\\log_{2} 12 - \\log_{2} 3 = 2"),
+    ("3log2+log125", 3, LOG_POWER, "3 \\log 2 + \\log 125 = \\log\\left(2^{3}\\right) + "
+     "\\log 125 = \\log 8 + \\log 125", "3 \\log 2 + \\log 125 = 3"),
+    ("3log2+log125", 3, LOG_PRODUCT, "= \\log 1000", None),
+    ("log_2(3)·log_3(8)", 3, CHANGE_BASE, "\\frac{\\ln 3}{\\ln 2} \\cdot \\frac{\\ln 8}{\\ln 3}"
+     " = \\frac{\\ln 8}{\\ln 2} = \\frac{3 \\ln 2}{\\ln 2} = 3",
+     "\\log_{2} 3 \\cdot \\log_{3} 8 = 3"),
+    ("10^(2log3)", 9, LOG_POWER, "10^{2 \\log 3} = 10^{\\log\\left(3^{2}\\right)} = "
+     "10^{\\log 9}", "10^{2 \\log 3} = 9"),
+    ("10^(2log3)", 9, "$α^{\\log_α θ} = θ$", "10^{\\log 9} = 9", None),
+    ("log8/log2", 3, CHANGE_BASE, "\\frac{3 \\ln 2}{\\ln 2} = 3", "\\frac{\\log 8}{\\log 2} = 3"),
+    ("log(20)+log(5)-1", 1, LOG_PRODUCT, "\\log 100 - 1", "\\log 20 + \\log 5 - 1 = 1"),
+    ("ln(e^3)+log100", 5, LOG_DEF, "\\log 100 = 2", "\\ln\\left(e^{3}\\right) + \\log 100 = 5"),
+    ("log2+log3", sp.log(6, 10), LOG_PRODUCT, "= \\log 6",
+     "\\log 2 + \\log 3 = \\log 6 \\approx 0{,}778151"),
+]
+
+
+class Logarithms(unittest.TestCase):
+    def test_worked_out_by_the_properties(self):
+        for text, val, step, math, final in LOG_CASES:
+            with self.subTest(text, step=step):
+                res = solve(text)
+                self.assertTrue(res["ok"], res)
+                self.assertIn(step, all_text(res))
+                self.assertIn(math, all_math(res))
+                if final is not None:
+                    self.assertEqual(res["final"], final)
+                self.assertEqual(res["check"], EXACT)
+                self.assertFalse(res["cas"])
+                self.assertEqual(judge(text).faults, [])
+                shown = res["final"].split(" = ")[-1].split(" \\approx ")[0]
+                if "log" not in shown:
+                    self.assertEqual(P(_plain(shown)), val)
+
+    def test_an_approximation_keeps_its_digits(self):
+        for text in ("log2+log3", "ln2+ln5", "log7", "√2", "log_2(3)"):
+            with self.subTest(text):
+                fin = solve(text)["final"]
+                self.assertRegex(fin, r"\\approx -?\d+(\{,\}\d+)?$", fin)
 
 
 class NumberTable(unittest.TestCase):
