@@ -203,7 +203,7 @@ def pairs_final(order, sols, sep=", "):
     """One answer as a tuple, several as a set of tuples."""
     if len(sols) == 1:
         return "(" + ", ".join(L(v) for v in order) + r") = \left(" + \
-            sep.join(L(s[v]) for v in order) + r"\right)"
+            sep.join(L(sols[0][v]) for v in order) + r"\right)"
     return "(" + ", ".join(L(v) for v in order) + r") \in \left\{" + ", ".join(
         r"\left(" + sep.join(L(s[v]) for v in order) + r"\right)" for s in sols) + r"\right\}"
 
@@ -323,6 +323,7 @@ def as_sub(out, o2):
         st["sub"] = True
         out.steps.append(st)
     out.cas = bool(out.cas or o2.cas)
+    add_note(out, o2.note)
 
 
 def numbers_text(ns):
@@ -384,3 +385,16 @@ def with_factor(c, e):
     if c == -1:
         return "-" + body
     return L(c) + body
+
+
+def join(out, o2):
+    """Appends the steps of o2 and keeps its note (a numerical search says so)."""
+    from engine.equations import _absorb
+    _absorb(out, o2)
+    add_note(out, o2.note)
+    return out
+
+
+def add_note(out, note):
+    if note and note not in (out.note or ""):
+        out.note = (out.note + " " if out.note else "") + note

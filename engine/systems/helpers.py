@@ -171,17 +171,38 @@ class HelperUnknowns:
         return out
 
     def _with_generals(self, out, q, values, generals, got, news):
+        generals = _own_parameters(generals)
         parts = []
         for v in q.order:
             if v in values:
                 parts.extend(L(v) + " = " + L(val) for val in values[v])
-        parts += [g.text for _v, g in generals]
-        out.final = ", ".join(parts)
-        members = [dict(zip([v for v, _ in generals], combo))
-                   for combo in itertools.product(*[g.vals for _v, g in generals])]
+        parts += [text for _v, text, _vals in generals]
+        names = [p for p in PARAMETERS[:len(generals)]]
+        out.final = ", ".join(parts) + r", \quad " + ", ".join(names) + r" \in \mathbb{Z}"
+        members = [dict(zip([v for v, _t, _vals in generals], combo))
+                   for combo in itertools.product(*[vals for _v, _t, vals in generals])]
         pairs = [{**m, **dict(zip(values, combo))} for m in members
                  for combo in itertools.product(*values.values())]
         ok = kappa_check(q.F, pairs)
         names = ", ".join("$" + L(u) + "$" for u in news)
         out.check = T.CHK_HELPERS.format(names=names) if ok else None
         return out
+
+
+PARAMETERS = ("κ", "λ")
+_TAIL = r", \quad κ \in \mathbb{Z}"
+
+
+def _own_parameters(generals):
+    """Each unknown's families get their own integer parameter: κ, then λ."""
+    out = []
+    for j, (v, sol) in enumerate(generals):
+        text = sol.text[:-len(_TAIL)] if sol.text.endswith(_TAIL) else sol.text
+        vals = list(sol.vals)
+        if j:
+            k_old = [s for val in vals for s in val.free_symbols if s.name == "κ"]
+            new = sp.Symbol(PARAMETERS[j], integer=True)
+            vals = [val.xreplace({k: new for k in k_old}) for val in vals]
+            text = text.replace("κ", PARAMETERS[j])
+        out.append((v, text, vals))
+    return out

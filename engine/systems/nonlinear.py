@@ -2,9 +2,8 @@
 non-linear methods in order (square substitution, one equation in one unknown,
 substitution from a first-degree unknown, the algebra system).
 """
-from engine.equations import _absorb
 from . import texts as T
-from .common import nonlinear_numbers, numbers_text
+from .common import join, nonlinear_numbers, numbers_text
 
 
 class NonLinear:
@@ -27,7 +26,7 @@ class NonLinear:
             got = method.solve(o, q, ctx)
             if got is None:
                 continue
-            _absorb(out, o)
+            join(out, o)
             out.final, out.check = o.final, o.check
             return out
         return None

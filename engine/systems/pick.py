@@ -7,9 +7,10 @@ equation in one unknown.
 import sympy as sp
 
 from engine.core import Fail, L, Lsum, chain, oterms, subs_show
-from engine.equations import IFF, _absorb, generic_eq
+from engine.equations import IFF, generic_eq
 from . import texts as T
-from .common import (KAPPA, nice_terms, show_subs, is_linear, numeric_ok, pairs_final, solve_for_str, sys_valid)
+from .common import (KAPPA, Ln, is_linear, join, nice_terms, numeric_ok, pairs_final, show_subs,
+                     solve_for_str, sys_valid)
 
 KAPPA_TRIES = (0, 1, -2)
 
@@ -22,7 +23,8 @@ def _deg(f, v):
 
 
 def _const(f, order):
-    return f.subs({v: 0 for v in order})
+    """The part of f free of the unknowns."""
+    return sp.expand(f).as_independent(*order, as_Add=True)[0]
 
 
 def linear_pick(q):
@@ -72,7 +74,7 @@ class PickSubstitution:
         d0 = _const(g0, q.order)
         g = sp.expand(g0.subs(v, expr))
         gc = _const(g, (w,))
-        forms = [subs_show(g0 - d0, v, expr) + " = " + L(-d0),
+        forms = [subs_show(g0 - d0, v, Ln(expr)) + " = " + L(-d0),
                  Lsum(oterms(sp.expand((g0 - d0).subs(v, expr)))) + " = " + L(-d0),
                  L(g - gc) + " = " + L(-gc), L(g) + " = 0"]
         out.s(T.PICK_PUT.format(n=k + 1), IFF.join(_dedup(forms)))
@@ -108,7 +110,7 @@ class PickSubstitution:
         if sol is None or sol.kind not in ("set", "none"):
             o = ctx.out()
             sol = generic_eq(o, g, sp.S.Zero, w)
-        _absorb(out, o)
+        join(out, o)
         return sol
 
 
@@ -152,7 +154,7 @@ class OneUnknownFirst:
 
     def _go(self, out, q, ctx, i, k, v, w, f, c, o, sol):
         out.s(T.ONLY_ONE.format(n=i + 1, v=L(v)), L(sp.expand(f + c)) + " = " + L(c))
-        _absorb(out, o)
+        join(out, o)
         got = sp.solve(q.F[k], w, dict=True)
         if len(got) != 1:
             return None

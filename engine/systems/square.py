@@ -8,7 +8,7 @@ import sympy as sp
 from engine.core import L, Lsum, chain, oterms
 from engine.equations import iff_join
 from . import texts as T
-from .common import Ln, nice_terms, pairs_final, satisfies, show_subs
+from .common import Ln, join, nice_terms, pairs_final, satisfies, show_subs
 
 
 def _poly_deg(e, v):
@@ -19,7 +19,8 @@ def _poly_deg(e, v):
 
 
 def _const(f, order):
-    return f.subs({v: 0 for v in order})
+    """The part of f free of the unknowns."""
+    return sp.expand(f).as_independent(*order, as_Add=True)[0]
 
 
 class SquareSubstitution:
@@ -62,7 +63,7 @@ class SquareSubstitution:
         out.s(T.SQ_SOLVE.format(v=L(v), v2=L(v2), n=i + 1),
               iff_join(L(q.F[i] - c0) + " = " + L(-c0), L(v2) + " = " + Ln(expr)))
         g = G[k]
-        d0 = _const(g.subs(Tq, 0), (w,))
+        d0 = _const(g, (w, Tq))
         pieces = []
         for t in oterms(sp.expand(g - d0)):
             if t.has(Tq):
@@ -83,7 +84,7 @@ class SquareSubstitution:
         sol = ctx.solve_eq(o, H, sp.S.Zero, w, q.level)
         if sol.kind not in ("set", "none"):
             return None
-        _absorb_steps(out, o)
+        join(out, o)
         pairs = []
         for wv in (sol.vals if sol.kind == "set" else []):
             s2 = sp.simplify(expr.subs(w, wv))
@@ -108,8 +109,3 @@ class SquareSubstitution:
         out.final = pairs_final(q.order, pairs)
         out.check = T.CHK_EACH
         return out
-
-
-def _absorb_steps(out, o):
-    from engine.equations import _absorb
-    _absorb(out, o)
