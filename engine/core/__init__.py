@@ -19,7 +19,9 @@ Exports (import them from `engine.core`):
   `pick_var(*exprs, prefer="x")`, `preview(text, kind)`, `TRANS`, `RELS`, `LETTERS`, `GREEK`,
   `LT`, `sym(name)` (the reader's real variable), `X` (the real x).
 - Logarithms: `lg(a)`, `logb(b, a)` (base first), `to_ln(e)`, `from_ln(e)`,
-  `safe_expand_log(e, domain=None)` -> (expression, abs_added).
+  `safe_expand_log(e, domain=None)` -> (expression, abs_added), `log_value(e)` (the rational
+  value of a number written with logarithms, or None: log2 + log5 -> 1).
+- Time: `engine.core.budget` (`limit(seconds)`, `check()`, `Timeout`).
 - Greek texts of the core: module `engine.core.texts`.
 
 Variables from the reader are real symbols: build them with `sym("x")`, never with a plain
@@ -28,7 +30,7 @@ Variables from the reader are real symbols: build them with `sym("x")`, never wi
 from html import escape as esc
 
 from .entry import SOLVERS, run, solver
-from .logs import from_ln, lg, logb, safe_expand_log, to_ln
+from .logs import from_ln, lg, log_value, logb, safe_expand_log, to_ln
 from .printer import (EV, GRF, GrPrinter, L, LR, Lsum, M, _P, _PR, chain, oterms, pr, pw,
                       subs_show, tidy)
 from .reader import P, RELS, TRANS, pick_var, prep, preview, split_rel
@@ -40,5 +42,5 @@ __all__ = [
     "_FLON", "_formula_letters", "GrPrinter", "_P", "_PR", "GRF", "L", "LR", "M", "pw", "pr",
     "Lsum", "oterms", "chain", "subs_show", "tidy", "EV", "esc", "prep", "P", "split_rel",
     "pick_var", "preview", "TRANS", "RELS", "LETTERS", "GREEK", "LT", "sym", "X", "lg", "logb",
-    "to_ln", "from_ln", "safe_expand_log",
+    "to_ln", "from_ln", "safe_expand_log", "log_value",
 ]

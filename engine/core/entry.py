@@ -4,8 +4,9 @@ import importlib.util
 import json
 
 from . import records, texts
+from .budget import Timeout, limit
 from .reader import MAX_LEN, preview
-from .records import KINDS, Fail
+from .records import KINDS, LEVELS, Fail
 
 _ROOT = __name__.split(".")[0]
 
@@ -25,6 +26,18 @@ SOLVERS = {
 
 # A system or a whole request may hold several pieces the reader reads one by one.
 MAX_TEXT = 4 * MAX_LEN
+# The time a request may take natively before it is stopped, and the size of what it may
+# answer: a final longer than this is no answer a student can read.
+REQUEST_SECONDS = 8.0
+MAX_FINAL = 4000
+MAX_RESULT = 300000
+
+# The fields with a fixed set of values: field -> (kinds that read it, values, its failure).
+CHOICES = {
+    "level": (None, tuple(LEVELS), texts.UNKNOWN_LEVEL),
+    "op": (("expr",), ("auto", "factor", "simplify"), texts.UNKNOWN_OP),
+    "method": (("sys",), ("auto", "sub", "elim", "det"), texts.UNKNOWN_METHOD),
+}
 
 
 def solver(kind):
@@ -43,14 +56,34 @@ def _solve(q, kind, text):
         raise Fail(texts.TEXT_NOT_TEXT)
     if len(text) > MAX_TEXT:
         raise Fail(texts.TOO_LONG.format(MAX_TEXT))
+    _check_choices(q, kind)
     fn = solver(kind)
     if fn is None:
         raise Fail(texts.NOT_YET.format(KINDS[kind]))
     args = [q.get(field, default) for field, default in SOLVERS[kind][2]]
     out = fn(*args)
+    if isinstance(out.final, str) and len(out.final) > MAX_FINAL:
+        raise Fail(texts.TOO_LARGE)
     given = getattr(out, "input", None)
-    return json.dumps(out.dump({"input": given if given is not None else ""}),
-                      ensure_ascii=False)
+    js = json.dumps(out.dump({"input": given if given is not None else ""}),
+                    ensure_ascii=False)
+    if len(js) > MAX_RESULT:
+        raise Fail(texts.TOO_LARGE)
+    return js
+
+
+def _check_choices(q, kind):
+    """A level, operation or method that is not one of its values (or not a text)."""
+    for field, (kinds, values, failure) in CHOICES.items():
+        if kinds is not None and kind not in kinds:
+            continue
+        if field in q and not (isinstance(q[field], str) and q[field] in values):
+            raise Fail(failure)
+
+
+def _too_many_digits(err):
+    # Python refuses to print integers of thousands of digits
+    return isinstance(err, ValueError) and "integer string conversion" in str(err)
 
 
 def _failure(text, debug=None):
@@ -69,12 +102,18 @@ def run(js):
     text = q.get("text", "")
     records._FLON[0] = isinstance(text, str) and any(c in text for c in "αβγ")
     try:
-        if kind == "preview":
-            return json.dumps(preview(text, q.get("of", "expr")), ensure_ascii=True)
-        return _solve(q, kind if isinstance(kind, str) else None, text)
+        with limit(REQUEST_SECONDS):
+            if kind == "preview":
+                return json.dumps(preview(text, q.get("of", "expr")), ensure_ascii=True)
+            return _solve(q, kind if isinstance(kind, str) else None, text)
+        return _failure(texts.TOO_SLOW)
     except Fail as f:
         return _failure(f.text)
+    except Timeout:
+        return _failure(texts.TOO_SLOW)
     except RecursionError:
         return _failure(texts.TOO_COMPLEX)
     except Exception as err:
+        if _too_many_digits(err):
+            return _failure(texts.TOO_BIG)
         return _failure(texts.BUG.format(type(err).__name__), repr(err)[:300])

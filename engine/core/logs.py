@@ -2,8 +2,8 @@
 import math
 from fractions import Fraction
 
-from sympy import (Abs, EmptySet, Function, Integer, Mul, Rational, Reals, S, expand_log, log,
-                   nsimplify, sympify)
+from sympy import (Abs, Add, EmptySet, Function, Integer, Mul, Rational, Reals, S, cancel, exp,
+                   expand_log, log, nsimplify, sympify, together)
 from sympy.core.numbers import Float
 
 _LN10 = log(10)
@@ -202,3 +202,46 @@ def safe_expand_log(e, domain=None):
 
 
 __all__ = ["lg", "logb", "to_ln", "from_ln", "safe_expand_log"]
+
+
+_FACTOR_MAX = 10 ** 12   # integers whose logarithm is split into primes
+
+
+def _prime_logs(e):
+    """ln(p/q) of a rational as a sum over its primes: ln 12 = 2 ln 2 + ln 3."""
+    def split(n):
+        a = n.args[0]
+        if not (a.is_Rational and a.is_positive) or max(a.p, a.q) > _FACTOR_MAX:
+            return log(a)
+        from sympy import factorint
+        parts = [k * log(p) for p, k in factorint(a.p).items()]
+        parts += [-k * log(p) for p, k in factorint(a.q).items()]
+        return Add(*parts)
+    return e.replace(lambda n: isinstance(n, log) and n.args[0].is_Rational, split)
+
+
+def _in_exponents(e):
+    """b^(k·ln a/ln b) as e^(...): the exponent's logarithms can then cancel."""
+    return e.replace(lambda n: n.is_Pow and n.base.is_positive and n.base.is_number
+                     and n.exp.has(log) and not n.exp.free_symbols,
+                     lambda n: exp(n.exp * log(n.base)))
+
+
+def log_value(e):
+    """The rational value of a number written with logarithms: log2 + log5 → 1,
+    log_2(12) − log_2(3) → 2, log_2(3)·log_3(8) → 3, 10^(2log3) → 9; None when it has none
+    (or none is found). The value is checked at 50 digits."""
+    e = sympify(e)
+    if e.free_symbols or not e.has(log, lg, logb):
+        return None
+    try:
+        r = _prime_logs(_in_exponents(to_ln(e)))
+        r = r.replace(lambda n: isinstance(n, exp), lambda n: exp(cancel(n.args[0])))
+        v = cancel(together(r))
+        if not v.is_Rational:
+            return None
+        if abs(e.evalf(50) - v) > Float("1e-30", 50) * max(1, abs(v)):
+            return None
+        return v
+    except Exception:
+        return None

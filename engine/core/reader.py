@@ -29,8 +29,12 @@ MAX_LEN = 500   # characters of one piece of text the reader reads
 # Nesting of brackets, powers and signs. Deeper trees overflow the stack of the runtime in the
 # page's worker, which then dies instead of raising RecursionError.
 MAX_DEPTH = 30
-MAX_DIGITS = 20000     # digits of a number the reader lets through
+MAX_DIGITS = 4000      # digits of a number the reader lets through (Python prints 4300)
 MAX_EXP_DIGITS = 4     # digits of a numeric exponent
+MAX_FUNC_DEPTH = 4     # functions inside functions: ln(ln(ln(ln x)))
+MAX_TOWER = 2          # powers with the unknown in the exponent inside such powers: x^x^x
+MAX_SUM_POWER = 100    # a power of a sum is expanded: (x+1)^100
+_NESTING_FUNCS = (acos, asin, atan, cos, cot, exp, log, lg, logb, sin, tan)
 
 _ROOTS = ("sqrt", "cbrt", "qtrt")      # √, ∛, ∜
 _RT = "|".join(_ROOTS)
@@ -666,6 +670,30 @@ def _magnitude(e):
     return None
 
 
+def _shape(e):
+    """Fail for trees the solvers take exponential time on: functions nested too deep, towers
+    of powers with letters in the exponents, big powers of sums. Returns (function depth,
+    tower height)."""
+    depth = tower = 0
+    for a in e.args:
+        d, t = _shape(a)
+        depth, tower = max(depth, d), max(tower, t)
+    if isinstance(e, _NESTING_FUNCS):
+        depth += 1
+        if depth > MAX_FUNC_DEPTH:
+            raise Fail(texts.TOO_COMPLEX)
+    if e.is_Pow:
+        base, ex = e.args
+        if ex.free_symbols:
+            tower = _shape(ex)[1] + 1
+            if tower > MAX_TOWER:
+                raise Fail(texts.TOO_COMPLEX)
+        elif (ex.is_Number and abs(ex) > MAX_SUM_POWER and base.free_symbols
+              and base.has(Add)):
+            raise Fail(texts.BIG_POWER.format(MAX_SUM_POWER))
+    return depth, tower
+
+
 class _AsWritten(EvaluateFalseTransformer):
     """The unevaluated reading, with a written minus kept: −(x − 4) stays −1·(x − 4) and
     −(−3) stays −1·(−3); a minus before a number is still that negative number."""
@@ -727,6 +755,7 @@ def P(text, evaluate=True):
     # read as written first, to refuse numbers too big to evaluate before evaluating them
     e = _expression(_parse(s, text, False), text)
     _magnitude(e)
+    _shape(e)
     if evaluate:
         e = _expression(_parse(s, text, True), text)
     else:

@@ -5,7 +5,8 @@
 """
 import sympy as sp
 
-from engine.core import EV, Fail, L, LR, Out, P, pick_var, split_rel, to_ln
+from engine.core import EV, Fail, L, LR, Out, P, lg, log_value, logb, pick_var, split_rel, to_ln
+from engine.core.budget import limit
 from . import texts as T
 from .common import Sol, scratch
 from .dispatch import solve_eq_core
@@ -16,6 +17,8 @@ from .fallback import _samples
 from .verify import _bad_points, defined_at, domain_set, is_real_value
 
 INEQ = ("<", ">", "<=", ">=")
+REFUTE_SECONDS = 1.5   # the search for a wrong answer by sampling
+ZERO_SECONDS = 1.0     # the proof that an equality of numbers holds
 PARAM_TRIES = ("param_quad", "param_frac", "param_abs")
 
 
@@ -34,18 +37,22 @@ def solve_eq(text, level="gym"):
         x = pick_var(sp.Add(*typed)) if typed else None
     out = Out()
     out.input = LR(left) + " = " + LR(right)
-    le, re_ = EV(left), EV(right)
     if x is None:
-        return _no_unknown(out, le, re_)
+        return _no_unknown(out, EV(left), EV(right))
+    left, right = _number_logs(out, left, right, x)
+    le, re_ = EV(left), EV(right)
     for side in (le, re_):
         if side.has(sp.zoo, sp.nan) or (not side.has(x) and not is_real_value(side)):
             raise Fail(T.UNDEFINED)
     params = sorted((le - re_).free_symbols - {x}, key=lambda s: s.name)
     if params:
-        out.note = T.PARAMS_NOTE.format(names=", ".join(p.name for p in params), x=LR(x))
+        note = T.PARAM_NOTE if len(params) == 1 else T.PARAMS_NOTE
+        out.note = note.format(names=", ".join(p.name for p in params), x=LR(x))
         done = _param_solvers(out, left, right, x, params, level)
         if done is not None:
             return done
+        # no solver of parameters took it: an answer without the discussion of the cases
+        out.note += " " + (T.NO_CASES if len(params) == 1 else T.NO_CASES_MANY)
     try:
         sol = None
         shift = family("_trig_shift")
@@ -65,11 +72,36 @@ def solve_eq(text, level="gym"):
         raise Fail(T.NOT_EXACT)
     sol = _domain_guard(out, sol, x, (left, right))
     out.final, out.check = _final_eq(sol, x, le, re_, raw=(left, right))
-    if refuted(sol, x, le, re_, raw=(left, right)):
+    wrong = False
+    with limit(REFUTE_SECONDS):
+        wrong = refuted(sol, x, le, re_, raw=(left, right))
+    if wrong:
         raise Fail(T.NOT_SOLVED)
     if not out.check:
         out.check = getattr(out, "_chk", None)
     return out
+
+
+def _number_logs(out, left, right, x):
+    """Logarithms of numbers worked out first: log2 + log5 = x is x = 1. Each side's terms
+    free of the unknown that hold logarithms are one group; a group with a rational value
+    is replaced by it, in the place of its first term."""
+    sides, shown = [], []
+    for side in (left, right):
+        terms = list(side.args) if isinstance(side, sp.Add) else [side]
+        group = [t for t in terms if not t.has(x) and t.has(sp.log, lg, logb)]
+        value = log_value(sp.Add(*[EV(t) for t in group])) if group else None
+        if value is None:
+            sides.append(side)
+            continue
+        shown.append(LR(sp.Add(*group, evaluate=False)) + " = " + L(value))
+        first = terms.index(group[0])
+        rest = [value if i == first else t for i, t in enumerate(terms)
+                if i == first or t not in group]
+        sides.append(rest[0] if len(rest) == 1 else sp.Add(*rest, evaluate=False))
+    if shown:
+        out.s(T.NUMBER_LOGS, r", \qquad ".join(shown))
+    return sides[0], sides[1]
 
 
 def _domain_guard(out, sol, x, raw):
@@ -81,7 +113,9 @@ def _domain_guard(out, sol, x, raw):
             out.s(T.GUARD_REJECT.format(x=L(x), v=L(v)))
         if bad:
             keep = [v for v in sol.vals if v not in bad]
-            return Sol(keep, approx=sol.approx) if keep else Sol(kind="none")
+            new = Sol(keep, approx=sol.approx) if keep else Sol(kind="none")
+            new.partial = getattr(sol, "partial", False)
+            return new
         return sol
     if sol.kind in ("all", "allbut"):
         region = _region(out, sol, x, sides)
@@ -118,12 +152,31 @@ def _region(out, sol, x, sides):
 def _no_unknown(out, le, re_):
     if not (is_real_value(le) and is_real_value(re_)):
         raise Fail(T.UNDEFINED)
-    d = sp.simplify(le - re_)
-    holds = d == 0 or (d.equals(0) is True)
+    d = le - re_
+    value = log_value(d)
+    if value is not None:
+        holds = value == 0
+    else:
+        holds = _zero(d)
+        if holds is None:
+            raise Fail(T.NOT_SOLVED)
     out.s(T.NO_UNKNOWN_TRUE if holds else T.NO_UNKNOWN_FALSE)
     out.final = T.FINAL_TRUE if holds else T.FINAL_FALSE
     out.check = T.EXACT
     return out
+
+
+def _zero(d):
+    """Whether the number d is 0: a difference at 50 digits says no; yes needs the algebra
+    system's proof (None when neither is found in time)."""
+    n = sp.N(d, 50)
+    if n.is_number and abs(complex(n)) > 1e-40:
+        return False
+    with limit(ZERO_SECONDS):
+        d = sp.simplify(d)
+        if d == 0 or d.equals(0) is True:
+            return True
+    return None
 
 
 def _param_solvers(out, left, right, x, params, level):

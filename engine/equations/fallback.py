@@ -9,13 +9,17 @@ an obvious root with monotonicity); otherwise the answer is marked `cas`.
 import sympy as sp
 
 from engine.core import Fail, L, chain, subs_show, to_ln
+from engine.core.budget import check, limit
 from . import texts as T
 from .common import Sol, _absorb, trial
 from .final import dec
 from .registry import family
-from .verify import defined_at, maybe_real, real_solutions
+from .verify import as_number, defined_at, maybe_real, real_solutions
 
 NSOLVE_STARTS = (-5, -2, -1, -0.3, 0.5, 1, 2, 5)
+NSOLVE_SECONDS = 0.3   # one start of Newton's method
+NROOTS_SECONDS = 2.0   # all of them
+SIMPLIFY_SECONDS = 0.5
 XX_MAX = 7
 SCAN_MAX = 12
 
@@ -131,10 +135,10 @@ def _kappa():
 def _from_set(s, x):
     X = L(x)
     if isinstance(s, sp.FiniteSet):
-        vals = sorted(s, key=lambda v: float(sp.re(sp.N(v))))
-        if any(v.has(sp.CRootOf) for v in vals):
-            return Sol([sp.Float(sp.N(v, 12), 8) if v.has(sp.CRootOf) else v for v in vals],
-                       approx=True)
+        vals = sorted((as_number(v) for v in s), key=lambda v: float(sp.re(sp.N(v))))
+        if any(v.has(sp.CRootOf, sp.Float) for v in vals):
+            return Sol([sp.Float(sp.N(v, 12), 8) if v.has(sp.CRootOf, sp.Float) else v
+                        for v in vals], approx=True)
         return Sol(vals) if vals else Sol(kind="none")
     if s == sp.S.EmptySet:
         return Sol(kind="none")
@@ -203,6 +207,7 @@ def _scan_starts(f, x):
     grid = sorted([-m for m in mags] + [0.0] + mags)
     starts, prev = [], None
     for g in grid:
+        check()
         try:
             v = complex(fn(g))
         except Exception:
@@ -219,25 +224,35 @@ def _scan_starts(f, x):
 
 def _nroots(f, x, sides):
     found = []
-    for g in list(NSOLVE_STARTS) + _scan_starts(f, x):
+    with limit(NROOTS_SECONDS):
+        for g in list(NSOLVE_STARTS) + _scan_starts(f, x):
+            _nroot(f, x, sides, g, found)
+    return _cluster(found)
+
+
+def _nroot(f, x, sides, g, found):
+    """The root Newton finds from g, if any, into found (each start gets a little time)."""
+    r = None
+    with limit(NSOLVE_SECONDS):
         try:
             r = sp.nsolve(f, x, g, solver="illinois") if isinstance(g, tuple) \
                 else sp.nsolve(f, x, g)
         except Exception:
-            continue
-        r = sp.N(r, 20)
-        re_, im_ = r.as_real_imag()
-        if abs(float(im_)) >= 1e-12:
-            continue
-        v = round(float(re_), 10)
-        if not defined_at(sides + (f,), x, sp.Float(v, 15)):
-            continue
-        try:
-            size = abs(complex(sp.N(f.subs(x, sp.Float(v, 15)))))
-        except Exception:
-            continue
-        found.append((v, size))
-    return _cluster(found)
+            r = None
+    if r is None:
+        return
+    r = sp.N(r, 20)
+    re_, im_ = r.as_real_imag()
+    if abs(float(im_)) >= 1e-12:
+        return
+    v = round(float(re_), 10)
+    if not defined_at(sides + (f,), x, sp.Float(v, 15)):
+        return
+    try:
+        size = abs(complex(sp.N(f.subs(x, sp.Float(v, 15)))))
+    except Exception:
+        return
+    found.append((v, size))
 
 
 def _cluster(found):
@@ -259,22 +274,58 @@ def _numeric(out, f, x, lhs, sides):
     if not roots:
         raise Fail(T.NOT_SOLVED)
     exact = []
-    fs = sp.simplify(f)
+    fs = f
+    with limit(SIMPLIFY_SECONDS):
+        fs = sp.simplify(f)
     for r in roots:
         exact.append(_exact_root(fs, x, r))
     out.note = (out.note + " " if getattr(out, "note", None) else "") + T.NUM_NOTE
     X = L(x)
+    no_method = _no_method(f, x)
     if all(q is not None for q in exact):
         lines = []
         for q in exact:
             val = sp.simplify(lhs.subs(x, q))
             lines.append(X + " = " + L(q) + r": \;\; " + chain(subs_show(lhs, x, q), L(val)))
-        out.s(T.NUM_EXACT, r", \quad ".join(lines))
-        return Sol(exact)
+        out.s(T.NUM_EXACT if no_method else T.NUM_EXACT_SEARCH, r", \quad ".join(lines))
+        return _partial(Sol(exact))
     vals = [q if q is not None else sp.Float(_polish(f, x, r), 8) for q, r in zip(exact, roots)]
-    out.s(T.NUM_APPROX, r", \quad ".join(
+    out.s(T.NUM_APPROX if no_method else T.NUM_APPROX_SEARCH, r", \quad ".join(
         X + (r" \approx " + dec(v, 8) if v.has(sp.Float) else " = " + L(v)) for v in vals))
-    return Sol(vals, approx=True)
+    return _partial(Sol(vals, approx=True))
+
+
+def _partial(sol):
+    """Roots found by a numerical search: there may be others, so the check gets no ✓."""
+    sol.partial = True
+    return sol
+
+
+_TRANSCENDENTAL = (sp.exp, sp.log, sp.sin, sp.cos, sp.tan, sp.cot)
+
+
+def _kind_of(n, x):
+    if isinstance(n, sp.Pow) and n.exp.has(x):
+        return sp.exp
+    for k in _TRANSCENDENTAL:
+        if isinstance(n, k):
+            return sp.sin if k in (sp.sin, sp.cos, sp.tan, sp.cot) else k
+    return None
+
+
+def _no_method(f, x):
+    """The unknown stands both inside a transcendental function and outside it (e^x = 3 - x),
+    or inside functions of two kinds (ln x = e^-x): no algebraic method solves that. An
+    equation whose unknown is only inside logarithms, or a polynomial, has one."""
+    kinds, tops = set(), {}
+    for n in sp.preorder_traversal(f):
+        k = _kind_of(n, x) if isinstance(n, sp.Expr) and n.has(x) else None
+        if k is not None:
+            kinds.add(k)
+            tops[n] = sp.Dummy()
+    if not kinds:
+        return False
+    return len(kinds) > 1 or f.xreplace(tops).has(x)
 
 
 def _exact_root(fs, x, r):
@@ -283,8 +334,17 @@ def _exact_root(fs, x, r):
     exact test decides."""
     for tol in (1e-9, 1e-6):
         q = sp.nsimplify(sp.Float(r, 15), tolerance=tol, rational=True)
+        if not (q.is_Rational and q.q <= 12):
+            continue
         try:
-            if q.is_Rational and q.q <= 12 and sp.simplify(fs.subs(x, q)) == 0:
+            d = fs.subs(x, q)
+            n = sp.N(d, 50)
+            if n.is_number and abs(complex(n)) > 1e-30:
+                continue  # not even close: no simplification needed
+            zero = False
+            with limit(SIMPLIFY_SECONDS):
+                zero = sp.simplify(d) == 0
+            if zero:
                 return q
         except Exception:
             continue

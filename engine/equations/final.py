@@ -12,9 +12,10 @@ import mpmath
 import sympy as sp
 
 from engine.core import EV, L, to_ln
+from engine.core.budget import limit
 from . import texts as T
-from .verify import (SAMPLES as PARAM_SAMPLES, covers, defined_at, is_real_value, maybe_real,
-                     numeric, real_solutions, sampled_roots, same_finite, sides_agree)
+from .verify import (covers, defined_at, is_real_value, maybe_real, numeric, real_solutions,
+                     sampled_roots, same_finite, sides_agree)
 
 KAPPA_TRIES = (0, 1, -2)
 
@@ -66,92 +67,39 @@ def _family_ok(vals, x, f, sides):
     return True, bool(ks)
 
 
-def _params_cover(vals, f, x):
-    """At sample values of the parameters the answer is the whole real solution set."""
-    params = sorted(f.free_symbols - {x}, key=lambda s: s.name)
-    if _singular(vals, params):
-        return False
-    subs = [{p: PARAM_SAMPLES[(i + j) % len(PARAM_SAMPLES)] for j, p in enumerate(params)}
-            for i in range(len(PARAM_SAMPLES))]
-    special = _special_values(f, x, params)
-    if special is None:
-        return False
-    subs += special
-    good = 0
-    for sub in subs:
-        ref = real_solutions(f.subs(sub), x)
-        if not (isinstance(ref, sp.FiniteSet) or ref == sp.S.EmptySet):
-            return False
-        here = []
-        for v in vals:
-            w = sp.simplify(v.subs(sub))
-            if w.has(sp.zoo, sp.nan):
-                return False
-            if is_real_value(w) and defined_at(f.subs(sub), x, w):
-                here.append(w)
-        uniq = []
-        for w in here:
-            if not any(sp.simplify(w - u) == 0 for u in uniq):
-                uniq.append(w)
-        if not same_finite(uniq, ref):
-            return False
-        good += 1
-    return good >= 2
-
-
-def _special_values(f, x, params):
-    """Parameter values where the leading coefficient in x vanishes (a x = a at
-    a = 0): extra samples, or None when they cannot be listed."""
-    try:
-        lc = sp.Poly(sp.fraction(sp.together(f))[0], x).LC()
-    except Exception:
-        return []
-    if not lc.free_symbols:
-        return []
-    if len(params) != 1:
-        return None
-    try:
-        zs = sp.solveset(lc, params[0], sp.S.Reals)
-    except Exception:
-        return None
-    if zs == sp.S.EmptySet:
-        return []
-    if not isinstance(zs, sp.FiniteSet):
-        return None
-    return [{params[0]: z} for z in zs]
-
-
-def _singular(vals, params):
-    """Some value of the answer is undefined for a real value of a parameter."""
-    for v in vals:
-        dens = [sp.fraction(sp.together(v))[1]]
-        dens += [n.base for n in sp.preorder_traversal(v)
-                 if isinstance(n, sp.Pow) and n.exp.is_number and n.exp.is_negative]
-        for d in dens:
-            for p in params:
-                if not d.has(p):
-                    continue
-                try:
-                    zs = sp.solveset(d, p, sp.S.Reals)
-                except Exception:
-                    return True
-                if zs != sp.S.EmptySet:
-                    return True
-    return False
-
-
 def _is_irrational_real(v):
     return (v.is_number and not v.is_Rational and not v.has(sp.Float)
             and is_real_value(v))
 
 
+CHECK_SECONDS = 2.0   # the whole verification of one answer
+
+
 def _final_eq(sol, x, lhs, rhs, raw=None):
-    """raw: the sides as typed; their domain counts where evaluation cancelled it."""
+    """raw: the sides as typed; their domain counts where evaluation cancelled it.
+
+    The check runs within a time limit: one that does not end in time gives no check
+    text. With parameters there is no check either: their cases are not discussed, and a
+    value such as ±√a holds only for some of them."""
     if raw is not None:
         lhs, rhs = to_ln(raw[0]), to_ln(raw[1])
     else:
         lhs, rhs = to_ln(lhs), to_ln(rhs)
     f = sp.sympify(EV(lhs - rhs))
+    final, verify = _answer(sol, x, lhs, rhs, f)
+    if f.free_symbols - {x}:
+        return final, None
+    chk = None
+    with limit(CHECK_SECONDS):
+        chk = verify()
+    if chk and getattr(sol, "partial", False):
+        # a numerical search may have missed roots: the values hold, no ✓ for the set
+        chk = T.CHK_FOUND
+    return final, chk
+
+
+def _answer(sol, x, lhs, rhs, f):
+    """The answer's LaTeX, and the function that gives its check text (or None)."""
     X = L(x)
     kind = sol.kind
     if kind == "allbut" and not sol.vals:
@@ -160,22 +108,26 @@ def _final_eq(sol, x, lhs, rhs, raw=None):
     if kind == "set":
         vals = [v for v in vals if maybe_real(v)]
     if kind == "none" or (kind == "set" and not vals):
-        ref = _reference(f, x, (lhs, rhs))
-        return T.FIN_NONE, (T.CHK_NONE if ref is not None and ref == sp.S.EmptySet else None)
+        def verify():
+            ref = _reference(f, x, (lhs, rhs))
+            return T.CHK_NONE if ref is not None and ref == sp.S.EmptySet else None
+        return T.FIN_NONE, verify
     if kind == "all":
-        ref = _reference(f, x, (lhs, rhs))
-        ok = ref is not None and ref == sp.S.Reals
-        return T.FIN_ALL.format(x=X), (T.CHK_ALL.format(name=x.name) if ok else None)
+        def verify():
+            ref = _reference(f, x, (lhs, rhs))
+            ok = ref is not None and ref == sp.S.Reals
+            return T.CHK_ALL.format(name=x.name) if ok else None
+        return T.FIN_ALL.format(x=X), verify
     if kind == "allbut":
-        ref = _reference(f, x, (lhs, rhs))
-        final = T.FIN_ALLBUT.format(x=X, vals=", ".join(L(v) for v in vals))
-        return final, (T.CHK_ALLBUT if _allbut_ok(ref, vals) else None)
+        def verify():
+            ref = _reference(f, x, (lhs, rhs))
+            return T.CHK_ALLBUT if _allbut_ok(ref, vals) else None
+        return T.FIN_ALLBUT.format(x=X, vals=", ".join(L(v) for v in vals)), verify
     if kind == "general":
-        ok, with_k = _family_ok(vals, x, f, (lhs, rhs))
-        # with parameters the families hold only where their values exist (|a| <= 1 ...)
-        ok = ok and not (f.free_symbols - {x})
-        text = sol.text or (X + r" \in " + L(sp.FiniteSet(*vals)))
-        return text, ((T.CHK_FAMILY_K if with_k else T.CHK_FAMILY) if ok else None)
+        def verify():
+            ok, with_k = _family_ok(vals, x, f, (lhs, rhs))
+            return (T.CHK_FAMILY_K if with_k else T.CHK_FAMILY) if ok else None
+        return sol.text or (X + r" \in " + L(sp.FiniteSet(*vals))), verify
     if sol.approx:
         return _final_approx(vals, x, lhs, rhs)
     return _final_set(vals, x, lhs, rhs, f)
@@ -199,8 +151,11 @@ def _final_approx(vals, x, lhs, rhs):
             parts.append(X + r" \approx " + dec(v, 5))
         else:
             parts.append(X + " = " + L(v))
-    ok = all(sides_agree(lhs, rhs, x, v) for v in vals)
-    return r", \quad ".join(parts), (T.CHK_APPROX if ok else None)
+
+    def verify():
+        ok = all(sides_agree(lhs, rhs, x, v) for v in vals)
+        return T.CHK_APPROX if ok else None
+    return r", \quad ".join(parts), verify
 
 
 def _final_set(vals, x, lhs, rhs, f):
@@ -213,17 +168,15 @@ def _final_set(vals, x, lhs, rhs, f):
     if irr and len(vals) <= 4:
         final += (r" \quad\left(" + ", ".join(r"\approx " + dec(v, 5) for v in irr)
                   + r"\right)")
-    ok = all(sides_agree(lhs, rhs, x, v) for v in vals)
-    if ok:
-        if f.free_symbols - {x}:
-            ok = _params_cover(vals, f, x)
-        else:
-            ref = _reference(f, x, (lhs, rhs))
-            if isinstance(ref, sp.FiniteSet) and not same_finite(vals, ref):
-                ok = False
-    if not ok:
-        return final, None
-    return final, (T.CHK_ONE if len(vals) == 1 else T.CHK_MANY)
+
+    def verify():
+        if not all(sides_agree(lhs, rhs, x, v) for v in vals):
+            return None
+        ref = _reference(f, x, (lhs, rhs))
+        if isinstance(ref, sp.FiniteSet) and not same_finite(vals, ref):
+            return None
+        return T.CHK_ONE if len(vals) == 1 else T.CHK_MANY
+    return final, verify
 
 
 PERIODIC_SCAN = tuple(i / 16 for i in range(-320, 321))

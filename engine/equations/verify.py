@@ -8,6 +8,8 @@ it returns is filtered by the real domain of the equation.
 """
 import sympy as sp
 
+from engine.core.budget import check, limit
+
 TOL = sp.Float("1e-12")
 
 
@@ -135,13 +137,41 @@ def _rational_poly_roots(poly):
     """Real roots factor by factor: radicals where they are real, else CRootOf."""
     out = []
     for fac, _ in poly.factor_list()[1]:
-        if fac.degree() <= 4:
+        if fac.degree() <= 2 or _radical_form(fac):
             rs = sp.roots(fac)
-            if rs and sum(rs.values()) == fac.degree() and not any(r.has(sp.I) for r in rs):
-                out.extend(r for r in rs if r.is_real is not False)
+            if rs and sum(rs.values()) == fac.degree():
+                # the real ones: x^3 = 2 has one, written without i
+                out.extend(r for r in rs if not r.has(sp.I) and r.is_real is not False)
                 continue
         out.extend(sp.real_roots(fac))
     return sorted(set(out), key=lambda r: float(sp.N(r)))
+
+
+def _radical_form(fac):
+    """x^n = c and the biquadratic: roots of degree 3 and more in school radicals. Other
+    factors without a rational root get numbers, never Cardano's formulas."""
+    terms = fac.terms()
+    if len(terms) == 2:
+        return True
+    return fac.degree() == 4 and all(m[0] % 2 == 0 for m, _ in terms)
+
+
+SOLVESET_SECONDS = 1.0
+BIG_VALUE = 24   # operations of a value beyond which it is given as a number
+
+
+def as_number(v):
+    """A value too big for a school answer (Cardano's formulas, CRootOf) as a 40-digit
+    decimal; others unchanged."""
+    if isinstance(v, sp.Float) or not isinstance(v, sp.Expr):
+        return v
+    if v.has(sp.CRootOf) or sp.count_ops(v) > BIG_VALUE:
+        n = numeric(v, 40)
+        if n is not None and n.is_number:
+            re_, im_ = n.as_real_imag()
+            if abs(im_) < 1e-30 * max(1, abs(re_)):
+                return sp.Float(re_, 40)
+    return v
 
 
 _MEMO = {}
@@ -176,11 +206,16 @@ def _real_solutions(f, x, sides):
     try:
         if not others and all(sp.sympify(p).is_rational_function(x) for p in parts + (f,)):
             return _rational_solutions(f, x, parts)
-        s = sp.solveset(f, x, sp.S.Reals)
+        s = None
+        with limit(SOLVESET_SECONDS):
+            s = sp.solveset(f, x, sp.S.Reals)
+        if s is None:
+            return None
     except Exception:
         return None
     s = _finite_pieces(s)
     if isinstance(s, sp.FiniteSet):
+        s = sp.FiniteSet(*[as_number(v) for v in s])
         return sp.FiniteSet(*[v for v in s if defined_at(parts + (f,), x, v)])
     if s == sp.S.EmptySet or isinstance(s, sp.ConditionSet):
         return s
@@ -311,27 +346,55 @@ def _rational_solutions(f, x, parts=()):
     roots = _real_roots_poly(n, x)
     if roots is None:
         return sp.Complement(sp.S.Reals, sp.FiniteSet(*bad)) if bad else sp.S.Reals
-    return sp.FiniteSet(*[r for r in roots if all(sp.simplify(r - b) != 0 for b in bad)])
+    return sp.FiniteSet(*[r for r in roots if not any(_eq_num(r, b) for b in bad)])
 
 
 def sides_agree(lhs, rhs, x, v, tol=1e-6):
-    """lhs and rhs are both defined and equal at x = v (exactly or within tol)."""
+    """lhs and rhs are both defined and equal at x = v (exactly or within tol).
+
+    Numbers first, at 50 digits: that decides without the algebra system, whose
+    simplification of nested radicals can take minutes (an exact value must leave no
+    difference in 35 digits). Only a difference that cannot be evaluated is simplified,
+    within a time limit."""
     if not is_real_value(v):
         return False
     f = lhs - rhs
     if not defined_at((lhs, rhs, f), x, v):
         return False
     try:
-        d = sp.simplify(f.subs(x, v))
+        d = f.subs(x, v)
     except Exception:
         return False
     if d == 0:
         return True
-    n = numeric(d)
+    n = numeric(d, NUMERIC_DPS)
     try:
-        return n is not None and n.is_number and abs(complex(n)) < tol
+        if n is not None and n.is_number:
+            size = abs(complex(n))
+            if v.has(sp.Float):
+                return size < tol
+            # an exact value: its difference vanishes to the last digits
+            return size < 10 ** -(NUMERIC_DPS - 15) * max(1.0, _size(lhs.subs(x, v)))
     except (TypeError, ValueError):
-        return False
+        pass
+    with limit(SIMPLIFY_SECONDS):
+        try:
+            return sp.simplify(d, ratio=1.2) == 0
+        except Exception:
+            return False
+    return False
+
+
+NUMERIC_DPS = 50
+SIMPLIFY_SECONDS = 0.5
+
+
+def _size(e):
+    n = numeric(e, 15)
+    try:
+        return abs(complex(n))
+    except (TypeError, ValueError):
+        return 1.0
 
 
 def same_finite(a_vals, b_set):
@@ -351,13 +414,20 @@ def same_finite(a_vals, b_set):
 
 
 def _eq_num(a, b):
+    """a and b are the same number: their difference vanishes at 50 digits (checked before
+    any simplification, which nested radicals make slow)."""
     try:
-        if sp.simplify(a - b) == 0:
-            return True
-        n = numeric(a - b)
-        return n is not None and n.is_number and abs(complex(n)) < 1e-9
+        n = numeric(a - b, NUMERIC_DPS)
+        if n is not None and n.is_number:
+            return abs(complex(n)) < 1e-30 * max(1.0, _size(a))
     except Exception:
-        return False
+        pass
+    with limit(SIMPLIFY_SECONDS):
+        try:
+            return sp.simplify(a - b) == 0
+        except Exception:
+            return False
+    return False
 
 
 # --- roots by sampling ------------------------------------------------------------
@@ -383,6 +453,7 @@ def _sampler(f, sides, x):
     small = mpmath.mpf(10) ** -20
 
     def at(t):
+        check()
         try:
             t = mpmath.mpf(t)
             for g, rel in cfns:

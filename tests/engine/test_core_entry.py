@@ -8,7 +8,7 @@ import unittest
 from unittest import mock
 
 import engine
-from engine.core import Fail, Out, entry, run, texts
+from engine.core import Fail, Out, entry, run
 from engine.core import records
 
 
@@ -126,7 +126,7 @@ class Failures(unittest.TestCase):
         for req in ({"text": "x"}, {"kind": "solve", "text": "x"}, {"kind": 3},
                     {"kind": ["eq"]}, {"kind": None}):
             with self.subTest(req=req):
-                self.assertEqual(call(req), {"ok": False, "err": texts.UNKNOWN_KIND})
+                self.assertEqual(call(req), {"ok": False, "err": "Άγνωστο είδος άσκησης."})
 
     def test_fail_text_is_the_error(self):
         def solve(*args):
@@ -142,7 +142,7 @@ class Failures(unittest.TestCase):
             return down(0)
         with FakeSolvers(solve):
             self.assertEqual(call({"kind": "eq", "text": "x"}),
-                             {"ok": False, "err": texts.TOO_COMPLEX})
+                             {"ok": False, "err": "Η παράσταση είναι πολύ σύνθετη."})
         # and the next request still works
         self.assertTrue(call({"kind": "preview", "text": "x+1"})["ok"])
 
@@ -176,14 +176,14 @@ class Failures(unittest.TestCase):
     def test_text_must_be_text(self):
         with FakeSolvers() as fake:
             r = call({"kind": "eq", "text": 12})
-        self.assertEqual(r, {"ok": False, "err": texts.TEXT_NOT_TEXT})
+        self.assertEqual(r, {"ok": False, "err": "Η άσκηση πρέπει να δοθεί ως κείμενο."})
         self.assertEqual(fake.calls, [])
 
     def test_overlong_text(self):
         with FakeSolvers() as fake:
             r = call({"kind": "eq", "text": "x+" * 2000 + "1=2"})
         self.assertFalse(r["ok"])
-        self.assertEqual(r["err"], texts.TOO_LONG.format(entry.MAX_TEXT))
+        self.assertEqual(r["err"], "Η άσκηση είναι πολύ μεγάλη: γράψε το πολύ {} χαρακτήρες.".format(entry.MAX_TEXT))
         self.assertEqual(fake.calls, [])
 
 
@@ -195,7 +195,7 @@ class NotAvailable(unittest.TestCase):
                 params = entry.SOLVERS[kind][2]
                 with mock.patch.dict(entry.SOLVERS, {kind: (mod, fn, params)}):
                     r = call({"kind": kind, "text": "x"})
-                self.assertEqual(r, {"ok": False, "err": texts.NOT_YET.format(
+                self.assertEqual(r, {"ok": False, "err": "Η λύση ασκήσεων του είδους «{}» δεν είναι ακόμη διαθέσιμη.".format(
                     records.KINDS[kind])})
 
     def test_import_error_inside_existing_module_is_not_hidden(self):

@@ -6,7 +6,6 @@ from sympy import (Abs, E, Rational, S, acos, asin, atan, cos, cot, exp, log, oo
                    tan)
 
 from engine.core import P, lg, logb, pick_var, prep, preview, run, safe_expand_log, split_rel, sym
-from engine.core import texts
 
 x, y, a, b, t, theta = (sym(c) for c in "xyabtθ")
 
@@ -136,31 +135,31 @@ class Parse(unittest.TestCase):
 
 class ReaderFailures(unittest.TestCase):
     def cannot_read(self, text):
-        return texts.CANNOT_READ.format(text.strip())
+        return "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις παρενθέσεις και τα σύμβολα (π.χ. 3(x−2), x^2, √(x+1), ημx).".format(text.strip())
 
     def test_messages(self):
         cases = [
-            ("", texts.EMPTY),
-            ("   ", texts.EMPTY),
-            ("|x", texts.OPEN_BAR),
-            ("|x|+|x-1", texts.OPEN_BAR),
-            ("√xy", texts.ROOT_ARG),
-            ("√", texts.ROOT_ARG),
-            ("ημπ/2", texts.FUNC_ARG),
-            ("ημ2π/3", texts.FUNC_ARG),
-            ("Α+1", texts.BAD_GREEK.format("Α")),
-            ("x+άλφα", texts.BAD_GREEK.format("άλφα")),
-            ("ΔΕΗ", texts.BAD_GREEK.format("ΔΕΗ")),
-            ("1,2,3", texts.COMMA),
-            ("1.2.3", texts.COMMA),
-            ("0,5,", texts.COMMA),
-            ("x, y", texts.COMMA),
-            ("2(x, y)", texts.COMMA),
-            ("log_2(8, 3)", texts.COMMA),
-            ("x(1,5,)", texts.COMMA),
-            ("A+1", texts.BAD_NAME.format("A+1")),
-            ("o+1", texts.BAD_NAME.format("o+1")),
-            ("X", texts.BAD_NAME.format("X")),
+            ("", "Δεν έγραψες τίποτα."),
+            ("   ", "Δεν έγραψες τίποτα."),
+            ("|x", "Λείπει μία κάθετος «|» από απόλυτη τιμή."),
+            ("|x|+|x-1", "Λείπει μία κάθετος «|» από απόλυτη τιμή."),
+            ("√xy", "Μετά τη ρίζα γράψε σε παρένθεση τι είναι μέσα, π.χ. √(x+1) ή √(2)x."),
+            ("√", "Μετά τη ρίζα γράψε σε παρένθεση τι είναι μέσα, π.χ. √(x+1) ή √(2)x."),
+            ("ημπ/2", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
+            ("ημ2π/3", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
+            ("Α+1", "Δεν αναγνωρίζω το «{}». Οι μεταβλητές είναι ένα πεζό γράμμα, λατινικό ή ελληνικό χωρίς τόνο (x, y, α, β, θ…), και οι συναρτήσεις γράφονται ημ, συν, εφ, ln, log, √.".format("Α")),
+            ("x+άλφα", "Δεν αναγνωρίζω το «{}». Οι μεταβλητές είναι ένα πεζό γράμμα, λατινικό ή ελληνικό χωρίς τόνο (x, y, α, β, θ…), και οι συναρτήσεις γράφονται ημ, συν, εφ, ln, log, √.".format("άλφα")),
+            ("ΔΕΗ", "Δεν αναγνωρίζω το «{}». Οι μεταβλητές είναι ένα πεζό γράμμα, λατινικό ή ελληνικό χωρίς τόνο (x, y, α, β, θ…), και οι συναρτήσεις γράφονται ημ, συν, εφ, ln, log, √.".format("ΔΕΗ")),
+            ("1,2,3", "Βρήκα κόμμα εκεί που δεν το περίμενα. Για δεκαδικούς γράψε 0,5 (χωρίς κενό)."),
+            ("1.2.3", "Βρήκα κόμμα εκεί που δεν το περίμενα. Για δεκαδικούς γράψε 0,5 (χωρίς κενό)."),
+            ("0,5,", "Βρήκα κόμμα εκεί που δεν το περίμενα. Για δεκαδικούς γράψε 0,5 (χωρίς κενό)."),
+            ("x, y", "Βρήκα κόμμα εκεί που δεν το περίμενα. Για δεκαδικούς γράψε 0,5 (χωρίς κενό)."),
+            ("2(x, y)", "Βρήκα κόμμα εκεί που δεν το περίμενα. Για δεκαδικούς γράψε 0,5 (χωρίς κενό)."),
+            ("log_2(8, 3)", "Βρήκα κόμμα εκεί που δεν το περίμενα. Για δεκαδικούς γράψε 0,5 (χωρίς κενό)."),
+            ("x(1,5,)", "Βρήκα κόμμα εκεί που δεν το περίμενα. Για δεκαδικούς γράψε 0,5 (χωρίς κενό)."),
+            ("A+1", "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις συναρτήσεις και τις παρενθέσεις (π.χ. ln|x|, ημ(2x), √(x+1)).".format("A+1")),
+            ("o+1", "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις συναρτήσεις και τις παρενθέσεις (π.χ. ln|x|, ημ(2x), √(x+1)).".format("o+1")),
+            ("X", "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις συναρτήσεις και τις παρενθέσεις (π.χ. ln|x|, ημ(2x), √(x+1)).".format("X")),
             ("((x+1)", self.cannot_read("((x+1)")),
             ("().__class__", self.cannot_read("().__class__")),
             ("__import__('os').system('true')", self.cannot_read(
@@ -182,13 +181,13 @@ class ReaderFailures(unittest.TestCase):
             ("2+", self.cannot_read("2+")),
             ("x<2", self.cannot_read("x&lt;2")),
             ("<b>x</b>", self.cannot_read("&lt;b&gt;x&lt;/b&gt;")),
-            ("x" * 501, texts.TOO_LONG.format(500)),
-            ("(" * 31 + "x" + ")" * 31, texts.TOO_COMPLEX),
-            ("9^9^9", texts.TOO_BIG),
-            ("10^(10^10) + 1", texts.TOO_BIG),
-            ("10^20001", texts.TOO_BIG),
-            ("x^(10^10)", texts.TOO_BIG),
-            ("ημ(2^(3^20))", texts.TOO_BIG),
+            ("x" * 501, "Η άσκηση είναι πολύ μεγάλη: γράψε το πολύ {} χαρακτήρες.".format(500)),
+            ("(" * 31 + "x" + ")" * 31, "Η παράσταση είναι πολύ σύνθετη."),
+            ("9^9^9", "Οι αριθμοί της άσκησης είναι πολύ μεγάλοι για να τους υπολογίσω."),
+            ("10^(10^10) + 1", "Οι αριθμοί της άσκησης είναι πολύ μεγάλοι για να τους υπολογίσω."),
+            ("10^20001", "Οι αριθμοί της άσκησης είναι πολύ μεγάλοι για να τους υπολογίσω."),
+            ("x^(10^10)", "Οι αριθμοί της άσκησης είναι πολύ μεγάλοι για να τους υπολογίσω."),
+            ("ημ(2^(3^20))", "Οι αριθμοί της άσκησης είναι πολύ μεγάλοι για να τους υπολογίσω."),
         ]
         for text, message in cases:
             with self.subTest(text=text):
@@ -212,7 +211,7 @@ class ReaderFailures(unittest.TestCase):
                      "-" * 40 + "x", "ημ(" * 35 + "x" + ")" * 35):
             with self.subTest(deep=deep[:20]):
                 r = json.loads(run(json.dumps({"kind": "preview", "text": deep})))
-                self.assertEqual(r, {"ok": False, "err": texts.TOO_COMPLEX})
+                self.assertEqual(r, {"ok": False, "err": "Η παράσταση είναι πολύ σύνθετη."})
         for fine in ("((x+1)^2)^3", "x^2+x^3+x^4+x^5+x^6+x^7+x^8+x^9+x^10+x^11+x^12+x^13+x^14"
                      "+x^15+x^16+x^17+x^18+x^19+x^20+x^21+x^22+x^23+x^24+x^25+x^26+x^27+x^28"
                      "+x^29+x^30+x^31+x^32", "2^-1-(-3)", "(" * 20 + "x" + ")" * 20):
@@ -244,7 +243,7 @@ class Relations(unittest.TestCase):
             with self.subTest(text=text):
                 with self.assertRaises(Exception) as ctx:
                     split_rel(text)
-                self.assertEqual(ctx.exception.text, texts.MISSING_SIDE)
+                self.assertEqual(ctx.exception.text, "Λείπει ένα από τα δύο μέλη.")
 
     def test_pick_var(self):
         z = sym("z")
@@ -278,9 +277,9 @@ class Preview(unittest.TestCase):
                 self.assertEqual(preview(text, kind), {"ok": True, "tex": tex})
 
     def test_failures(self):
-        cases = [("", "expr", texts.EMPTY), ("x=", "eq", texts.MISSING_SIDE),
-                 ("|x", "ineq", texts.OPEN_BAR), ("\n;\n", "sys", texts.EMPTY),
-                 (5, "expr", texts.TEXT_NOT_TEXT)]
+        cases = [("", "expr", "Δεν έγραψες τίποτα."), ("x=", "eq", "Λείπει ένα από τα δύο μέλη."),
+                 ("|x", "ineq", "Λείπει μία κάθετος «|» από απόλυτη τιμή."), ("\n;\n", "sys", "Δεν έγραψες τίποτα."),
+                 (5, "expr", "Η άσκηση πρέπει να δοθεί ως κείμενο.")]
         for text, kind, err in cases:
             with self.subTest(text=text, kind=kind):
                 self.assertEqual(preview(text, kind), {"ok": False, "err": err})

@@ -5,7 +5,6 @@ import unittest
 from sympy import Abs, E, Pow, Rational, cos, log, pi, simplify, sin, sqrt, tan, cot
 
 from engine.core import LR, P, lg, logb, prep, preview, split_rel, sym
-from engine.core import texts
 
 x, y, z, theta, lam = (sym(c) for c in "xyzθλ")
 
@@ -73,12 +72,12 @@ class AbsoluteBars(unittest.TestCase):
     def test_unbalanced(self):
         for text in ("|x", "x|", "||", "|x|x|", "|+|", "|x|+|x-1", "|x|^|2"):
             with self.subTest(text=text):
-                read_fails(self, text, texts.OPEN_BAR)
+                read_fails(self, text, "Λείπει μία κάθετος «|» από απόλυτη τιμή.")
 
     def test_nested_too_deep(self):
         for depth in (31, 40):
             with self.subTest(depth=depth):
-                read_fails(self, "|" * depth + "x" + "|" * depth, texts.TOO_COMPLEX)
+                read_fails(self, "|" * depth + "x" + "|" * depth, "Η παράσταση είναι πολύ σύνθετη.")
 
     def test_in_relations(self):
         self.assertEqual(preview("2|x|-|x-π|=0", "eq"),
@@ -253,17 +252,17 @@ class StudentTyping(unittest.TestCase):
 
     def test_failures(self):
         cases = [
-            ("ημ π/2", texts.FUNC_ARG),
-            ("ημ 2π/3", texts.FUNC_ARG),
-            ("ημ-x", texts.FUNC_ARG),
-            ("ημ -x", texts.FUNC_ARG),
-            ("ημ^2π/3", texts.FUNC_ARG),
-            ("ημx(x+1)", texts.FUNC_ARG),
-            ("lnx(x-1)", texts.FUNC_ARG),
-            ("συν^2 π/3", texts.FUNC_ARG),
-            ("∛", texts.ROOT_ARG),
-            ("∛-8", texts.ROOT_ARG),
-            ("2 ,5", texts.COMMA),
+            ("ημ π/2", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
+            ("ημ 2π/3", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
+            ("ημ-x", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
+            ("ημ -x", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
+            ("ημ^2π/3", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
+            ("ημx(x+1)", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
+            ("lnx(x-1)", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
+            ("συν^2 π/3", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
+            ("∛", "Μετά τη ρίζα γράψε σε παρένθεση τι είναι μέσα, π.χ. √(x+1) ή √(2)x."),
+            ("∛-8", "Μετά τη ρίζα γράψε σε παρένθεση τι είναι μέσα, π.χ. √(x+1) ή √(2)x."),
+            ("2 ,5", "Βρήκα κόμμα εκεί που δεν το περίμενα. Για δεκαδικούς γράψε 0,5 (χωρίς κενό)."),
         ]
         for text, message in cases:
             with self.subTest(text=text):
@@ -274,7 +273,7 @@ class StudentTyping(unittest.TestCase):
         for text in ("lg xx^(-1)", "-log xx1⁻¹"):
             with self.subTest(text=text):
                 self.assertEqual(preview(text), {"ok": False,
-                                                 "err": texts.CANNOT_READ.format(text)})
+                                                 "err": "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις παρενθέσεις και τα σύμβολα (π.χ. 3(x−2), x^2, √(x+1), ημx).".format(text)})
 
     def test_written_forms_print(self):
         cases = [
@@ -345,7 +344,7 @@ class Brackets(unittest.TestCase):
         for text in ("3[2(x-1] - 1)", "(x-1]", "[x-1)", "{x+1]", "[x+1", "x+1]", "[(x+1]",
                      "√[5]{x}"):
             with self.subTest(text=text):
-                read_fails(self, text, texts.CANNOT_READ.format(text))
+                read_fails(self, text, "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις παρενθέσεις και τα σύμβολα (π.χ. 3(x−2), x^2, √(x+1), ημx).".format(text))
 
 
 class LogarithmBases(unittest.TestCase):
@@ -385,7 +384,7 @@ class LogarithmBases(unittest.TestCase):
     def test_unreadable(self):
         for text in ("log_2^(2 x)", "log_()(x)", "log_2^2", "log_{1/2"):
             with self.subTest(text=text):
-                read_fails(self, text, texts.CANNOT_READ.format(text))
+                read_fails(self, text, "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις παρενθέσεις και τα σύμβολα (π.χ. 3(x−2), x^2, √(x+1), ημx).".format(text))
 
     def test_preview(self):
         self.assertEqual(preview("log_(1/2)(x) = 2", "eq"),
@@ -450,7 +449,7 @@ class Degrees(unittest.TestCase):
     def test_unreadable(self):
         for text in ("π°", "x°°"):
             with self.subTest(text=text):
-                read_fails(self, text, texts.CANNOT_READ.format(text))
+                read_fails(self, text, "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις παρενθέσεις και τα σύμβολα (π.χ. 3(x−2), x^2, √(x+1), ημx).".format(text))
 
 
 class VulgarFractions(unittest.TestCase):
@@ -480,7 +479,7 @@ class Percentages(unittest.TestCase):
     def test_no_number_before_the_sign(self):
         for text in ("x%", "%"):
             with self.subTest(text=text):
-                read_fails(self, text, texts.CANNOT_READ.format(text))
+                read_fails(self, text, "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις παρενθέσεις και τα σύμβολα (π.χ. 3(x−2), x^2, √(x+1), ημx).".format(text))
 
 
 class SignedDivision(unittest.TestCase):

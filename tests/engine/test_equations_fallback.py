@@ -7,7 +7,6 @@ import sympy as sp
 from engine.core import Out
 from engine.core import run
 from engine.equations import generic_eq, solve_eq_core
-from engine.equations import texts as T
 
 x = sp.Symbol("x", real=True)
 
@@ -19,19 +18,19 @@ def solve(text, level="l2"):
 class CasAnswers(unittest.TestCase):
     # text, final answer, check; all marked cas until their school method lands
     CASES = [
-        ("x^2 = 4", r"x \in \left\{-2, 2\right\}", T.CHK_MANY),
-        ("x^3 - 6x^2 + 11x - 6 = 0", r"x \in \left\{1, 2, 3\right\}", T.CHK_MANY),
-        ("2^x = -8", T.FIN_NONE, T.CHK_NONE),
-        ("2^(x+1) = 8", "x = 2", T.CHK_ONE),
-        ("1/(x^2+1) + 1 = (x^2+2)/(x^2+1)", T.FIN_ALL.format(x="x"), T.CHK_ALL.format(name="x")),
-        ("(x^2-1)/(x-1) = x + 1", r"\text{Αληθεύει για κάθε }x \neq 1", T.CHK_ALLBUT),
-        ("x/(x-2) = 2/(x-2)", T.FIN_NONE, T.CHK_NONE),
-        ("1/(x-1) + 1/(x+1) = 2/(x^2-1)", T.FIN_NONE, T.CHK_NONE),
-        ("|2x-1| = 3", r"x \in \left\{-1, 2\right\}", T.CHK_MANY),
-        ("√(x+3) = x - 3", "x = 6", T.CHK_ONE),
-        ("x^4 + x + 1 = 0", T.FIN_NONE, T.CHK_NONE),
+        ("x^2 = 4", r"x \in \left\{-2, 2\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
+        ("x^3 - 6x^2 + 11x - 6 = 0", r"x \in \left\{1, 2, 3\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
+        ("2^x = -8", "\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"),
+        ("2^(x+1) = 8", "x = 2", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
+        ("1/(x^2+1) + 1 = (x^2+2)/(x^2+1)", "\\text{{Ταυτότητα: αληθεύει για κάθε }}{x} \\in \\mathbb{{R}}".format(x="x"), "Έλεγχος με τον υπολογιστή: αληθεύει για κάθε {name} ✓".format(name="x")),
+        ("(x^2-1)/(x-1) = x + 1", r"\text{Αληθεύει για κάθε }x \neq 1", "Έλεγχος με τον υπολογιστή ✓"),
+        ("x/(x-2) = 2/(x-2)", "\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"),
+        ("1/(x-1) + 1/(x+1) = 2/(x^2-1)", "\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"),
+        ("|2x-1| = 3", r"x \in \left\{-1, 2\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
+        ("√(x+3) = x - 3", "x = 6", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
+        ("x^4 + x + 1 = 0", "\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"),
         ("x^2 = 2", r"x \in \left\{- \sqrt{2}, \sqrt{2}\right\} \quad\left(\approx -1{,}4142, "
-                    r"\approx 1{,}4142\right)", T.CHK_MANY),
+                    r"\approx 1{,}4142\right)", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
     ]
 
     def test_answers_marked_cas(self):
@@ -42,7 +41,7 @@ class CasAnswers(unittest.TestCase):
                 self.assertEqual(r["final"], final)
                 self.assertEqual(r["check"], check)
                 self.assertTrue(r["cas"])
-                self.assertIn(T.CAS_SOLVE, [s["t"] for s in r["steps"]])
+                self.assertIn("Τη λύνω με τον υπολογιστή (δεν είναι από τις μορφές που λύνει βήμα βήμα):", [s["t"] for s in r["steps"]])
 
     def test_family_answer(self):
         r = solve("ημx = 1/2")
@@ -51,20 +50,21 @@ class CasAnswers(unittest.TestCase):
         self.assertIn(r"κ \in \mathbb{Z}", r["final"])
         self.assertIn(r"\frac{\pi}{6}", r["final"])
         self.assertIn(r"\frac{5 \pi}{6}", r["final"])
-        self.assertEqual(r["check"], T.CHK_FAMILY_K)
+        self.assertEqual(r["check"], "Επαλήθευση: δοκιμάζοντας τιμές του κ, κάθε οικογένεια λύσεων επαληθεύει την εξίσωση ✓")
 
     def test_interval_answer_is_sampled(self):
         r = solve("|x| = x")
         self.assertTrue(r["ok"], r)
         self.assertTrue(r["final"].startswith(r"x \in "))
-        self.assertEqual(r["check"], T.CHK_FAMILY)
+        self.assertEqual(r["check"], "Επαλήθευση: δοκιμαστικές τιμές από το σύνολο των λύσεων επαληθεύουν την εξίσωση ✓")
 
     def test_domain_of_the_typed_sides_counts(self):
-        cases = [("1/(x-1) = 1/(x-1)", r"\text{Αληθεύει για κάθε }x \neq 1", T.CHK_ALLBUT),
-                 ("(x-1)/(x-1) = 1", r"\text{Αληθεύει για κάθε }x \neq 1", T.CHK_ALLBUT),
-                 ("x^2/x = x", r"\text{Αληθεύει για κάθε }x \neq 0", T.CHK_ALLBUT),
-                 ("x^2/x = 0", T.FIN_NONE, T.CHK_NONE),
-                 ("x^x = 1", "x = 1", T.CHK_ONE)]  # 0^0 is not defined
+        cases = [("1/(x-1) = 1/(x-1)", r"\text{Αληθεύει για κάθε }x \neq 1", "Έλεγχος με τον υπολογιστή ✓"),
+                 ("(x-1)/(x-1) = 1", r"\text{Αληθεύει για κάθε }x \neq 1", "Έλεγχος με τον υπολογιστή ✓"),
+                 ("x^2/x = x", r"\text{Αληθεύει για κάθε }x \neq 0", "Έλεγχος με τον υπολογιστή ✓"),
+                 ("x^2/x = 0", "\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"),
+                 # 0^0 is not defined; found by a search, which may miss roots: no ✓
+                 ("x^x = 1", "x = 1", "Επαλήθευση: οι τιμές που βρέθηκαν ικανοποιούν την εξίσωση· δεν αποδείχθηκε όμως ότι δεν έχει κι άλλες ρίζες.")]
         for text, final, check in cases:
             with self.subTest(text):
                 r = solve(text)
@@ -80,7 +80,7 @@ class CasAnswers(unittest.TestCase):
                 r = solve(text)
                 self.assertTrue(r["ok"], r)
                 self.assertEqual(r["final"], final)
-                self.assertEqual(r["check"], T.CHK_APPROX)
+                self.assertEqual(r["check"], "Επαλήθευση: οι τιμές ικανοποιούν την εξίσωση (οι προσεγγιστικές με μεγάλη ακρίβεια) ✓")
                 self.assertNotIn("CRootOf", json.dumps(r))
                 self.assertNotIn(" i", r["final"])
 
@@ -107,17 +107,17 @@ class ObviousRoot(unittest.TestCase):
         self.assertEqual(r["final"], "x = 3")
         self.assertFalse(r["cas"])
         t = [s["t"] for s in r["steps"]]
-        self.assertEqual(t, [T.XX_RESTRICT.format(x="x"), T.XX_TRIAL,
-                             T.XX_UNIQUE.format(x="x", n=27)])
+        self.assertEqual(t, ["<b>Περιορισμός:</b> ${x} > 0$ (η δύναμη ${x}^{{{x}}}$ με μεταβλητή βάση και εκθέτη ορίζεται για θετική βάση).".format(x="x"), "Η εξίσωση δεν λύνεται με πράξεις, γιατί ο άγνωστος είναι και βάση και εκθέτης. Ψάχνω μια <b>προφανή ρίζα</b> με δοκιμές:",
+                             "Δείχνω ότι είναι η <b>μοναδική</b>. Για $0 < {x} \\leq 1$ είναι ${x}^{{{x}}} \\leq 1 < {n}$, άρα εκεί δεν υπάρχει λύση. Για ${x} > 1$, όταν το ${x}$ μεγαλώνει, μεγαλώνουν και η βάση και ο εκθέτης, άρα η ${x}^{{{x}}}$ είναι <b>γνησίως αύξουσα</b> και παίρνει την τιμή ${n}$ το πολύ μία φορά.".format(x="x", n=27)])
         self.assertEqual(r["steps"][1]["m"], r"x = 3: \quad 3^{3} = 27 \;\checkmark")
-        self.assertEqual(r["check"], T.CHK_ONE)
+        self.assertEqual(r["check"], "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓")
 
     def test_no_obvious_root_goes_on(self):
         r = solve("x^x = 5")
         self.assertTrue(r["ok"], r)
         self.assertTrue(r["cas"])
         self.assertTrue(r["final"].startswith(r"x \approx 2{,}129"), r["final"])
-        self.assertEqual(r["check"], T.CHK_APPROX)
+        self.assertEqual(r["check"], "Επαλήθευση: οι τιμές που βρέθηκαν ικανοποιούν την εξίσωση· δεν αποδείχθηκε όμως ότι δεν έχει κι άλλες ρίζες.")
 
 
 class NumericRoots(unittest.TestCase):
@@ -126,9 +126,12 @@ class NumericRoots(unittest.TestCase):
         self.assertTrue(r["ok"], r)
         self.assertTrue(r["cas"])
         self.assertEqual(r["final"], r"x \approx 0{,}79206")
-        self.assertEqual(r["check"], T.CHK_APPROX)
-        self.assertIn(T.NUM_APPROX, [s["t"] for s in r["steps"]])
-        self.assertEqual(r["note"], T.NUM_NOTE)
+        # "there may be other roots" in the note: the check has no ✓
+        self.assertEqual(r["check"], "Επαλήθευση: οι τιμές που βρέθηκαν ικανοποιούν την εξίσωση· δεν αποδείχθηκε όμως ότι δεν έχει κι άλλες ρίζες.")
+        self.assertNotIn("✓", r["check"])
+        # x is inside e^x and outside it: no algebraic method
+        self.assertIn("Δεν λύνεται με αλγεβρικές μεθόδους. Βρίσκω τις ρίζες <b>αριθμητικά</b> (κατά προσέγγιση):", [s["t"] for s in r["steps"]])
+        self.assertEqual(r["note"], "Οι ρίζες βρέθηκαν με αριθμητική αναζήτηση από διάφορα σημεία εκκίνησης· δεν αποκλείεται να υπάρχουν κι άλλες.")
         # the root really is one
         root = sp.nsolve(sp.exp(x) - 3 + x, x, 1)
         self.assertAlmostEqual(float(root), 0.79205996, places=7)
@@ -138,7 +141,7 @@ class NumericRoots(unittest.TestCase):
         r = solve("ln(x) = 1/x")
         self.assertTrue(r["ok"], r)
         self.assertEqual(r["final"], r"x \approx 1{,}7632")
-        self.assertEqual(r["check"], T.CHK_APPROX)
+        self.assertEqual(r["check"], "Επαλήθευση: οι τιμές που βρέθηκαν ικανοποιούν την εξίσωση· δεν αποδείχθηκε όμως ότι δεν έχει κι άλλες ρίζες.")
 
     def test_steep_root_is_not_missed(self):
         # x^(lg x) = 100: lg^2 x = 2, so x = 10^(-sqrt 2) and x = 10^(sqrt 2)
@@ -146,14 +149,14 @@ class NumericRoots(unittest.TestCase):
         self.assertTrue(r["ok"], r)
         self.assertEqual(r["final"], r"x \approx 0{,}038529, \quad x \approx 25{,}955")
         self.assertAlmostEqual(10 ** (-2 ** 0.5), 0.038529, places=6)
-        self.assertEqual(r["check"], T.CHK_APPROX)
+        self.assertEqual(r["check"], "Επαλήθευση: οι τιμές που βρέθηκαν ικανοποιούν την εξίσωση· δεν αποδείχθηκε όμως ότι δεν έχει κι άλλες ρίζες.")
 
     def test_flat_root_is_one_root(self):
         # x - sin x has a triple root at 0: Newton's stopping points around it are one root
         r = solve("x = ημx")
         self.assertTrue(r["ok"], r)
         self.assertEqual(r["final"], "x = 0")
-        self.assertEqual(r["check"], T.CHK_ONE)
+        self.assertEqual(r["check"], "Επαλήθευση: οι τιμές που βρέθηκαν ικανοποιούν την εξίσωση· δεν αποδείχθηκε όμως ότι δεν έχει κι άλλες ρίζες.")
 
     def test_simple_fractions_are_exact(self):
         out = Out()
@@ -161,14 +164,35 @@ class NumericRoots(unittest.TestCase):
         self.assertEqual(sol.kind, "set")
         self.assertEqual(sorted(sol.vals), [0, 1])
         self.assertFalse(sol.approx)
-        self.assertIn(T.NUM_EXACT, [s["t"] for s in out.steps])
+        self.assertIn("Δεν λύνεται με αλγεβρικές μεθόδους (ο άγνωστος εμφανίζεται με διαφορετικούς τρόπους). Με <b>δοκιμές</b> (αριθμητική αναζήτηση με τον υπολογιστή και επαλήθευση με ακριβείς πράξεις) βρίσκω:", [s["t"] for s in out.steps])
 
     def test_no_root_fails(self):
         from engine.core import Fail
         out = Out()
         with self.assertRaises(Fail) as cm:
             generic_eq(out, x ** x, sp.Integer(-2), x)
-        self.assertEqual(cm.exception.text, T.NOT_SOLVED)
+        self.assertEqual(cm.exception.text, "Δεν κατάφερα να λύσω αυτή την εξίσωση.")
+
+
+class FallbackTexts(unittest.TestCase):
+    def test_a_method_is_never_denied_where_there_is_one(self):
+        # the unknown only inside logarithms: the school method exists, the fallback only
+        # searches; inside e^x and outside it, there is none
+        cases = [("log(x)+log(x-3)=1", "x = 5", "Βρίσκω τις ρίζες με <b>δοκιμές</b> (αριθμητική αναζήτηση με τον υπολογιστή και επαλήθευση με ακριβείς πράξεις):"),
+                 ("log(2x+1)=log(x+3)", "x = 2", "Βρίσκω τις ρίζες με <b>δοκιμές</b> (αριθμητική αναζήτηση με τον υπολογιστή και επαλήθευση με ακριβείς πράξεις):"),
+                 ("2^x = x + 1", r"x \in \left\{0, 1\right\}", "Δεν λύνεται με αλγεβρικές μεθόδους (ο άγνωστος εμφανίζεται με διαφορετικούς τρόπους). Με <b>δοκιμές</b> (αριθμητική αναζήτηση με τον υπολογιστή και επαλήθευση με ακριβείς πράξεις) βρίσκω:")]
+        for text, final, step in cases:
+            with self.subTest(text):
+                r = solve(text)
+                self.assertTrue(r["ok"], r)
+                self.assertEqual(r["final"], final)
+                texts = [s["t"] for s in r["steps"]]
+                self.assertIn(step, texts)
+                if step != "Δεν λύνεται με αλγεβρικές μεθόδους (ο άγνωστος εμφανίζεται με διαφορετικούς τρόπους). Με <b>δοκιμές</b> (αριθμητική αναζήτηση με τον υπολογιστή και επαλήθευση με ακριβείς πράξεις) βρίσκω:":
+                    self.assertFalse(any("Δεν λύνεται" in t for t in texts), texts)
+                # "δεν αποκλείεται να υπάρχουν κι άλλες" and a ✓ never stand together
+                self.assertIn("κι άλλες", r["note"])
+                self.assertNotIn("✓", r["check"] or "")
 
 
 class Dispatch(unittest.TestCase):

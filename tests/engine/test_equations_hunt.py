@@ -10,7 +10,6 @@ import sympy as sp
 
 from engine.core import run
 from engine.equations import Sol
-from engine.equations import texts as T
 from engine.equations.final import dec
 from tests.engine.eqcheck import Typed, Verdict, _judge, judge, judge_steps, tex_to_text
 
@@ -303,22 +302,22 @@ class Regressions(unittest.TestCase):
     def test_double_root_found_numerically_is_exact(self):
         # Newton stops near 0 at the double root of e^x - x - 1: not x ≈ -0.0000000329
         r = solve("e^x = x + 1")
-        self.assertEqual((r["final"], r["check"]), ("x = 0", T.CHK_ONE))
+        self.assertEqual((r["final"], r["check"]), ("x = 0", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"))
 
     def test_exact_numeric_roots_stay_exact_among_decimals(self):
         r = solve("2^x = x^2")
         self.assertEqual(r["final"], r"x \approx -0{,}76666, \quad x = 2, \quad x = 4")
-        self.assertEqual(r["check"], T.CHK_APPROX)
+        self.assertEqual(r["check"], "Επαλήθευση: οι τιμές ικανοποιούν την εξίσωση (οι προσεγγιστικές με μεγάλη ακρίβεια) ✓")
 
     def test_incomplete_families_are_refused(self):
         # SymPy's families of ημ3x = ημ(x/2) miss x = 2π + 4κπ
-        self.assertEqual(solve("ημ(3x) = ημ(x/2)"), {"ok": False, "err": T.NOT_SOLVED})
+        self.assertEqual(solve("ημ(3x) = ημ(x/2)"), {"ok": False, "err": "Δεν κατάφερα να λύσω αυτή την εξίσωση."})
 
     def test_values_wrong_for_some_parameters_are_refused(self):
         # √x = a gives x = a² also for a < 0; |x| = a gave piecewise values with NaN
         for text in ("√x = a", "|x| = a"):
             with self.subTest(text):
-                self.assertEqual(solve(text), {"ok": False, "err": T.NOT_SOLVED})
+                self.assertEqual(solve(text), {"ok": False, "err": "Δεν κατάφερα να λύσω αυτή την εξίσωση."})
 
     def test_trigonometric_parameter_answer_is_families_without_check(self):
         # the principal values alone missed every other period; |a| > 1 has no solution
@@ -331,11 +330,11 @@ class Regressions(unittest.TestCase):
     def test_complex_members_of_a_finite_set_are_dropped(self):
         # solveset leaves (0, oo) ∩ {e^(1/2 ± i√19/2)}: no real solution, not a region
         r = solve("ln(x)^2 - ln(x) + 5 = 0")
-        self.assertEqual((r["final"], r["check"]), (T.FIN_NONE, T.CHK_NONE))
+        self.assertEqual((r["final"], r["check"]), ("\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"))
 
     def test_variable_base_at_zero_is_not_sampled_as_a_root(self):
         r = solve("x^x = 1")
-        self.assertEqual((r["final"], r["check"]), ("x = 1", T.CHK_ONE))
+        self.assertEqual((r["final"], r["check"]), ("x = 1", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"))
 
 
 if __name__ == "__main__":

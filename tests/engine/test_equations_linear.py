@@ -7,7 +7,6 @@ import sympy as sp
 from engine.core import Out, run
 from engine.equations import (IFF, _clear_num_den, _has_par, _mterm, _open_par, lin_chain,
                               split_coef)
-from engine.equations import texts as T
 
 x = sp.Symbol("x", real=True)
 a = sp.Symbol("a", real=True)
@@ -45,7 +44,7 @@ class LinearEquations(unittest.TestCase):
                 r = solve(text)
                 self.assertTrue(r["ok"], r)
                 self.assertEqual(r["final"], final)
-                self.assertEqual(r["check"], T.CHK_ONE)
+                self.assertEqual(r["check"], "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓")
                 self.assertFalse(r["cas"])
                 got = texts(r)
                 for st in starts:
@@ -63,11 +62,11 @@ class LinearEquations(unittest.TestCase):
         self.assertEqual(r["steps"][-1]["m"], "x = -4")
 
     def test_identity_and_impossible(self):
-        cases = [("2(x+1) = 2x + 2", T.FIN_ALL.format(x="x"), T.CHK_ALL.format(name="x"),
-                  T.LIN_ALL.format(x="x")),
-                 ("2x + 1 = 2x + 3", T.FIN_NONE, T.CHK_NONE, T.LIN_NONE.format(x="x", b="2")),
-                 ("3(x - 1) - 3x = -3", T.FIN_ALL.format(x="x"), T.CHK_ALL.format(name="x"),
-                  T.LIN_ALL.format(x="x"))]
+        cases = [("2(x+1) = 2x + 2", "\\text{{Ταυτότητα: αληθεύει για κάθε }}{x} \\in \\mathbb{{R}}".format(x="x"), "Έλεγχος με τον υπολογιστή: αληθεύει για κάθε {name} ✓".format(name="x"),
+                  "Η εξίσωση γίνεται $0{x} = 0$, που αληθεύει για κάθε ${x}$: είναι <b>ταυτότητα</b> (αόριστη).".format(x="x")),
+                 ("2x + 1 = 2x + 3", "\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓", "Η εξίσωση γίνεται $0{x} = {b}$, που δεν αληθεύει για κανένα ${x}$: είναι <b>αδύνατη</b>.".format(x="x", b="2")),
+                 ("3(x - 1) - 3x = -3", "\\text{{Ταυτότητα: αληθεύει για κάθε }}{x} \\in \\mathbb{{R}}".format(x="x"), "Έλεγχος με τον υπολογιστή: αληθεύει για κάθε {name} ✓".format(name="x"),
+                  "Η εξίσωση γίνεται $0{x} = 0$, που αληθεύει για κάθε ${x}$: είναι <b>ταυτότητα</b> (αόριστη).".format(x="x"))]
         for text, final, check, last in cases:
             with self.subTest(text):
                 r = solve(text)
@@ -119,10 +118,10 @@ class Helpers(unittest.TestCase):
         out = Out()
         half = sp.Mul(x, sp.Pow(2, -1, evaluate=False), evaluate=False)
         _clear_num_den(out, [half], [sp.Integer(3)], x, "<")
-        self.assertIn(T.KEEP_SENSE, out.steps[0]["t"])
+        self.assertIn(" (με θετικό αριθμό, άρα η φορά μένει ίδια)", out.steps[0]["t"])
         out = Out()
         _clear_num_den(out, [half], [sp.Integer(3)], x, "=")
-        self.assertNotIn(T.KEEP_SENSE, out.steps[0]["t"])
+        self.assertNotIn(" (με θετικό αριθμό, άρα η φορά μένει ίδια)", out.steps[0]["t"])
 
     def test_no_denominators_no_step(self):
         out = Out()

@@ -1,0 +1,113 @@
+"""Time budgets: a whole request, and the steps inside it that may run long.
+
+    with limit(1.5) as lim:          # a check that may not end in time
+        ok = costly_check()
+    if lim.expired:
+        ok = False                   # no verdict: no ✓
+
+`limit(seconds)` raises `Timeout` inside its block when the time is up and swallows it at
+its own end (`.expired` is then true); a block inside it never gets more time than the
+block around it has left, and the outer block's own time-out is raised as soon as the inner
+one ends. `Timeout` is no `Exception`: the "any error counts as nothing" handlers of the
+solvers never swallow it.
+
+The alarm is the interval timer of the process, where there is one and on the main thread
+(natively); elsewhere (the browser's worker) `check()` in the engine's own loops is what
+stops a step, and the page stops the worker when a request runs too long.
+"""
+import signal
+import threading
+import time
+
+_STACK = []   # deadlines (monotonic seconds) of the open limits, innermost last
+_TIMER = hasattr(signal, "setitimer") and hasattr(signal, "SIGALRM")
+
+
+class Timeout(BaseException):
+    """The time of a limit is up; `deadline` names which limit's."""
+
+    def __init__(self, deadline):
+        super().__init__("time is up")
+        self.deadline = deadline
+
+
+def _alarm(_signum, _frame):
+    if _STACK:
+        now = time.monotonic()
+        for d in _STACK:
+            if d <= now + 1e-3:
+                raise Timeout(d)
+        _arm()
+
+
+def _timer_usable():
+    return _TIMER and threading.current_thread() is threading.main_thread()
+
+
+def _arm():
+    if not _timer_usable():
+        return
+    if not _STACK:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        return
+    left = min(_STACK) - time.monotonic()
+    signal.setitimer(signal.ITIMER_REAL, max(left, 1e-3))
+
+
+def check():
+    """Raise Timeout when the innermost limit's time is up (for the engine's own loops)."""
+    if _STACK:
+        now = time.monotonic()
+        for d in _STACK:
+            if d <= now:
+                raise Timeout(d)
+
+
+def left():
+    """Seconds left in the innermost limit (None without one)."""
+    if not _STACK:
+        return None
+    return max(0.0, min(_STACK) - time.monotonic())
+
+
+class limit:
+    """A block that gets at most `seconds` (and never more than the block around it)."""
+
+    def __init__(self, seconds):
+        self.seconds = seconds
+        self.expired = False
+        self.deadline = None
+        self._old = None
+
+    def __enter__(self):
+        d = time.monotonic() + self.seconds
+        if _STACK:
+            d = min(d, min(_STACK))
+        self.deadline = d
+        if not _STACK and _timer_usable():
+            self._old = signal.signal(signal.SIGALRM, _alarm)
+        _STACK.append(d)
+        _arm()
+        return self
+
+    def __exit__(self, kind, err, tb):
+        if _STACK and _STACK[-1] == self.deadline:
+            _STACK.pop()
+        elif self.deadline in _STACK:
+            _STACK.remove(self.deadline)
+        _arm()
+        if not _STACK and self._old is not None and _timer_usable():
+            signal.signal(signal.SIGALRM, self._old)
+        mine = isinstance(err, Timeout) and err.deadline == self.deadline
+        if mine:
+            self.expired = True
+        # the block around has no time left either: its own time-out, now
+        check()
+        return mine
+
+
+def run_limited(seconds, fn, *args, default=None, **kwargs):
+    """fn(*args, **kwargs) within the time given, else `default`."""
+    with limit(seconds):
+        return fn(*args, **kwargs)
+    return default
