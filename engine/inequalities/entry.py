@@ -67,7 +67,7 @@ def judge(out, ss, members, signs, x, params=()):
     """True when the answer passed a real check; a refuted answer is never shown."""
     if params:
         return False
-    ok = verdict(ss, clauses_of(members, signs), x,
+    ok = verdict(ss, clauses_of(members, signs, x), x,
                  exact=not getattr(out, "cas_set", False))
     if ok is False:
         raise Fail(T.NOT_SOLVED)

@@ -7,12 +7,13 @@ import re
 
 import sympy as sp
 
-from engine.core import EV, Fail, L, LR, Out, P, pick_var, to_ln
+from engine.core import EV, Fail, L, LR, Out, P, pick_var, split_rel, to_ln
 from engine.equations import IFF
 from . import texts as T
 from .entry import judge, solve_ineq
 from .problem import copy_sub
 from .sets import _ineq_final, set_tex
+from .verify import clauses_of, verdict
 
 MAX_LINES = 10
 _SPLIT = re.compile("[\n;\u037e]+")
@@ -51,7 +52,7 @@ def _condition(line):
         o.s(T.COND_EQ, math)
     o.sset = sp.Complement(sp.S.Reals, sp.FiniteSet(*pts)) if pts else sp.S.Reals
     o.xvar = x
-    o.clause = ([to_ln(EV(a)), to_ln(EV(b))], ["!="])
+    o.clauses = clauses_of([a, b], ["!="], x)
     o.check = True
     return o
 
@@ -61,18 +62,9 @@ def _line(line, level):
         return _condition(line)
     o = solve_ineq(line, level)
     if getattr(o, "sset", None) is not None:
-        o.clause = ([to_ln(EV(P(s, evaluate=False))) for s in _sides(line)], _signs(line))
+        sides, signs = split_rel(line)
+        o.clauses = clauses_of([P(s, evaluate=False) for s in sides], signs, o.xvar)
     return o
-
-
-def _sides(line):
-    from engine.core import split_rel
-    return split_rel(line)[0]
-
-
-def _signs(line):
-    from engine.core import split_rel
-    return split_rel(line)[1]
 
 
 def _piece(S):
@@ -108,14 +100,13 @@ def _ineq_system(text, level):
     ss = sp.Intersection(*[r.sset for r in results]) if len(results) > 1 else results[0].sset
     out.s(T.SYS_MEET, r" \cap ".join(_piece(r.sset) for r in results) + " = " + set_tex(ss))
     out.final = _ineq_final(ss, x)
-    clauses = [r.clause for r in results]
+    clauses = [c for r in results for c in r.clauses]
     passed = all(bool(r.check) for r in results)
     out.check = T.CHECK if passed and _judged(out, ss, clauses, x) else None
     return out
 
 
 def _judged(out, ss, clauses, x):
-    from .verify import verdict
     ok = verdict(ss, clauses, x, exact=not getattr(out, "cas_set", False))
     if ok is False:
         raise Fail(T.NOT_SOLVED)

@@ -8,8 +8,10 @@ decided.
 import math
 
 import sympy as sp
+from sympy.solvers.inequalities import reduce_rational_inequalities
 
 from engine.core import EV, to_ln
+from .problem import typed_denominators
 from .relations import REL
 from .sets import _simp_set, boundary_points
 
@@ -22,8 +24,16 @@ CLOSE_GRID = [sp.Rational(i, 7) + sp.Rational(1, 1000) for i in range(-140, 141)
 CLOSE_FAR = [sp.Integer(v) for v in (-1000, -100, -25, 25, 100, 1000)]
 
 
-def clauses_of(raws, ops):
-    return [([to_ln(EV(sp.sympify(r))) for r in raws], list(ops))]
+def clauses_of(raws, ops, x=None):
+    """The clauses of a chain as typed; a denominator that evaluation cancels (x^2/x) stays
+    as a condition of its own."""
+    raws = [sp.sympify(r) for r in raws]
+    out = [([to_ln(EV(r)) for r in raws], list(ops))]
+    if x is not None:
+        for r in raws:
+            for d in typed_denominators(r, x):
+                out.append(([d, sp.S.Zero], ["!="]))
+    return out
 
 
 # --- the reference set ----------------------------------------------------------------------
@@ -32,6 +42,10 @@ def _relation_set(a, op, b, x):
     if op == "!=":
         roots = sp.solveset(sp.Eq(a, b), x, sp.S.Reals)
         return sp.Complement(sp.S.Reals, roots)
+    d = a - b
+    if d.free_symbols <= {x} and d.is_rational_function(x):
+        # root isolation of its own: exact, and CRootOf where a root has no radical form
+        return reduce_rational_inequalities([[REL[op](d, 0)]], x, relational=False)
     return sp.solveset(REL[op](a, b), x, sp.S.Reals)
 
 

@@ -60,9 +60,12 @@ class FromExercises(unittest.TestCase):
         tab = table(r)
         self.assertEqual(tab["head"], [r"-\infty", "0", "1", r"+\infty"])
         self.assertEqual(tab["rows"][-1], [T.QUOTIENT, M, "0", "+", T.BAR, "+"])
-        r = solve("x^2/x > 0")
-        self.assertEqual(r["final"], "x > 0")
-        self.assertEqual(table(r)["rows"][-1][2], T.BAR)
+        for text in ("x^2/x > 0", "x^2/x >= 0"):
+            # a typed denominator that evaluation cancels still excludes its zero
+            r = solve(text)
+            self.assertEqual(r["final"], "x > 0")
+            self.assertEqual(r["check"], T.CHECK)
+            self.assertEqual(table(r)["rows"][-1][2], T.BAR)
 
     def test_irreducible_cubic_has_its_three_roots(self):
         r = solve("x^3 - 3x + 1 > 0")
