@@ -9,7 +9,7 @@ import itertools
 
 import sympy as sp
 
-from engine.core import EV, L, LR, Fail, sym
+from engine.core import EV, L, LR, Fail, lg, sym
 from engine.equations import _absorb
 from . import texts as T
 from .common import (System, as_sub, cases, linsolve, numeric_ok, pairs_final, satisfies,
@@ -17,7 +17,7 @@ from .common import (System, as_sub, cases, linsolve, numeric_ok, pairs_final, s
 from .pick import kappa_check
 
 NEW_LETTERS = "uvstpq"
-POSITIVE, UNIT = "> 0", r"\in [-1, 1]"
+POSITIVE, UNIT, NONNEG = "> 0", r"\in [-1, 1]", r"\geq 0"
 
 
 def sys_atoms(F, order):
@@ -41,8 +41,8 @@ def _is_atom(n):
     if isinstance(n, sp.Pow):
         if n.base.is_number and n.base.is_positive and not n.exp.is_number:
             return True
-        return n.base.is_Symbol and n.exp == -1
-    return isinstance(n, (sp.exp, sp.log, sp.sin, sp.cos, sp.tan))
+        return n.base.is_Symbol and n.exp in (-1, sp.S.Half)
+    return isinstance(n, (sp.exp, sp.log, lg, sp.sin, sp.cos, sp.tan))
 
 
 def _condition(atom):
@@ -50,6 +50,8 @@ def _condition(atom):
         return POSITIVE
     if isinstance(atom, (sp.sin, sp.cos)):
         return UNIT
+    if isinstance(atom, sp.Pow) and atom.exp == sp.S.Half:
+        return NONNEG
     return None
 
 
@@ -70,6 +72,8 @@ def _family_feasible(bound, free, conds, news):
         c = conds.get(u)
         if c == POSITIVE:
             ineqs.append(val > 0)
+        elif c == NONNEG:
+            ineqs.append(val >= 0)
         elif c == UNIT:
             ineqs += [val >= -1, val <= 1]
     ineqs = [i for i in ineqs if i is not sp.true]
@@ -136,17 +140,23 @@ class HelperUnknowns:
 
     def _back(self, out, q, ctx, atoms, new_of, conds, got):
         values, generals = {}, []
+        for v in q.order:   # every condition first: one that fails ends the work
+            u = new_of[v]
+            val = got[u]
+            text = None
+            if conds[u] == POSITIVE and not val.is_positive:
+                text = T.HELPER_POS.format(u=L(u), atom=L(atoms[v]), val=L(val))
+            elif conds[u] == NONNEG and val.is_negative:
+                text = T.HELPER_NONNEG.format(u=L(u), atom=L(atoms[v]), val=L(val))
+            elif conds[u] == UNIT and (abs(val) > 1) is sp.true:
+                text = T.HELPER_UNIT.format(atom=L(atoms[v]), u=L(u), val=L(val))
+            if text:
+                out.s(text)
+                out.final, out.check = T.FIN_NONE, None
+                return out
         for v in q.order:
             u = new_of[v]
             val = got[u]
-            if conds[u] == POSITIVE and not val.is_positive:
-                out.s(T.HELPER_POS.format(u=L(u), atom=L(atoms[v]), val=L(val)))
-                out.final, out.check = T.FIN_NONE, None
-                return out
-            if conds[u] == UNIT and (abs(val) > 1) is sp.true:
-                out.s(T.HELPER_UNIT.format(atom=L(atoms[v]), u=L(u), val=L(val)))
-                out.final, out.check = T.FIN_NONE, None
-                return out
             out.s(T.HELPER_BACK.format(x=L(v), atom=L(atoms[v]), val=L(val)))
             o = ctx.out()
             sol = ctx.solve_eq(o, atoms[v], val, v, q.level)

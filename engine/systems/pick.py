@@ -79,6 +79,9 @@ class PickSubstitution:
                  L(g - gc) + " = " + L(-gc), L(g) + " = 0"]
         out.s(T.PICK_PUT.format(n=k + 1), IFF.join(_dedup(forms)))
         sol = self._one(ctx, g, w, q.level, out)
+        if sol.kind == "general" and sol.vals and all(
+                s.name == KAPPA for val in sol.vals for s in sp.sympify(val).free_symbols):
+            return _families(out, q, v, w, expr, sol.vals)
         if sol.kind not in ("set",) or not sol.vals:
             out.final = T.FIN_NONE if sol.kind in ("none", "set") else T.FIN_INFINITE
             out.check = None
@@ -176,3 +179,17 @@ class OneUnknownFirst:
         ok = kappa_check(q.F, pairs)
         out.check = (T.CHK_KAPPA if kappa else T.CHK_EACH) if ok else None
         return out
+
+
+def _families(out, q, v, w, expr, vals):
+    """Families of solutions with κ: each value of w gives v from its expression."""
+    pairs = []
+    for wv in vals:
+        vv = sp.expand(expr.subs(w, wv))
+        out.s(T.FOR_VALUE.format(v=L(w), val=L(wv)), L(v) + " = " + L(vv), True)
+        pairs.append({v: vv, w: wv})
+    out.final = T.FIN_OR.join(
+        "(" + ", ".join(L(u) for u in q.order) + r") = \left(" +
+        r",\; ".join(L(p[u]) for u in q.order) + r"\right)" for p in pairs) + T.FIN_KAPPA
+    out.check = T.CHK_KAPPA if kappa_check(q.F, pairs) else None
+    return out
