@@ -155,3 +155,42 @@ class RandomSweep(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class Parameters(unittest.TestCase):
+    def test_the_determinant_discussion(self):
+        from engine.core import sym
+        lam = sym("λ")
+        r = ask("λx + y = 1\nx + λy = 1", "l2", "det")
+        self.assertTrue(r["ok"], r)
+        self.assertEqual(r["final"], r"λ \neq -1 \text{ και } λ \neq 1: \; (x, y) = "
+                         r"\left(\frac{1}{λ + 1}, \frac{1}{λ + 1}\right); \quad λ = -1: \; "
+                         r"\text{αδύνατο}; \quad λ = 1: \; \text{αόριστο: } y = 1 - x, "
+                         r"x \in \mathbb{R}")
+        self.assertEqual(r["check"], T.CHK_PARAM)
+        self.assertEqual(r["note"], T.PARAM_NOTE.format(p="λ", unk="$x$, $y$"))
+        # the formula at sample values, and the special values, by the rank
+        F = equations("λx + y = 1\nx + λy = 1")
+        for t in (2, sp.Rational(1, 3), -5):
+            at = {sp.Symbol("x", real=True): sp.Rational(1, 1) / (t + 1),
+                  sp.Symbol("y", real=True): sp.Rational(1, 1) / (t + 1)}
+            self.assertTrue(all(sp.simplify(f.subs(lam, t).subs(at)) == 0 for f in F))
+        self.assertEqual(linear_kind("-x + y = 1\nx - y = 1"), "none")
+        self.assertEqual(linear_kind("x + y = 1\nx + y = 1"), "infinite")
+
+    def test_a_determinant_zero_for_every_value(self):
+        r = ask("x + y = a\nx + y = 1", "l2")
+        self.assertEqual(r["final"], r"a \neq 1: \; \text{αδύνατο}; \quad a = 1: \; "
+                         r"\text{αόριστο: } y = 1 - x, x \in \mathbb{R}")
+        self.assertEqual(r["check"], T.CHK_PARAM)
+
+    def test_three_unknowns_with_a_parameter(self):
+        r = ask("λx + y + z = 1\nx + λy + z = 1\nx + y + λz = 1", "l2")
+        self.assertTrue(r["final"].startswith(r"λ \neq -2 \text{ και } λ \neq 1"), r["final"])
+        self.assertIn(r"λ = -2: \; \text{αδύνατο}", r["final"])
+        self.assertEqual(r["check"], T.CHK_PARAM)
+
+    def test_two_parameters_are_refused(self):
+        r = ask("ax + y = b\nx - y = 1", "l2")
+        self.assertFalse(r["ok"])
+        self.assertEqual(r["err"], T.PARAMS.format(names="a, b"))
