@@ -1,7 +1,9 @@
 """The Greek school printer `GrPrinter` and the LaTeX helpers every solver shares."""
 import re
+from contextlib import contextmanager
 
-from sympy import Add, Basic, E, Function, Integer, Mul, Pow, S, Symbol, log, pi, sqrt, sympify
+from sympy import (Add, Basic, E, Function, Integer, Mul, Pow, S, Symbol, cos, cot, fraction, log,
+                   nsimplify, pi, sin, sqrt, sympify, tan)
 from sympy.core.function import _coeff_isneg
 from sympy.printing.latex import LatexPrinter
 
@@ -358,6 +360,82 @@ class GrPrinter(LatexPrinter):
             self._settings["order"], self._grm = order, grm
         return sign + tex
 
+    def _print_Degrees(self, expr):
+        return expr.shown
+
+
+class Degrees(Symbol):
+    """An angle typed in degrees, printed as typed: 30°, 22,5°."""
+
+    def __new__(cls, value):
+        obj = super().__new__(cls, "%s°" % value)
+        obj.value = value
+        n, d = fraction(value)
+        obj.shown = ("%s°" % value if d == 1 else
+                     sympify(value).evalf(12).__format__("").rstrip("0").replace(".", "{,}")
+                     + "°")
+        return obj
+
+
+# On while an exercise typed in degrees is printed: its angles are written in degrees.
+_DEGREES = [False]
+
+
+@contextmanager
+def degrees_as_typed(on):
+    """Print the angles of the exercise as written in degrees inside the block."""
+    old = _DEGREES[0]
+    _DEGREES[0] = bool(on)
+    try:
+        yield
+    finally:
+        _DEGREES[0] = old
+
+
+_TRIG = (sin, cos, tan, cot)
+
+
+def angle(v):
+    """LaTeX of an angle: in degrees while the exercise is typed in degrees (15°), else L."""
+    if _DEGREES[0]:
+        v = _expr(v)
+        try:
+            d = nsimplify(v * 180 / pi)
+        except Exception:
+            d = None
+        if d is not None and d.is_Rational and not v.free_symbols:
+            return Degrees(d).shown
+    return L(v)
+
+
+def _in_degrees(e):
+    """The numeric angles of the trigonometric functions in e written in degrees."""
+    if not isinstance(e, Basic) or not e.args:
+        return e
+    if isinstance(e, _TRIG):
+        a = e.args[0]
+        if a.has(pi) and not a.free_symbols:
+            try:
+                d = nsimplify(EV(a) * 180 / pi)
+            except Exception:
+                d = None
+            if d is not None and d.is_Rational and abs(d.q) <= 3600:
+                return e.func(Degrees(d), evaluate=False)
+        return e
+    args = [_in_degrees(a) for a in e.args]
+    if all(a is b for a, b in zip(args, e.args)):
+        return e
+    if e.is_Add:
+        return Add(*args, evaluate=False)
+    if e.is_Mul:
+        return Mul(*args, evaluate=False)
+    if e.is_Pow:
+        return Pow(*args, evaluate=False)
+    try:
+        return e.func(*args, evaluate=False)
+    except TypeError:
+        return e.func(*args)
+
 
 _P = GrPrinter()
 _PR = GrPrinter({"order": "none"})
@@ -384,14 +462,20 @@ def L(e):
     """LaTeX of e in the printer's order."""
     if isinstance(e, str):
         return e
-    return _post(_P.doprint(from_ln(_expr(e))))
+    e = _expr(e)
+    if _DEGREES[0]:
+        e = _in_degrees(e)
+    return _post(_P.doprint(from_ln(e)))
 
 
 def LR(e):
     """LaTeX of e in the order it was written."""
     if isinstance(e, str):
         return e
-    return _post(_PR.doprint(from_ln(tidy(_expr(e)))))
+    e = tidy(_expr(e))
+    if _DEGREES[0]:
+        e = _in_degrees(e)
+    return _post(_PR.doprint(from_ln(e)))
 
 
 def M(e):

@@ -9,6 +9,7 @@ Other subsystems use the factoring helpers: `factor_full`, `factor_steps`, `expl
 import re
 
 from engine.core import Fail
+from engine.core.printer import degrees_as_typed
 
 from . import texts as T
 from .angle_sums import angle_sums
@@ -71,6 +72,17 @@ DIVISION_SIGNS = (":", "\uff1a", "÷")
 
 def solve_expr(text, op="auto", level="gym"):
     """Work out, factor or simplify the expression `text`; returns the recorder."""
+    with degrees_as_typed(_in_degrees(text)):
+        return _solve_expr(text, op, level)
+
+
+def _in_degrees(text):
+    """Angles typed in degrees only (no π): the solution writes them in degrees too."""
+    return (isinstance(text, str) and any(c in text for c in "°º˚")
+            and "π" not in text and "pi" not in text)
+
+
+def _solve_expr(text, op, level):
     if isinstance(text, str) and _CALCULUS_TEXT.search(text):
         raise Fail(T.NO_CALCULUS)
     if any(c in text for c in DIVISION_SIGNS):

@@ -83,6 +83,8 @@ def _tex(e):
                 s += ("" if i == 0 else " \\cdot ") + _factor_tex(f)
         return s
     if e.is_Pow:
+        if e.exp == sp.S.Half:
+            return "\\sqrt{" + _tex(e.base) + "}"
         if e.exp == -1:
             return "1 : " + _factor_tex(e.base)
         b = e.base
@@ -110,6 +112,8 @@ def _allowed(raw):
             continue
         if n.is_Pow and n.exp.is_Integer:
             continue
+        if n.is_Pow and n.exp == sp.S.Half and EV(n).is_Rational:
+            continue  # √0,25 = 0,5
         return False
     return True
 

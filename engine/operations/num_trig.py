@@ -6,6 +6,7 @@ Example: ημ15°·συν15°: θ = π/12 gives ημθ·συνθ = ημ2θ/2, an
 import sympy as sp
 
 from engine.core import EV, GRF, L, LR, Out, chain
+from engine.core.printer import angle
 
 from . import texts as T
 from .common import exact
@@ -60,7 +61,7 @@ def _num_trig(out, raw, e):
     val = exact(fin.subs(THETA, base))
     if sp.simplify(val - e) != 0 or sp.count_ops(val) > MAX_OPS:
         return None
-    out.s(T.THETA.format(b=L(base)), LR(raw) + " = " + LR(rewritten))
+    out.s(T.THETA.format(b=angle(base)), LR(raw) + " = " + LR(rewritten))
     for st in sub.steps:
         if "Η ισότητα ισχύει" not in st.get("t", ""):
             out.steps.append(st)
@@ -71,12 +72,12 @@ def _num_trig(out, raw, e):
         c, f, k = one
         ct = "" if c == 1 else ("-" if c == -1 else L(c) + "\\cdot ")
         name = GRF[f.__name__]
-        inner = ("" if k == 1 else L(k) + "\\cdot ") + L(base)
-        out.s(T.THETA_BACK_KNOWN.format(b=L(base)),
+        inner = ("" if k == 1 else L(k) + "\\cdot ") + angle(base)
+        out.s(T.THETA_BACK_KNOWN.format(b=angle(base)),
               chain(L(fin), ct + name + "\\left(" + inner + "\\right)",
-                    ct + name + "\\," + L(k * base), L(val)))
+                    ct + name + "\\," + angle(k * base), L(val)))
     elif fin.has(THETA):
-        out.s(T.THETA_BACK.format(b=L(base)), chain(L(fin), L(val)))
+        out.s(T.THETA_BACK.format(b=angle(base)), chain(L(fin), L(val)))
     out.final = LR(raw) + " = " + L(val)
     out.check = T.EXACT
     return out

@@ -163,9 +163,16 @@ def _fractions_step(out, terms, v):
 
 
 def _final(out, ctx, v):
+    from .decimals import _terminating, dec_tex
+
     sv = v
     fin = L(sv)
-    approx = ((sv.is_Rational and not sv.is_Integer and ctx.has_decimal() and "/" not in ctx.text)
+    in_decimals = ctx.has_decimal() and "/" not in ctx.text
+    if in_decimals and sv.is_Rational and _terminating(sv):
+        out.final = dec_tex(sv)  # an exact decimal is no approximation: 0,8
+        out.check = T.EXACT
+        return out
+    approx = ((sv.is_Rational and not sv.is_Integer and in_decimals)
               or (sv.is_real and not sv.is_Rational))
     if approx:
         fin += " \\approx " + n6(sv)

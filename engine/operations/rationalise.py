@@ -7,7 +7,7 @@ Examples: 1/√2 = √2/(√2·√2) = √2/2;
 
 import sympy as sp
 
-from engine.core import EV, L, LR, chain, pw
+from engine.core import EV, L, LR, Lsum, chain, pw
 
 from . import texts as T
 from .common import exact, is_neg, n6
@@ -68,7 +68,24 @@ def _conjugate(n, d, nv, dv):
              "\\dfrac{" + top_t + "}{\\left(" + LR(d) + "\\right)" + conj_t + "}",
              "\\dfrac{" + top_t + "}{" + pw(a) + "^2 - " + pw(-b if is_neg(b) else b) + "^2}",
              "\\dfrac{" + top_t + "}{" + L(bottom) + "}"],
-            sp.expand(nv * conj) / bottom)
+            sp.expand(nv * conj) / bottom, (sp.expand(nv * conj), bottom))
+
+
+def _kept(top, bottom):
+    """The rationalised fraction reduced and kept as a fraction, the root first:
+    (√3 + 1)/2, not 1/2 + √3/2; 4(√5 − 1)/4 is √5 − 1."""
+    c, prim = sp.expand(top).as_content_primitive()
+    if not (c.is_Rational and bottom.is_Integer):
+        return L(sp.expand(top) / bottom)
+    g = sp.gcd(c, bottom)
+    num, den = sp.expand(prim * c / g), bottom / g
+    if den < 0:
+        num, den = sp.expand(-num), -den
+    terms = sorted(sp.Add.make_args(num), key=lambda t: t.is_Rational)
+    if is_neg(terms[0]) and len(terms) > 1 and not is_neg(terms[-1]):
+        terms = terms[::-1] if len(terms) == 2 else terms
+    tex = Lsum(terms)
+    return tex if den == 1 else "\\dfrac{" + tex + "}{" + L(den) + "}"
 
 
 def rationalise(ctx):
@@ -90,9 +107,12 @@ def rationalise(ctx):
         return None
     if found is None or sp.simplify(found[2] - v) != 0:
         return None
-    text, parts, _ = found
+    text, parts = found[0], found[1]
+    shown = L(v)
+    if len(found) > 3:
+        shown = _kept(*found[3])
     out = ctx.out()
-    out.s(text, chain(*parts, L(v)))
-    out.final = L(v) + ("" if v.is_Rational else " \\approx " + n6(v))
+    out.s(text, chain(*parts, shown))
+    out.final = shown + ("" if v.is_Rational else " \\approx " + n6(v))
     out.check = T.EXACT
     return out

@@ -107,6 +107,8 @@ def _function(s, i, name):
         let = "pi" if let == "\\pi" else let.strip("{}")
         arg = "*".join(p for p in (num, let) if p)
         j = m.end()
+        if s.startswith("°", j):  # an angle in degrees: ημ30°
+            arg, j = "(" + arg + ")*pi/180", j + 1
     out = name + "(" + arg + ")"
     if power is not None:
         out = "(" + out + ")**(" + conv(power) + ")"

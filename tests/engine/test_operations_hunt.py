@@ -67,7 +67,9 @@ class JudgeCatches(unittest.TestCase):
     def test_reads_the_printer(self):
         table = [("\\text{ημ}\\left(\\frac{\\pi}{6}\\right)", sp.Rational(1, 2)),
                  ("\\log_{2} 8", 3), ("0{,}25", sp.Rational(1, 4)), ("2 \\sqrt{3}", 2 * sp.sqrt(3)),
-                 ("\\text{συν}^{2}\\,0", 1), ("30°", sp.pi / 6)]
+                 ("\\text{συν}^{2}\\,0", 1), ("30°", sp.pi / 6),
+                 ("\\text{ημ}\\,30° + \\text{συν}^{2}\\,45{,}5°",
+                  sp.Rational(1, 2) + sp.cos(91 * sp.pi / 360) ** 2)]
         for tex, want in table:
             with self.subTest(tex):
                 self.assertEqual(sp.simplify(read_tex(tex, []) - want), 0)

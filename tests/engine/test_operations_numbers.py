@@ -51,11 +51,15 @@ CASES = [
     ("ημ30° + συν60°", 1, "<b>γνωστές</b>", "= \\frac{1}{2} + \\frac{1}{2} = 1", None),
     ("2ημ^2(π/4) - 1", 0, "<b>γνωστές</b>",
      "2\\cdot \\left(\\frac{\\sqrt{2}}{2}\\right)^{2} - 1", None),
-    ("ημ15°·συν15°", sp.Rational(1, 4), "θ = \\frac{\\pi}{12}", "\\frac{1}{4}", None),
+    ("ημ15°·συν15°", sp.Rational(1, 4), "θ = 15°", "\\text{ημ}\\,30° = \\frac{1}{4}", None),
+    ("ημ(π/12)·συν(π/12)", sp.Rational(1, 4), "θ = \\frac{\\pi}{12}", "\\frac{1}{4}", None),
     ("ημ75°", (sp.sqrt(2) + sp.sqrt(6)) / 4, "$75° = 45° + 30°$",
      "\\frac{\\sqrt{2}}{2}\\cdot \\frac{\\sqrt{3}}{2} + "
      "\\frac{\\sqrt{2}}{2}\\cdot \\frac{1}{2}", None),
     ("συν15°", (sp.sqrt(2) + sp.sqrt(6)) / 4, "$15° = 45° - 30°$",
+     "\\text{συν}\\left(45° - 30°\\right) = \\text{συν}\\,45°\\cdot \\text{συν}\\,30° + ", None),
+    ("συν(π/12)", (sp.sqrt(2) + sp.sqrt(6)) / 4,
+     "$\\frac{\\pi}{12} = \\frac{\\pi}{4} - \\frac{\\pi}{6}$",
      "\\text{συν}\\left(\\frac{\\pi}{4}\\right)\\text{συν}\\left(\\frac{\\pi}{6}\\right)"
      " + ", None),
     ("εφ105°", -2 - sp.sqrt(3), "$105° = 60° + 45°$",
@@ -115,6 +119,52 @@ class Logarithms(unittest.TestCase):
             with self.subTest(text):
                 fin = solve(text)["final"]
                 self.assertRegex(fin, r"\\approx -?\d+(\{,\}\d+)?$", fin)
+
+
+class Degrees(unittest.TestCase):
+    """An exercise typed in degrees is answered in degrees, at every level."""
+
+    TABLE = [("ημ30°+συν60°", "\\text{ημ}\\,30° + \\text{συν}\\,60° = 1"),
+             ("συν0°", "\\text{συν}\\,0° = 1"),
+             ("εφ45°-2ημ30°", "\\text{εφ}\\,45° - 2 \\,\\text{ημ}\\,30° = 0"),
+             ("συν(45,5°)", "\\text{συν}\\,45{,}5° \\approx 0{,}700909")]
+
+    def test_kept_as_typed(self):
+        for level in ("gym", "l1", "l2", "l3"):
+            for text, final in self.TABLE:
+                with self.subTest(text, level=level):
+                    res = json.loads(run(json.dumps({"kind": "expr", "text": text,
+                                                     "level": level})))
+                    self.assertEqual(res["final"], final)
+                    self.assertNotIn("\\pi", res["input"] + all_math(res).split(" | ", 1)[-1])
+
+    def test_radians_stay_radians(self):
+        self.assertIn("\\frac{\\pi}{6}", solve("ημ(π/6)+συν(π/3)")["final"])
+        # the degrees of one exercise do not reach the next
+        solve("ημ30°")
+        self.assertIn("\\pi", solve("ημ(π/6)")["final"])
+
+
+class SchoolForm(unittest.TestCase):
+    def test_exact_decimal_is_no_approximation(self):
+        for text, final in (("√(0,25)+√(0,09)", "0{,}8"), ("√(0,25)·2 + 1,5", "2{,}5"),
+                            ("1:3 + 0,5", "\\dfrac{5}{6} \\approx 0{,}833333")):
+            with self.subTest(text):
+                res = solve(text)
+                self.assertEqual(res["final"], final)
+                self.assertEqual(judge(text).faults, [])
+        self.assertIn("\\sqrt{0{,}25} + \\sqrt{0{,}09} = 0{,}5 + 0{,}3 = 0{,}8",
+                      all_math(solve("√(0,25)+√(0,09)")))
+
+    def test_rationalised_fraction_is_kept(self):
+        for text, final in (("1/(√3-1)", "\\dfrac{\\sqrt{3} + 1}{2}"), ("4/(√5+1)", "\\sqrt{5} - 1"),
+                            ("1/(√5 + √3)", "\\dfrac{\\sqrt{5} - \\sqrt{3}}{2}"),
+                            ("2/(√3 - 1)", "\\sqrt{3} + 1")):
+            with self.subTest(text):
+                res = solve(text)
+                self.assertEqual(res["final"].split(" \\approx ")[0], final)
+                self.assertTrue(res["steps"][-1]["m"].endswith(" = " + final))
+                self.assertEqual(judge(text).faults, [])
 
 
 class NumberTable(unittest.TestCase):
