@@ -21,6 +21,44 @@ def _algebraic(q):
     return True
 
 
+def _determined(sol):
+    return not any(val.free_symbols for val in sol.values())
+
+
+def _is_real_number(v):
+    if v.is_real is not None:
+        return bool(v.is_real)
+    try:
+        c = complex(sp.N(v, 30))
+    except (TypeError, ValueError):   # not a number after all
+        return False
+    return abs(c.imag) < 1e-12
+
+
+def _real_solutions(sol, order):
+    """The real members of one solution of the algebra system: itself when it is real,
+    the values of its free unknowns that make it real, or None when that is not known."""
+    if _determined(sol):
+        return [sol] if all(_is_real_number(v) for v in sol.values()) else []
+    free = sorted(set().union(*[v.free_symbols for v in sol.values()]) & set(order),
+                  key=lambda s: s.name)
+    ims = [sp.simplify(sp.im(sp.expand_complex(v))) for v in sol.values()]
+    ims = [i for i in ims if i != 0]
+    if not ims:
+        return [sol]
+    if any(i.has(sp.im, sp.re) or not i.is_polynomial(*free) for i in ims):
+        return None
+    out = []
+    for r in sp.solve(ims, free, dict=True):
+        sub = {v: sp.simplify(val.subs(r)) for v, val in sol.items()}
+        sub.update({t: sp.sympify(r.get(t, t)) for t in free})
+        got = _real_solutions(sub, order)
+        if got is None:
+            return None
+        out.extend(got)
+    return out
+
+
 class ByComputer:
     name = "by computer"
 
@@ -32,15 +70,21 @@ class ByComputer:
             raise Fail(T.NOT_SOLVED)
         out.cas = True
         out.s(T.BY_COMPUTER)
-        sols = sp.solve(q.F, *q.order, dict=True)
+        try:
+            sols = sp.solve(q.F, *q.order, dict=True)
+        except NotImplementedError:   # SymPy cannot solve every polynomial system
+            raise Fail(T.NOT_SOLVED)
         kept = []
-        for s in sols:
-            if not all(sp.sympify(val).is_real for val in s.values()):
-                continue
-            full = {v: s.get(v, v) for v in q.order}
-            if all(v in s for v in q.order) and not sys_valid(q.F, full):
-                continue
-            kept.append(full)
+        for sol in sols:
+            full = {v: sp.sympify(sol.get(v, v)) for v in q.order}
+            real = _real_solutions(full, q.order)
+            if real is None:
+                raise Fail(T.NOT_SOLVED)   # where a family is real is not known
+            for r in real:
+                if _determined(r) and not sys_valid(q.F, r):
+                    continue
+                if r not in kept:
+                    kept.append(r)
         if not kept:
             out.final = T.FIN_NO_REAL
             return out

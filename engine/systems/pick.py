@@ -9,7 +9,7 @@ import sympy as sp
 from engine.core import Fail, L, Lsum, chain, oterms, subs_show
 from engine.equations import IFF, generic_eq
 from . import texts as T
-from .common import (KAPPA, Ln, is_linear, join, nice_terms, numeric_ok, pairs_final, show_subs,
+from .common import (KAPPA, Ln, add_note, is_linear, join, nice_terms, numeric_ok, pairs_final, show_subs,
                      solve_for_str, sys_valid)
 
 KAPPA_TRIES = (0, 1, -2)
@@ -101,7 +101,11 @@ class PickSubstitution:
             out.final, out.check = T.FIN_NONE, None
             return out
         out.final = pairs_final(q.order, pairs)
-        out.check = T.CHK_EACH if all(numeric_ok(q.F, p, _tol(p)) for p in pairs) else None
+        approx = any(_tol(p) > 1e-9 for p in pairs)
+        ok = all(numeric_ok(q.F, p, _tol(p)) for p in pairs)
+        out.check = (T.CHK_EACH_APPROX if approx else T.CHK_EACH) if ok else None
+        if approx:
+            add_note(out, T.APPROX_NOTE)
         return out
 
     def _one(self, ctx, g, w, level, out):

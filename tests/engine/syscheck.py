@@ -95,7 +95,7 @@ TRANS = standard_transformations + (implicit_multiplication_application,)
 def value(tex):
     t = tex_to_text(tex).replace("κ", "k").replace("^", "**")
     names = {"ln": sp.log, "lg": lambda a: sp.log(a, 10), "k": KAPPA, "pi": sp.pi,
-             "sqrt": sp.sqrt, "sin": sp.sin, "cos": sp.cos, "tan": sp.tan}
+             "sqrt": sp.sqrt, "sin": sp.sin, "cos": sp.cos, "tan": sp.tan, "e": sp.E}
     names.update({c: sp.Symbol(c, real=True) for c in "abcdstuvwxyz"})
     return parse_expr(t, local_dict=names, transformations=TRANS)
 

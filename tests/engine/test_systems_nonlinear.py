@@ -2,6 +2,8 @@
 helper unknowns (u = 2^x, u = ημx) with their conditions, and the mends' regressions."""
 import unittest
 
+import sympy as sp
+
 from engine.systems import texts as T
 from tests.engine.syscheck import ask, equations, holds, solutions
 
@@ -77,7 +79,55 @@ class NonLinear(unittest.TestCase):
             self.assertTrue(holds(equations(text), s))
 
 
+class ByComputer(unittest.TestCase):
+    def test_a_complex_family_with_one_real_member(self):
+        text = "x^2 + y^2 + z^2 = 3\nx + y + z = 3\nxy + yz + zx = 3"
+        r = ask(text, "l2")
+        self.assertEqual(r["final"], r"(x, y, z) = \left(1, 1, 1\right)")
+        self.assertTrue(r["cas"])
+        self.assertTrue(holds(equations(text), solutions(r["final"])[0]))
+
+    def test_a_real_family_of_unknown_extent_is_not_answered(self):
+        r = ask("x^2 + y^2 = 1\nx^2 + y^2 = 1", "l2")
+        self.assertFalse(r["ok"])
+        self.assertEqual(r["err"], T.NOT_SOLVED)
+
+    def test_no_real_solution(self):
+        r = ask("x^2 + y^2 = 1\n(x-3)^2 + y^2 = 1", "l2")
+        self.assertEqual(r["final"], T.FIN_NO_REAL)
+
+    def test_approximate_roots_say_so(self):
+        text = "x^5 + y = 1\ny^5 + x = 1"
+        r = ask(text, "l2")
+        self.assertEqual(r["check"], T.CHK_EACH_APPROX)
+        self.assertIn(T.APPROX_NOTE, r["note"])
+        sols = solutions(r["final"])
+        self.assertGreaterEqual(len(sols), 3)
+        for s in sols:     # decimals: within their rounding
+            for f in equations(text):
+                g = f.subs({sp.Symbol(n, real=True): v for n, v in s.items()})
+                self.assertLess(abs(float(g)), 1e-6)
+
+    def test_trigonometric_systems_never_go_to_the_algebra_system(self):
+        r = ask("sin(x)^2 + cos(y) = 1\nsin(x) - cos(y) = 0", "l2")
+        self.assertFalse(r["ok"])
+        self.assertEqual(r["err"], T.NOT_SOLVED)
+
+
 class HelperUnknowns(unittest.TestCase):
+    def test_roots_and_decimal_logarithms(self):
+        for text, want in (("√x + √y = 3\n√x - √y = 1", [("4", "1")]),
+                           ("log x + log y = 3\nlog x - log y = 1", [("100", "10")]),
+                           ("ln x + ln y = 1\nln x - ln y = 1", [("E", "1")])):
+            with self.subTest(text):
+                r = ask(text, "l2")
+                self.assertTrue(texts(r)[0].startswith("Οι άγνωστοι εμφανίζονται μόνο μέσα"))
+                self.assertEqual(pairs(r["final"]), want)
+                self.assertTrue(holds(equations(text), solutions(r["final"])[0]))
+        r = ask("√x + √y = 1\n√x - √y = 3", "l2")
+        self.assertIn(T.HELPER_NONNEG.format(u="v", atom=r"\sqrt{y}", val="-1"), texts(r))
+        self.assertEqual(r["final"], T.FIN_NONE)
+
     def test_exponentials(self):
         text = "2^x + 3^y = 5\n2^x - 3^y = 1"
         r = ask(text, "l2")
