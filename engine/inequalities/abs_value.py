@@ -19,19 +19,24 @@ def _number(e):
 
 
 def _isolated(q):
-    """(g, op, c) with the inequality |g| op c, or None."""
-    if not _number(q.rhs) or q.others:
+    """(g, op, c) with the inequality |g| op c, or None; 2 <= |x| is read as |x| >= 2."""
+    if q.others:
         return None
-    if isinstance(q.lhs, sp.Abs):
-        return q.lhs.args[0], q.op, q.rhs
-    abss = [a for a in sp.Add.make_args(q.lhs) if a.has(sp.Abs)]
+    lhs, op, rhs = q.lhs, q.op, q.rhs
+    if _number(lhs) and not _number(rhs):
+        lhs, op, rhs = rhs, FLIP[op], lhs
+    if not _number(rhs):
+        return None
+    if isinstance(lhs, sp.Abs):
+        return lhs.args[0], op, rhs
+    abss = [a for a in sp.Add.make_args(lhs) if a.has(sp.Abs)]
     if len(abss) != 1:
         return None
-    rest = q.lhs - abss[0]
+    rest = lhs - abss[0]
     k, body = abss[0].as_coeff_Mul()
     if not isinstance(body, sp.Abs) or rest.has(q.x) or not _number(rest) or k == 0:
         return None
-    return body.args[0], (q.op if k > 0 else FLIP[q.op]), (q.rhs - rest) / k
+    return body.args[0], (op if k > 0 else FLIP[op]), (rhs - rest) / k
 
 
 class AbsValue:
@@ -43,7 +48,7 @@ class AbsValue:
     def solve(self, out, q, ctx):
         x = q.x
         g, op, c = _isolated(q)
-        if not isinstance(q.lhs, sp.Abs):
+        if not (isinstance(q.lhs, sp.Abs) and _number(q.rhs)):
             out.s(T.ABS_ISOLATE, L(sp.Abs(g)) + " " + RLX[op] + " " + L(c))
         if c < 0 or (c == 0 and op == "<"):
             if op in ("<", "<="):
