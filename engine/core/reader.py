@@ -499,6 +499,9 @@ def _greek_left(s):
             raise Fail(texts.BAD_GREEK.format(html.escape(run.group(0))))
 
 
+_TYPED_OO = re.compile(r"(?<![A-Za-z])oo(?![A-Za-z])")
+
+
 def prep(text):
     """Typed text to the parser's notation: '2ημx+√(x+1)' → '2*sin(x)+sqrt(x+1)'."""
     if not isinstance(text, str):
@@ -508,6 +511,9 @@ def prep(text):
         raise Fail(texts.EMPTY)
     if len(s) > MAX_LEN:
         raise Fail(texts.TOO_LONG.format(MAX_LEN))
+    if _TYPED_OO.search(s):
+        # the parser's own name of infinity, typed: a word like any other unknown one
+        raise Fail(texts.BAD_NAME.format(html.escape(text.strip())))
     s = _brackets(s, text)
     # άπειρο first: its π must not become a product
     s = re.sub(r"(?<![%sά-ώ])άπειρο(?![%sά-ώ])" % (LT, LT), "∞", s)
@@ -664,7 +670,9 @@ def _magnitude(e):
         return sum(sizes)
     if e.is_Pow:
         mb, me = sizes
-        if me > MAX_EXP_DIGITS or 10 ** me * max(mb, 1) > MAX_DIGITS:
+        # a whole base has exactly that many digits to the power; others are bounded by 1
+        digits = 10 ** me * (mb if e.args[0].is_Rational else max(mb, 1))
+        if me > MAX_EXP_DIGITS or digits > MAX_DIGITS:
             raise Fail(texts.TOO_BIG)
         return 10 ** me * mb
     return None

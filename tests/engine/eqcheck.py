@@ -1,26 +1,25 @@
 """An independent judge of equation answers, for the equation hunt.
 
-It reads the equation as typed, sends it through `engine.run`, catches the
-solution record that the answer was written from, and checks it without
-trusting the solver: every value is put into the typed equation (numerically
-at 50 digits and symbolically), must lie in the typed domain (denominators,
-even roots, logarithms, tangents), the real line is sampled for roots the
-answer misses, families are checked at several members, and a ✓ is allowed
-only when the answer is right and complete.
+It reads the equation as typed, sends it through `engine.run`, and reads the answer back
+from the result record alone (the final's LaTeX: values, sets, families, regions), so that
+it depends on nothing inside the solver. It checks the answer without trusting it: every
+value is put into the typed equation (numerically at 50 digits and symbolically), must lie
+in the typed domain (denominators, even roots, logarithms, tangents), the real line is
+sampled for roots the answer misses, families are checked at several members, and a ✓ is
+allowed only when the answer is right and complete.
 
     >>> judge("x^2 = 4").faults     # []
 """
 import json
 import re
-from contextlib import contextmanager
 
 import mpmath
 import sympy as sp
+from sympy.parsing.sympy_parser import (convert_xor, implicit_multiplication_application,
+                                        parse_expr, standard_transformations)
 
 from engine import run
 from engine.core import EV, P, split_rel, to_ln
-import engine.equations.entry as entry
-import engine.equations.fallback as fallback
 
 DPS = 50
 GRID = ([i / 10 for i in range(-400, 401)]
@@ -35,7 +34,6 @@ class Verdict:
     def __init__(self, text, result, sol, x):
         self.text, self.result, self.sol, self.x = text, result, sol, x
         self.faults = []
-        self.region = None
 
     def fault(self, what):
         self.faults.append(what)
@@ -50,37 +48,33 @@ class Verdict:
                                       "✓" if self.checked else "-", "; ".join(self.faults))
 
 
-@contextmanager
-def _catch():
-    seen = []
-    orig = entry._final_eq
-    orig_set = fallback._from_set
-    regions = []
-
-    def spy_set(s, x):
-        regions.append(s)
-        return orig_set(s, x)
-    fallback._from_set = spy_set
-
-    def spy(sol, x, lhs, rhs, raw=None):
-        seen.append((sol, x))
-        return orig(sol, x, lhs, rhs, raw=raw)
-    entry._final_eq = spy
-    try:
-        yield seen
-    finally:
-        entry._final_eq = orig
-        fallback._from_set = orig_set
-    seen.append(regions)
-
-
 def ask(text, level="l2"):
-    with _catch() as seen:
-        r = json.loads(run(json.dumps({"kind": "eq", "text": text, "level": level})))
-    regions = seen.pop()
-    sol, x = seen[-1] if seen else (None, None)
-    region = regions[-1] if regions else None
-    return r, sol, x, region
+    """The result record of the equation, and the answer read from its final."""
+    r = json.loads(run(json.dumps({"kind": "eq", "text": text, "level": level})))
+    if not r.get("ok") or not r.get("final"):
+        return r, None, None
+    x = unknown_of(text, r["final"])
+    if x is None:
+        return r, None, None
+    return r, read_answer(r["final"], x), x
+
+
+def unknown_of(text, final):
+    """The letter the answer names (x in "x = 2"), else the typed equation's unknown:
+    x, t, y, z first, then the first by name."""
+    m = re.match(r"\s*(?:\\text\{[^}]*\})?\s*\{?([a-zα-ω])\}?\s*(?:=|\\in|\\approx|\\neq)",
+                 final)
+    sides, _ = split_rel(text)
+    free = set()
+    for side in sides:
+        free |= EV(P(side, evaluate=False)).free_symbols
+    by_name = {str(s_): s_ for s_ in free}
+    if m and m.group(1) in by_name:
+        return by_name[m.group(1)]
+    for name in ("x", "t", "y", "z"):
+        if name in by_name:
+            return by_name[name]
+    return by_name[min(by_name)] if by_name else None
 
 
 # --- the typed equation -------------------------------------------------------
@@ -327,21 +321,234 @@ def _real(v):
     return n is not None and abs(n.imag) <= mpmath.mpf(10) ** (-30) * max(1, abs(n.real))
 
 
+# --- the answer, read from the final's LaTeX ---------------------------------------
+
+KAPPA = sp.Symbol("κ", integer=True)
+NONE = r"\text{Αδύνατη (καμία λύση)}"
+ALL = r"\text{Ταυτότητα: αληθεύει για κάθε }"
+ALLBUT = r"\text{Αληθεύει για κάθε }"
+FAMILY_END = r", \quad κ \in \mathbb{Z}"
+
+
+class Answer:
+    """What the final says: kind (set, none, all, allbut, general, unread), the values (for
+    general: the families in κ), approx (some value given as a decimal), the region of a
+    general answer written as a set of intervals, and the final itself as text."""
+
+    def __init__(self, kind, vals=(), approx=False, region=None, text=""):
+        self.kind, self.vals, self.approx = kind, list(vals), approx
+        self.region, self.text = region, text
+
+    def __repr__(self):
+        return "Answer(%s, %r)" % (self.kind, self.vals)
+
+
+def read_answer(final, x):
+    """The Answer of a final in the printer's forms; kind "unread" when it is in none."""
+    f = final.strip()
+    X = re.escape(sp.latex(x) if x.name not in "αβγ" else "{%s}" % x.name)
+    X = "(?:%s|%s|\\{%s\\})" % (re.escape(x.name), X, re.escape(x.name))
+    try:
+        if f == NONE:
+            return Answer("none", text=f)
+        if f.startswith(ALL):
+            return Answer("all", text=f)
+        if f.startswith(ALLBUT):
+            rest = re.sub("^" + X + r"\s*\\neq\s*", "", f[len(ALLBUT):])
+            return Answer("allbut", [tex_value(p) for p in _top_split(rest, ",")], text=f)
+        if f.endswith(FAMILY_END):
+            body = f[:-len(FAMILY_END)]
+            fams = [re.sub("^" + X + r"\s*=\s*", "", p.strip())
+                    for p in body.split(r"\;\text{ ή }\;")]
+            return Answer("general", [tex_value(p) for p in fams], text=f)
+        f = re.sub(r"\s*\\quad\\left\(\\approx.*\\right\)$", "", f)  # the approximations
+        m = re.match("^" + X + r"\s*\\in\s*(.*)$", f)
+        if m:
+            body = m.group(1).strip()
+            if body.startswith(r"\left\{") and body.endswith(r"\right\}"):
+                inner = body[len(r"\left\{"):-len(r"\right\}")]
+                vals = [tex_value(p) for p in _top_split(inner, ",")]
+                return Answer("set", vals, any(v.has(sp.Float) for v in vals), text=f)
+            return Answer("general", region=tex_set(body), text=f)
+        parts = _top_split(f, r", \quad")
+        vals, approx = [], False
+        for p in parts:
+            m = re.match("^" + X + r"\s*(=|\\approx)\s*(.*)$", p.strip())
+            if not m:
+                return Answer("unread", text=f)
+            val = tex_value(m.group(2))
+            if m.group(1) != "=":
+                approx = True
+                val = val if val.has(sp.Float) else sp.Float(val, 30)
+            vals.append(val)
+        return Answer("set", vals, approx or any(v.has(sp.Float) for v in vals), text=f)
+    except (ValueError, SyntaxError, TypeError, sp.SympifyError):
+        return Answer("unread", text=f)
+
+
+def _top_split(s, sep):
+    """s split at sep where no bracket or brace is open."""
+    out, depth, cur, i = [], 0, "", 0
+    while i < len(s):
+        if depth == 0 and s.startswith(sep, i):
+            out.append(cur)
+            cur, i = "", i + len(sep)
+            continue
+        ch = s[i]
+        if s.startswith(r"\left", i) or ch in "{":
+            depth += 1
+        elif s.startswith(r"\right", i) or ch in "}":
+            depth -= 1
+        cur += ch
+        i += 1
+    out.append(cur)
+    return [p.strip() for p in out if p.strip()]
+
+
+_FUNCS = {r"\text{τοξημ}": "asin", r"\text{τοξσυν}": "acos", r"\text{τοξεφ}": "atan",
+          r"\text{ημ}": "sin", r"\text{συν}": "cos", r"\text{εφ}": "tan", r"\text{σφ}": "cot",
+          r"\ln": "log", r"\log": "lg"}
+
+
+def _lg(a, b=None):
+    return sp.log(a, 10) if b is None else sp.log(a, b)
+
+
+def tex_value(tex):
+    """A value of the printer's LaTeX as a SymPy expression (κ is the integer κ)."""
+    py = _tex_py(tex.strip())
+    names = {"pi": sp.pi, "E": sp.E, "oo": sp.oo, "kappa": KAPPA, "lg": _lg, "Abs": sp.Abs,
+             "sqrt": sp.sqrt, "root": sp.root, "log": sp.log, "sin": sp.sin, "cos": sp.cos,
+             "tan": sp.tan, "cot": sp.cot, "asin": sp.asin, "acos": sp.acos, "atan": sp.atan,
+             "Float": sp.Float}
+    for c in "abcdfghjkmnpqrstuvwxyzαβγδζηθιλμνξρστυφχψω":
+        names.setdefault(c, sp.Symbol(c, real=True))
+    return parse_expr(py, local_dict=names, transformations=standard_transformations
+                      + (implicit_multiplication_application, convert_xor))
+
+
+def _tex_py(s):
+    s = s.replace(r"\left", "").replace(r"\right", "").replace(r"\,", " ").replace(r"\;", " ")
+    s = s.replace(r"\cdot", "*").replace(r"\infty", "oo").replace("κ", " kappa ")
+    s = re.sub(r"(\d)\{,\}(\d)", r"\1.\2", s)
+    out, i, bars = "", 0, 0
+    while i < len(s):
+        if s.startswith(r"\dfrac", i) or s.startswith(r"\frac", i):
+            a, j = _braced(s, s.index("{", i))
+            b, k = _braced(s, j)
+            out += "((%s)/(%s))" % (_tex_py(a), _tex_py(b))
+            i = k
+        elif s.startswith(r"\sqrt[", i):
+            j = s.index("]", i)
+            n = s[i + 6:j]
+            a, k = _braced(s, j + 1)
+            out += "root(%s, %s)" % (_tex_py(a), n)
+            i = k
+        elif s.startswith(r"\sqrt", i):
+            a, k = _braced(s, i + 5)
+            out += "sqrt(%s)" % _tex_py(a)
+            i = k
+        elif s.startswith(r"\log_", i):
+            j = i + 5
+            b, j = _braced(s, j) if s[j] == "{" else (s[j], j + 1)
+            arg, j = _func_arg(s, j)
+            out += "lg(%s, %s)" % (arg, _tex_py(b))
+            i = j
+        elif any(s.startswith(name, i) for name in _FUNCS):
+            name = next(n for n in _FUNCS if s.startswith(n, i))
+            j = i + len(name)
+            if s.startswith("^", j):  # ημ^{2} x: the power of the value
+                p, j = _braced(s, j + 1) if s[j + 1] == "{" else (s[j + 1], j + 2)
+                arg, j = _func_arg(s, j)
+                out += "(%s(%s))**(%s)" % (_FUNCS[name], arg, _tex_py(p))
+            else:
+                arg, j = _func_arg(s, j)
+                out += "%s(%s)" % (_FUNCS[name], arg)
+            i = j
+        elif s.startswith(r"\pi", i):
+            out += " pi "
+            i += 3
+        elif s[i] == "^":
+            a, j = _braced(s, i + 1) if s[i + 1] == "{" else (s[i + 1], i + 2)
+            out += "**(%s)" % _tex_py(a)
+            i = j
+        elif s[i] == "|":
+            out += "Abs(" if bars % 2 == 0 else ")"
+            bars += 1
+            i += 1
+        elif s[i] in "{}":
+            out += "(" if s[i] == "{" else ")"
+            i += 1
+        elif s[i] == "e" and not (i + 1 < len(s) and s[i + 1].isalpha()) and \
+                not (i > 0 and s[i - 1].isalpha()):
+            out += " E "
+            i += 1
+        elif s[i] == "\\":
+            raise ValueError("unknown command at %r" % s[i:i + 12])
+        else:
+            out += s[i]
+            i += 1
+    if re.search(r"\d\.\d", out):
+        # decimals are what they say, not binary fractions
+        out = re.sub(r"(\d+\.\d+)", r"Float('\1', 30)", out)
+    return out
+
+
+def _func_arg(s, j):
+    """The argument of a function name at s[j]: a bracket group or the next bare token."""
+    while j < len(s) and s[j] == " ":
+        j += 1
+    if j < len(s) and s[j] == "(":
+        depth = 0
+        for k in range(j, len(s)):
+            depth += {"(": 1, ")": -1}.get(s[k], 0)
+            if depth == 0:
+                return _tex_py(s[j + 1:k]), k + 1
+    if j < len(s) and s[j] == "{":
+        a, k = _braced(s, j)
+        return _tex_py(a), k
+    for cmd, groups in ((r"\dfrac", 2), (r"\frac", 2), (r"\sqrt", 1)):
+        if s.startswith(cmd, j):
+            k = j + len(cmd)
+            for _ in range(groups):
+                _, k = _braced(s, k)
+            return _tex_py(s[j:k]), k
+    m = re.match(r"\d+(?:\{,\}\d+|\.\d+)?|\\pi|[a-zα-ω]", s[j:])
+    if not m:
+        raise ValueError("no argument at %r" % s[j:j + 12])
+    return _tex_py(m.group(0)), j + m.end()
+
+
+def tex_set(tex):
+    """A union of intervals written by the printer."""
+    parts = []
+    for piece in _top_split(tex, r"\cup"):
+        m = re.match(r"^\\left([\[(])(.*)\\right([\])])$", piece.strip())
+        if not m:
+            raise ValueError("not an interval: %r" % piece)
+        lo, hi = _top_split(m.group(2).replace(r"\,", " "), ",")
+        parts.append(sp.Interval(tex_value(lo), tex_value(hi), m.group(1) == "(",
+                                 m.group(3) == ")"))
+    return sp.Union(*parts)
+
+
 # --- the judge ----------------------------------------------------------------
 
 def judge(text, level="l2", exact_check=True):
-    r, sol, x, region = ask(text, level)
-    v = Verdict(text, r, sol, x)
-    v.region = region
+    r, ans, x = ask(text, level)
+    v = Verdict(text, r, ans, x)
     if not r.get("ok"):
         return v
-    if sol is None or x is None:
+    if ans is None or x is None:
         return v  # no unknown
+    if ans.kind == "unread":
+        v.fault("the final cannot be read: %s" % r["final"][:80])
+        return v
     t = Typed(text, x)
     if t.params:
-        _judge_params(v, t, sol)
+        _judge_params(v, t, ans)
     else:
-        _judge(v, t, sol, exact_check)
+        _judge(v, t, ans, exact_check)
     return v
 
 
@@ -370,30 +577,41 @@ def _judge_set(v, t, sol, vals, final, exact_check):
     approx = bool(sol.approx) or any(w.has(sp.Float) for w in vals)
     if approx and r"\approx" not in final:
         v.fault("decimal values not labelled as approximations")
+    rs = t.roots()
     good = []
     for w in vals:
+        if w.has(sp.Float):
+            # a decimal is right when a root rounds to it
+            tol = _printed_tol(w)
+            n = _num(w)
+            if n is None or not any(abs(r - n) <= tol for r in rs):
+                v.fault("x ≈ %s does not solve it (no root within %s)" % (w, _fmt(tol)))
+                continue
+            good.append((n, tol))
+            continue
         if not t.defined_exact(w):
             v.fault("x = %s is outside the domain" % w)
             continue
         res = t.residual(w)
-        if w.has(sp.Float):
-            if res is None or res > 1e-6:
-                v.fault("x ≈ %s does not solve it (residual %s)" % (w, _fmt(res)))
-                continue
-        else:
-            if res is None or res > mpmath.mpf("1e-30"):
-                v.fault("x = %s does not solve it (residual %s)" % (w, _fmt(res)))
-                continue
-            if exact_check and t.exactly_zero(w) is False:
-                v.fault("x = %s is not an exact root" % w)
-                continue
-        good.append(w)
-    rs = t.roots()
-    nums = [_num(w) for w in good]
+        if res is None or res > mpmath.mpf("1e-30"):
+            v.fault("x = %s does not solve it (residual %s)" % (w, _fmt(res)))
+            continue
+        if exact_check and t.exactly_zero(w) is False:
+            v.fault("x = %s is not an exact root" % w)
+            continue
+        good.append((_num(w), 0))
     for r in rs:
-        if not any(n is not None and abs(n - r) <= NEAR * max(1, abs(r)) for n in nums):
+        if not any(n is not None and abs(n - r) <= max(NEAR * max(1, abs(r)), tol)
+                   for n, tol in good):
             v.fault("missed the root x ≈ %s" % _fmt(r))
             break
+
+
+def _printed_tol(w):
+    """Half a unit of the last digit the decimals of w were printed with (and a little)."""
+    digits = max((len(str(f).rstrip("0").split(".")[1]) if "." in str(f).rstrip("0") else 0)
+                 for f in w.atoms(sp.Float))
+    return mpmath.mpf(10) ** (-digits) * mpmath.mpf("0.5001") + mpmath.mpf("1e-12")
 
 
 def _judge_all(v, t, excluded, kind):
@@ -427,6 +645,9 @@ def _members(sol):
 
 def _judge_general(v, t, sol):
     ks = _members(sol)
+    if sol.region is not None:
+        _judge_region(v, t, sol)
+        return
     if not sol.vals:
         v.fault("a family answer with no values")
         return
@@ -468,7 +689,7 @@ def _judge_region(v, t, sol):
         if res is None or res > mpmath.mpf("1e-30"):
             v.fault("sample point %s of the answer does not solve it" % w)
             return
-    region = v.region if v.region is not None else _intervals(text)
+    region = sol.region
     if region is None or r"\in" not in text:
         v.fault("a region answer without its set")
         return
@@ -485,25 +706,6 @@ def _judge_region(v, t, sol):
         if zero and not inside:
             v.fault("x = %s solves it but is not in the answer" % _fmt(g))
             return
-
-
-def _end(tex):
-    tex = tex.strip().replace(r"+\infty", "oo").replace(r"-\infty", "-oo").replace("{,}", ".")
-    tex = re.sub(r"\\frac\{([^{}]*)\}\{([^{}]*)\}", r"((\1)/(\2))", tex)
-    return sp.sympify(tex)
-
-
-def _intervals(text):
-    """The union of intervals written in the answer's LaTeX, or None."""
-    pat = r"\\left([\[(])(.+?),\\, (.+?)\\right([\])])"
-    parts = re.findall(pat, text)
-    if not parts:
-        return None
-    try:
-        return sp.Union(*[sp.Interval(_end(a), _end(b), lo == "(", hi == ")")
-                          for lo, a, b, hi in parts])
-    except Exception:
-        return None
 
 
 def _judge_params(v, t, sol):
@@ -619,8 +821,7 @@ def step_forms(result):
 def judge_steps(text, level="l2"):
     """Faults of the displayed chains of a first-degree answer: each form must
     have the same solutions as the answer (the one root, every x, or none)."""
-    from engine.core import P
-    r, sol, x, _ = ask(text, level)
+    r, sol, x = ask(text, level)
     faults = []
     if not r.get("ok") or sol is None or x is None:
         return faults

@@ -187,6 +187,84 @@ class Failures(unittest.TestCase):
         self.assertEqual(fake.calls, [])
 
 
+class Choices(unittest.TestCase):
+    def test_level_op_and_method_must_be_known_texts(self):
+        cases = [
+            ({"kind": "expr", "text": "x+1", "level": {"a": 1}}, "Άγνωστη τάξη."),
+            ({"kind": "eq", "text": "x=1", "level": 2}, "Άγνωστη τάξη."),
+            ({"kind": "eq", "text": "x=1", "level": "l9"}, "Άγνωστη τάξη."),
+            ({"kind": "expr", "text": "x+1", "op": {"a": 1}}, "Άγνωστη πράξη."),
+            ({"kind": "expr", "text": "x+1", "op": "expand"}, "Άγνωστη πράξη."),
+            ({"kind": "sys", "text": "x+y=1\nx-y=2", "method": ["det"]},
+             "Άγνωστη μέθοδος λύσης."),
+        ]
+        for req, err in cases:
+            with self.subTest(req=req), FakeSolvers() as fake:
+                self.assertEqual(call(req), {"ok": False, "err": err})
+                self.assertEqual(fake.calls, [])
+
+    def test_fields_a_kind_does_not_read_are_not_checked(self):
+        with FakeSolvers() as fake:
+            self.assertTrue(call({"kind": "eq", "text": "x=1", "op": {"a": 1}})["ok"])
+            self.assertTrue(call({"kind": "preview", "text": "x", "level": 3})["ok"])
+            self.assertEqual(len(fake.calls), 1)
+
+
+class Bounds(unittest.TestCase):
+    def test_a_request_that_runs_too_long_is_stopped(self):
+        import time
+
+        def solve(*args):
+            while True:
+                time.sleep(0.001)
+        with FakeSolvers(solve), mock.patch.object(entry, "REQUEST_SECONDS", 0.3):
+            t0 = time.monotonic()
+            r = call({"kind": "eq", "text": "x"})
+            self.assertLess(time.monotonic() - t0, 2)
+        self.assertEqual(r, {"ok": False, "err": "Ο υπολογισμός κρατάει πάρα πολύ και τον "
+                                                "σταμάτησα. Δοκίμασε να γράψεις την άσκηση "
+                                                "πιο απλά."})
+        # and the next request runs in full
+        self.assertTrue(call({"kind": "preview", "text": "x+1"})["ok"])
+
+    def test_a_final_of_several_kilobytes_is_refused(self):
+        def solve(*args):
+            out = Out()
+            out.final = "x + " * 2000
+            return out
+        with FakeSolvers(solve):
+            r = call({"kind": "expr", "text": "x"})
+        self.assertEqual(r, {"ok": False,
+                             "err": "Το αποτέλεσμα βγαίνει πολύ μεγάλο για να το δείξω."})
+
+    def test_numbers_too_long_to_print(self):
+        def solve(*args):
+            raise ValueError("Exceeds the limit (4300 digits) for integer string conversion")
+        with FakeSolvers(solve):
+            r = call({"kind": "expr", "text": "x"})
+        self.assertEqual(r, {"ok": False, "err": "Οι αριθμοί της άσκησης είναι πολύ μεγάλοι "
+                                                "για να τους υπολογίσω."})
+
+    def test_real_requests_that_grew_without_bound(self):
+        big = "Οι αριθμοί της άσκησης είναι πολύ μεγάλοι για να τους υπολογίσω."
+        cases = [({"kind": "expr", "text": "10^(10^4)"}, big),
+                 ({"kind": "expr", "text": "x^x^x^x^x"}, "Η παράσταση είναι πολύ σύνθετη."),
+                 ({"kind": "expr", "text": "x^x^x^x^x^x"}, "Η παράσταση είναι πολύ σύνθετη."),
+                 ({"kind": "expr", "text": "(x+1)^999"},
+                  "Ο εκθέτης είναι πολύ μεγάλος για να κάνω τις πράξεις: γράψε εκθέτη έως 100."),
+                 ({"kind": "expr", "text": "(x+1)^9999"},
+                  "Ο εκθέτης είναι πολύ μεγάλος για να κάνω τις πράξεις: γράψε εκθέτη έως 100."),
+                 ({"kind": "expr", "text": "ln(ln(ln(ln(ln(ln(ln(x)))))))"},
+                  "Η παράσταση είναι πολύ σύνθετη."),
+                 ({"kind": "expr", "text": "ημ(" * 18 + "x" + ")" * 18},
+                  "Η παράσταση είναι πολύ σύνθετη."),
+                 ({"kind": "expr", "text": "oo"}, "Δεν κατάλαβα τη γραφή «oo». Έλεγξε τις "
+                  "συναρτήσεις και τις παρενθέσεις (π.χ. ln|x|, ημ(2x), √(x+1)).")]
+        for req, err in cases:
+            with self.subTest(req=req["text"]):
+                self.assertEqual(call(req), {"ok": False, "err": err})
+
+
 class NotAvailable(unittest.TestCase):
     def test_missing_module_or_function(self):
         cases = [("lim", ("no_such_subsystem", "solve_lim")), ("der", ("core", "no_such_entry"))]

@@ -188,6 +188,23 @@ class ReaderFailures(unittest.TestCase):
             ("10^20001", "Οι αριθμοί της άσκησης είναι πολύ μεγάλοι για να τους υπολογίσω."),
             ("x^(10^10)", "Οι αριθμοί της άσκησης είναι πολύ μεγάλοι για να τους υπολογίσω."),
             ("ημ(2^(3^20))", "Οι αριθμοί της άσκησης είναι πολύ μεγάλοι για να τους υπολογίσω."),
+            # 10^4 digits cannot even be printed
+            ("10^(10^4)", "Οι αριθμοί της άσκησης είναι πολύ μεγάλοι για να τους υπολογίσω."),
+            ("3^9000", "Οι αριθμοί της άσκησης είναι πολύ μεγάλοι για να τους υπολογίσω."),
+            # sizes the solvers take exponential time on
+            ("ln(ln(ln(ln(ln(x)))))", "Η παράσταση είναι πολύ σύνθετη."),
+            ("ημ(συν(εφ(ημ(ln(x)))))", "Η παράσταση είναι πολύ σύνθετη."),
+            ("x^x^x^x", "Η παράσταση είναι πολύ σύνθετη."),
+            ("2^(x^(x^x))", "Η παράσταση είναι πολύ σύνθετη."),
+            ("(x+1)^101", "Ο εκθέτης είναι πολύ μεγάλος για να κάνω τις πράξεις: γράψε εκθέτη "
+                          "έως 100."),
+            ("(2x-1)^(-500)", "Ο εκθέτης είναι πολύ μεγάλος για να κάνω τις πράξεις: γράψε "
+                              "εκθέτη έως 100."),
+            # the parser's own infinity is no word of the student's
+            ("oo", "Δεν κατάλαβα τη γραφή «oo». Έλεγξε τις συναρτήσεις και τις παρενθέσεις "
+                   "(π.χ. ln|x|, ημ(2x), √(x+1))."),
+            ("x + oo", "Δεν κατάλαβα τη γραφή «x + oo». Έλεγξε τις συναρτήσεις και τις "
+                       "παρενθέσεις (π.χ. ln|x|, ημ(2x), √(x+1))."),
         ]
         for text, message in cases:
             with self.subTest(text=text):
@@ -219,6 +236,19 @@ class ReaderFailures(unittest.TestCase):
                 self.assertTrue(json.loads(run(json.dumps({"kind": "preview", "text": fine})))["ok"])
         self.assertEqual(json.loads(run(json.dumps({"kind": "preview", "text": "x+1"}))),
                          {"ok": True, "tex": "x + 1"})
+
+
+class Caps(unittest.TestCase):
+    def test_sizes_within_the_caps_are_read(self):
+        cases = [("ln(ln(ln(ln(x))))", log(log(log(log(x))))),
+                 ("x^x^x", x ** (x ** x)),
+                 ("e^(e^x)", exp(exp(x))),
+                 ("(x+1)^100", (x + 1) ** 100),
+                 ("x^999", x ** 999),
+                 ("2^9000", S(2) ** 9000)]
+        for text, want in cases:
+            with self.subTest(text):
+                self.assertEqual(P(text), want)
 
 
 class Relations(unittest.TestCase):

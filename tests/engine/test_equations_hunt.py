@@ -9,11 +9,14 @@ import unittest
 import sympy as sp
 
 from engine.core import run
-from engine.equations import Sol
 from engine.equations.final import dec
-from tests.engine.eqcheck import Typed, Verdict, _judge, judge, judge_steps, tex_to_text
+from tests.engine.eqcheck import (Typed, Verdict, _judge, judge, judge_steps, read_answer,
+                                  tex_to_text)
 
 x = sp.Symbol("x", real=True)
+# the check of roots found by a numerical search, which may have missed others: no ✓
+FOUND = ("Επαλήθευση: οι τιμές που βρέθηκαν ικανοποιούν την εξίσωση· δεν αποδείχθηκε όμως "
+         "ότι δεν έχει κι άλλες ρίζες.")
 
 
 def solve(text, level="l2"):
@@ -238,40 +241,58 @@ class StepChains(unittest.TestCase):
 # --- the judge itself -----------------------------------------------------------
 
 class Judge(unittest.TestCase):
-    """Planted wrong answers are caught, right ones pass."""
+    """Planted wrong finals are caught, right ones pass: the judge reads only the final."""
 
     CASES = [
-        ("x^2 = 4", Sol([2]), "missed the root"),
-        ("x^2 = 4", Sol([-2, 2, 3]), "does not solve it"),
-        ("√x = x - 2", Sol([1, 4]), "does not solve it"),
-        ("1/(x-1) = 1/(x-1)", Sol(kind="all"), "undefined"),
-        ("ln(x^2) = 2ln(x)", Sol(kind="all"), "undefined"),
-        ("x + 1 = x", Sol(kind="all"), "false"),
-        ("e^x = x + 2", Sol(kind="none"), "solves it"),
-        ("ημx = 0", Sol([2 * sp.Symbol("κ", integer=True) * sp.pi], "general", "t"),
-         "missed the root"),
-        ("x^2 = 2", Sol([sp.Float("1.4142", 5), sp.Float("-1.4142", 5)], approx=True),
-         "not labelled"),
+        ("x^2 = 4", "x = 2", "missed the root"),
+        ("x^2 = 4", r"x \in \left\{-2, 2, 3\right\}", "does not solve it"),
+        ("√x = x - 2", r"x \in \left\{1, 4\right\}", "does not solve it"),
+        ("1/(x-1) = 1/(x-1)", r"\text{Ταυτότητα: αληθεύει για κάθε }x \in \mathbb{R}",
+         "undefined"),
+        ("ln(x^2) = 2ln(x)", r"\text{Ταυτότητα: αληθεύει για κάθε }x \in \mathbb{R}",
+         "undefined"),
+        ("x + 1 = x", r"\text{Ταυτότητα: αληθεύει για κάθε }x \in \mathbb{R}", "false"),
+        ("e^x = x + 2", r"\text{Αδύνατη (καμία λύση)}", "solves it"),
+        ("ημx = 0", r"x = 2 κ\pi, \quad κ \in \mathbb{Z}", "missed the root"),
+        ("x^2 = 2", r"x \in \left\{1{,}4142, -1{,}4142\right\}", "not labelled"),
+        ("ln(x^2) = 2ln(x)", r"x \in \left[0,\, +\infty\right)", "is in the answer"),
+        ("x^2 = 2", r"x = \sqrt{2} + \frac{1}{10^{9}}", "does not solve it"),
+        ("x^2 = 2", r"x = \mathrm{what}", "cannot be read"),
     ]
 
     def test_planted_faults_are_found(self):
-        for text, sol, what in self.CASES:
-            with self.subTest(text):
-                v = Verdict(text, {"ok": True, "final": "", "check": None}, sol, x)
-                _judge(v, Typed(text, x), sol)
+        for text, final, what in self.CASES:
+            with self.subTest(text=text, final=final):
+                v = Verdict(text, {"ok": True, "final": final, "check": None}, None, x)
+                ans = read_answer(final, x)
+                if ans.kind == "unread":
+                    v.fault("the final cannot be read")
+                else:
+                    _judge(v, Typed(text, x), ans)
                 self.assertTrue(any(what in f for f in v.faults), v.faults)
 
     def test_right_answers_pass(self):
-        k = sp.Symbol("κ", integer=True)
-        cases = [("x^2 = 4", Sol([-2, 2])), ("√x = x - 2", Sol([4])),
-                 ("ημx = 0", Sol([k * sp.pi], "general", "t")),
-                 ("1/(x-1) = 1/(x-1)", Sol([1], "allbut")), ("x^2 = -1", Sol(kind="none"))]
-        for text, sol in cases:
-            with self.subTest(text):
-                v = Verdict(text, {"ok": True, "final": r"\approx", "check": None}, sol, x)
-                _judge(v, Typed(text, x), sol)
+        cases = [("x^2 = 4", r"x \in \left\{-2, 2\right\}"), ("√x = x - 2", "x = 4"),
+                 ("ημx = 0", r"x = κ\pi, \quad κ \in \mathbb{Z}"),
+                 ("1/(x-1) = 1/(x-1)", r"\text{Αληθεύει για κάθε }x \neq 1"),
+                 ("x^2 = -1", r"\text{Αδύνατη (καμία λύση)}"),
+                 ("ln(x^2) = 2ln(x)", r"x \in \left(0,\, +\infty\right)"),
+                 ("x^2 = 2", r"x \approx -1{,}4142, \quad x \approx 1{,}4142"),
+                 ("x^2 = 2", r"x \in \left\{- \sqrt{2}, \sqrt{2}\right\} \quad\left("
+                             r"\approx -1{,}4142, \approx 1{,}4142\right)")]
+        for text, final in cases:
+            with self.subTest(text=text, final=final):
+                v = Verdict(text, {"ok": True, "final": final, "check": None}, None, x)
+                _judge(v, Typed(text, x), read_answer(final, x))
                 self.assertEqual(v.faults, [])
 
+    def test_the_judge_does_not_touch_the_engine(self):
+        # it reads the record only: nothing of the solver is imported or replaced
+        import tests.engine.eqcheck as eqcheck
+        with open(eqcheck.__file__, encoding="utf-8") as f:
+            src = f.read()
+        self.assertNotIn("engine.equations", src)
+        self.assertNotIn("_final_eq", src)
 
 # --- regressions of faults the hunt found --------------------------------------------
 
@@ -300,14 +321,15 @@ class Regressions(unittest.TestCase):
                                    delta=abs(float(want)) * 1e-9, msg=str(v))
 
     def test_double_root_found_numerically_is_exact(self):
-        # Newton stops near 0 at the double root of e^x - x - 1: not x ≈ -0.0000000329
+        # Newton stops near 0 at the double root of e^x - x - 1: not x ≈ -0.0000000329; a
+        # numerical search may miss roots, so no ✓
         r = solve("e^x = x + 1")
-        self.assertEqual((r["final"], r["check"]), ("x = 0", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"))
+        self.assertEqual((r["final"], r["check"]), ("x = 0", FOUND))
 
     def test_exact_numeric_roots_stay_exact_among_decimals(self):
         r = solve("2^x = x^2")
         self.assertEqual(r["final"], r"x \approx -0{,}76666, \quad x = 2, \quad x = 4")
-        self.assertEqual(r["check"], "Επαλήθευση: οι τιμές ικανοποιούν την εξίσωση (οι προσεγγιστικές με μεγάλη ακρίβεια) ✓")
+        self.assertEqual(r["check"], FOUND)
 
     def test_incomplete_families_are_refused(self):
         # SymPy's families of ημ3x = ημ(x/2) miss x = 2π + 4κπ
@@ -332,9 +354,40 @@ class Regressions(unittest.TestCase):
         r = solve("ln(x)^2 - ln(x) + 5 = 0")
         self.assertEqual((r["final"], r["check"]), ("\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"))
 
+    def test_unbounded_equations_are_answered(self):
+        # the check simplified nested radicals for minutes; quartics came as Cardano's
+        # formulas: numbers now, judged by the roots they round
+        cases = [("√(x+7) = x^2-2", r"x \approx -2{,}0552, \quad x \approx 2{,}2451"),
+                 ("(x-5)^4 = 4(5/3x+0,8)", r"x \approx 2{,}8323, \quad x \approx 7{,}7191"),
+                 ("9x^2-2 = √(x+7)", r"x \approx -0{,}70777, \quad x \approx 0{,}72878"),
+                 ("(x-8)^4 = |x+9|", r"x \approx 6{,}031, \quad x \approx 10{,}09"),
+                 ("x^3 - 3x + 1 = 0",
+                  r"x \approx -1{,}8794, \quad x \approx 0{,}3473, \quad x \approx 1{,}5321")]
+        for text, final in cases:
+            with self.subTest(text):
+                v = judge(text)
+                self.assertEqual(v.result["final"], final)
+                self.assertEqual(v.faults, [], repr(v))
+                self.assertNotIn(r"\sqrt[3]", v.result["final"])
+
+    def test_logarithms_of_numbers_are_worked_out(self):
+        cases = [("log2 + log5 = x", "x = 1"),
+                 ("x + log_2(12) - log_2(3) = 0", "x = -2"),
+                 ("log_2(3)·log_3(8) = x", "x = 3")]
+        for text, final in cases:
+            with self.subTest(text):
+                r = solve(text)
+                self.assertEqual(r["final"], final)
+                self.assertEqual(r["steps"][0]["t"], "Υπολογίζω τους λογαρίθμους των αριθμών:")
+        r = solve("log2 + log5 = x^3 + 3x^2 - 4x - 12")
+        self.assertEqual(r["steps"][0]["m"], r"\log 2 + \log 5 = 1")
+        self.assertEqual(judge("log2 + log5 = x^3 + 3x^2 - 4x - 12").faults, [])
+        # and with no unknown: the equality holds
+        self.assertEqual(solve("log2 + log5 = 1")["final"], r"\text{Ισχύει}")
+
     def test_variable_base_at_zero_is_not_sampled_as_a_root(self):
         r = solve("x^x = 1")
-        self.assertEqual((r["final"], r["check"]), ("x = 1", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"))
+        self.assertEqual((r["final"], r["check"]), ("x = 1", FOUND))
 
 
 if __name__ == "__main__":
