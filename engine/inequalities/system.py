@@ -33,6 +33,8 @@ def _condition(line):
     x = pick_var(a, b)
     if x is None:
         raise Fail(T.COND_NO_UNKNOWN)
+    if (EV(a) - EV(b)).free_symbols - {x}:
+        raise Fail(T.SYS_ONLY)
     roots = sp.solveset(sp.Eq(to_ln(EV(a)), to_ln(EV(b))), x, sp.S.Reals)
     if not isinstance(roots, sp.FiniteSet) and roots != sp.S.EmptySet:
         raise Fail(T.COND_HARD)

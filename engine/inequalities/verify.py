@@ -137,7 +137,8 @@ def _float_holds(a, op, b):
 
 
 def _truth_at_float(funcs, t):
-    """True/False at t; None when a value overflows (the point says nothing)."""
+    """True/False at t; None when a value overflows or two values are too close to compare
+    (the point says nothing)."""
     for fs, ops in funcs:
         vals = []
         for fn in fs:
@@ -155,7 +156,11 @@ def _truth_at_float(funcs, t):
             if math.isnan(v):
                 return False
             vals.append(v)
-        if not all(_float_holds(a, op, b) for a, op, b in zip(vals, ops, vals[1:])):
+        pairs = list(zip(vals, ops, vals[1:]))
+        if any(abs(a - b) <= TOL * (1 + abs(a) + abs(b)) for a, _op, b in pairs):
+            # too close to call in floating point (next to a root of high order)
+            return None
+        if not all(_float_holds(a, op, b) for a, op, b in pairs):
             return False
     return True
 
@@ -290,6 +295,10 @@ def verdict(ss, clauses, x, exact=True):
     if ref is None:
         return sampled
     if _sets_close(ss, ref):
+        return True
+    if sampled and _ineq_sample(ref, clauses, x, boundary_points(ss)) is False:
+        # the algebra system's own set is refuted by sampling (it has such faults, as
+        # ||x| - 1| < 2 solved as every x); the sampled answer stands
         return True
     return None
 

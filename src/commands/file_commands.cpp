@@ -19,7 +19,7 @@ json read_opened_files(const std::vector<std::filesystem::path>& paths) {
         if (auto* f = std::get_if<opened_file>(&read))
             list.push_back(json::array({f->name, f->text, ""}));
         else
-            list.push_back(json::array({path_text(p), "", std::get<std::string>(read)}));
+            list.push_back(json::array({display_name(p), "", std::get<std::string>(read)}));
     }
     return list;
 }
@@ -35,8 +35,10 @@ result open_file(const call& c, const file_services& services) {
     if (std::holds_alternative<std::monostate>(answer)) return result::value(nullptr);
     if (auto* err = std::get_if<std::string>(&answer)) return result::error(*err);
 
-    auto read = read_opened_file(std::get<std::filesystem::path>(answer));
-    if (auto* err = std::get_if<std::string>(&read)) return result::error(*err);
+    const auto& chosen = std::get<std::filesystem::path>(answer);
+    auto read = read_opened_file(chosen);
+    if (auto* err = std::get_if<std::string>(&read))
+        return result::error("το «" + display_name(chosen) + "» " + *err);
     const auto& f = std::get<opened_file>(read);
     return result::value(json::array({f.name, f.text}));
 }

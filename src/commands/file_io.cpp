@@ -21,9 +21,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string os_error(int err) { return std::system_category().message(err) + " (os error " + std::to_string(err) + ")"; }
+// Why a file could not be read, as the end of a Greek sentence about it ("Το «a.zelvo» ...").
+std::string read_reason(int err) {
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return "δεν υπάρχει";
+    case EACCES:
+    case EPERM:
+        return "δεν επιτρέπεται να διαβαστεί";
+    case EISDIR:
+        return "είναι φάκελος, όχι αρχείο";
+    case ENAMETOOLONG:
+        return "έχει πολύ μεγάλο όνομα";
+    default:
+        return "δεν διαβάζεται (σφάλμα συστήματος " + std::to_string(err) + ")";
+    }
+}
 
-std::string os_error(const std::error_code& ec) { return os_error(ec.value()); }
+// Why a save failed, as a Greek clause naming the file.
+std::string write_reason(int err, const std::string& name) {
+    std::string quoted = "«" + name + "»";
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return "ο φάκελος του " + quoted + " δεν υπάρχει";
+    case EACCES:
+    case EPERM:
+        return "δεν επιτρέπεται η εγγραφή του " + quoted + " σε αυτόν τον φάκελο";
+    case EROFS:
+        return "ο δίσκος του " + quoted + " είναι μόνο για ανάγνωση";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return "δεν χωράει το " + quoted + " στον δίσκο";
+    case EISDIR:
+        return "το " + quoted + " είναι φάκελος";
+    case ENAMETOOLONG:
+        return "το όνομα " + quoted + " είναι πολύ μεγάλο";
+    default:
+        return "το " + quoted + " δεν γράφτηκε (σφάλμα συστήματος " + std::to_string(err) + ")";
+    }
+}
 
 std::string random_suffix() {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -82,13 +121,19 @@ int write_all(int fd, std::string_view bytes) {
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-// The file that a save replaces: where a symbolic link leads, when it leads to something, so
-// that the link stays a link (and the temporary file is made on the real file's disk).
+// The file that a save replaces: where a symbolic link leads, even to a file not made yet, so
+// that the link stays a link (and the temporary file is made on the real file's disk). A chain
+// of links is followed a bounded number of steps, as the system does.
 fs::path save_target(const fs::path& given) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(given, ec))) return given;
-    auto real = fs::canonical(given, ec);
-    return ec ? given : real;
+    fs::path at = given;
+    for (int step = 0; step < 40; ++step) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+        auto next = fs::read_symlink(at, ec);
+        if (ec) return at;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at;
 }
 
 }  // namespace
@@ -104,38 +149,40 @@ std::string path_text(const fs::path& path) { return lossy_utf8(path.native()); 
 std::variant<opened_file, std::string> read_opened_file(const fs::path& path) {
     std::error_code ec;
     auto status = fs::status(path, ec);
-    if (ec) return os_error(ec);
-    if (fs::is_directory(status)) return os_error(EISDIR);
+    if (ec) return read_reason(ec.value());
+    if (fs::is_directory(status)) return read_reason(EISDIR);
     // A pipe or a device would block the reading thread (the window's, for opened_files).
-    if (!fs::is_regular_file(status)) return std::string{"not a regular file"};
+    if (!fs::is_regular_file(status)) return std::string{"δεν είναι κανονικό αρχείο"};
     std::unique_ptr<std::FILE, file_closer> f{std::fopen(path.c_str(), "rb")};
-    if (!f) return os_error(errno);
+    if (!f) return read_reason(errno);
 
     std::string text;
     char buf[65536];
     for (;;) {
         auto n = std::fread(buf, 1, sizeof buf, f.get());
         text.append(buf, n);
-        if (text.size() > max_open_bytes) return std::string{"the file is too large for an exercise file (over 4 MiB)"};
+        if (text.size() > max_open_bytes)
+            return std::string{"είναι πολύ μεγάλο για αρχείο άσκησης (πάνω από 4 MiB)"};
         if (n < sizeof buf) {
-            if (std::ferror(f.get())) return os_error(errno ? errno : EIO);
+            if (std::ferror(f.get())) return read_reason(errno ? errno : EIO);
             break;
         }
     }
-    if (!is_valid_utf8(text)) return std::string{"stream did not contain valid UTF-8"};
+    if (!is_valid_utf8(text)) return std::string{"δεν είναι αρχείο κειμένου UTF-8"};
     return opened_file{display_name(path), std::move(text)};
 }
 
 std::optional<std::string> replace_file(const fs::path& given, std::string_view bytes) {
-    if (given.filename().empty()) return std::string{"no file name to write to"};
+    if (given.filename().empty()) return std::string{"δεν δόθηκε όνομα αρχείου"};
     auto target = save_target(given);
+    auto name = display_name(given);
     std::error_code ec;
     auto existing = fs::status(target, ec);
-    if (!ec && fs::is_directory(existing)) return os_error(EISDIR);
+    if (!ec && fs::is_directory(existing)) return write_reason(EISDIR, name);
     bool replacing = !ec && fs::exists(existing);
 
     auto temp = create_temp(target.parent_path());
-    if (auto* err = std::get_if<int>(&temp)) return os_error(*err);
+    if (auto* err = std::get_if<int>(&temp)) return write_reason(*err, name);
     auto& [fd, temp_path] = std::get<temp_file>(temp);
 
     int err = 0;
@@ -148,7 +195,7 @@ std::optional<std::string> replace_file(const fs::path& given, std::string_view 
     if (err != 0) {
         fd.close();
         ::unlink(temp_path.c_str());
-        return os_error(err);
+        return write_reason(err, name);
     }
     return std::nullopt;
 }

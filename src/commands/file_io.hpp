@@ -25,13 +25,15 @@ std::string display_name(const std::filesystem::path& path);
 // The path as text for a reply (invalid bytes replaced).
 std::string path_text(const std::filesystem::path& path);
 
-// The name and UTF-8 text of the file, or the error text.
+// The name and UTF-8 text of the file, or why not, as the end of a Greek sentence that names
+// the file ("δεν υπάρχει", "είναι φάκελος, όχι αρχείο").
 std::variant<opened_file, std::string> read_opened_file(const std::filesystem::path& path);
 
 // Writes `bytes` to a new temporary file beside `target`, flushes it to the disk and renames it
 // over `target`, so a failed write (or a crash) leaves an existing file whole. Keeps the access
 // permissions of the file it replaces. A symbolic link at `target` stays: the file it leads to
-// is replaced. Nothing on success, else the error text.
+// is replaced, or made when it does not exist yet. Nothing on success, else a Greek clause that
+// names the file.
 std::optional<std::string> replace_file(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace zelvo::commands

@@ -16,6 +16,37 @@ bool is_json(const std::string& content_type) {
     return content_type.rfind("application/json", 0) == 0;
 }
 
+// The fragment ("" or "#/l1?k=...") of an address of the solver page, or nothing for any other.
+std::optional<std::string> solver_fragment(const std::string& uri) {
+    if (!is_app_origin(uri)) return std::nullopt;
+    auto start = uri.find("://");
+    if (start == std::string::npos) return std::nullopt;
+    auto path_at = uri.find('/', start + 3);
+    auto hash_at = uri.find('#');
+    std::string path = path_at == std::string::npos || path_at > hash_at
+                           ? std::string{"/"}
+                           : uri.substr(path_at, uri.find_first_of("?#", path_at) - path_at);
+    if (path != "/" && path != "/index.html") return std::nullopt;
+    return hash_at == std::string::npos ? std::string{} : uri.substr(hash_at);
+}
+
+// A link of the help to the solver shows that exercise in the main window, which comes to the
+// front, instead of turning the help into a second solver.
+void show_in_main(shell::app& application, const std::string& fragment) {
+    if (application.has_window("main")) {
+        auto link = nlohmann::json(fragment).dump(-1, ' ', true);
+        application.page_call("window.__etDesktop && window.__etDesktop.showLink && window.__etDesktop.showLink(" +
+                              link + ")");
+        application.focus_window("main");
+        return;
+    }
+    application.run_on_main([&application, fragment] {
+        if (application.has_window("main")) return;
+        auto opened = application.open_window("main", "index.html" + fragment, 1280, 840);
+        if (!opened) shell::log("the main window could not open again: " + opened.error_text());
+    });
+}
+
 }  // namespace
 
 shell_command_handler::shell_command_handler(shell::app& application, std::unique_ptr<file_dialogs> dialogs)
@@ -91,6 +122,12 @@ result open_page(const call& c, shell::app& application, std::atomic<unsigned>& 
 }
 
 bool app_navigation::decide(const std::string& window_label, const std::string& uri, kind how) {
+    if (window_label == "help") {
+        if (auto fragment = solver_fragment(uri)) {
+            show_in_main(m_app, *fragment);
+            return false;
+        }
+    }
     if (how == kind::navigate && (is_app_origin(uri) || uri == "about:blank")) return true;
     auto scheme = url_scheme(uri);
     if (scheme && (*scheme == "http" || *scheme == "https" || *scheme == "mailto")) {

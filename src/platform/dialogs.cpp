@@ -50,7 +50,7 @@ void response_cb(GtkNativeDialog* dialog, gint response, gpointer data) {
         if (path)
             pending.give(std::filesystem::path{path});
         else
-            pending.give(std::string{"the chosen file is not on a local disk"});
+            pending.give(std::string{"το αρχείο που διάλεξες δεν είναι σε τοπικό δίσκο"});
         g_free(path);
         if (file) g_object_unref(file);
     }
@@ -144,8 +144,8 @@ private:
                                       free_closure_cb, GConnectFlags{});
                 gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
                 gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
-            } catch (const std::exception& e) {
-                pending->give(std::string{"the dialog could not be shown: "} + e.what());
+            } catch (const std::exception&) {
+                pending->give(std::string{"το παράθυρο επιλογής αρχείου δεν άνοιξε"});
             }
         });
         auto got = answer.get();

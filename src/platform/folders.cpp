@@ -1,15 +1,25 @@
 // Known folders: Documents, home, and the web view's profile under the XDG data and cache folders.
 #include <glib.h>
 
+#include <system_error>
+
 #include "platform/gtk_app.hpp"
 #include "zelvo/config.hpp"
 
 namespace zelvo::platform {
 
+// The XDG documents folder when it names an existing folder other than home, else ~/Documents.
 std::optional<std::filesystem::path> documents_folder() {
+  std::error_code ec;
   const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-  if (!documents || !*documents) return std::nullopt;
-  return std::filesystem::path{documents};
+  auto home = home_folder();
+  if (documents && *documents) {
+    std::filesystem::path xdg{documents};
+    bool is_home = home && std::filesystem::equivalent(xdg, *home, ec);
+    if (!is_home && std::filesystem::is_directory(xdg, ec)) return xdg;
+  }
+  if (!home) return std::nullopt;
+  return *home / "Documents";
 }
 
 std::optional<std::filesystem::path> home_folder() {

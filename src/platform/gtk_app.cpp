@@ -70,6 +70,15 @@ void web_process_terminated_cb(WebKitWebView* view, WebKitWebProcessTerminationR
   static_cast<gtk_app*>(data)->web_process_ended(view, reason == WEBKIT_WEB_PROCESS_CRASHED);
 }
 
+// The bar over a page that crashed again: its one button loads the page once more.
+void crash_bar_response_cb(GtkInfoBar* bar, gint response, gpointer data) {
+  if (response != GTK_RESPONSE_ACCEPT) return;
+  auto* view = WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(bar), "zelvo-view"));
+  gtk_widget_hide(GTK_WIDGET(bar));
+  test_event(static_cast<gtk_app*>(data)->label_of(view), "crash-reload", "");
+  webkit_web_view_reload(view);
+}
+
 void message_response_cb(GtkDialog* dialog, gint, gpointer) {
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
@@ -224,6 +233,7 @@ shell::result<void> gtk_app::open_window(const std::string& label, const std::st
   auto* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_hardware_acceleration_policy(settings, acceleration_policy());
   w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
                                          "user-content-manager", content, "settings", settings,
                                          nullptr));
@@ -275,9 +285,27 @@ void gtk_app::web_process_ended(WebKitWebView* view, bool crashed) {
   if (found == m_windows.end()) return;
   gint64 now = g_get_monotonic_time();
   gint64 last = std::exchange(found->second->last_crash, now);
-  if (last != 0 && now - last < 60 * G_USEC_PER_SEC) return;
+  if (last != 0 && now - last < 60 * G_USEC_PER_SEC) return show_crash_bar(*found->second);
   shell::log("loading window " + label + " again");
   webkit_web_view_reload(view);
+}
+
+void gtk_app::show_crash_bar(window& w) {
+  if (!w.crash_bar) {
+    w.crash_bar = gtk_info_bar_new_with_buttons("Φόρτωση ξανά", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(w.crash_bar), GTK_MESSAGE_WARNING);
+    GtkWidget* text = gtk_label_new(
+        "Η σελίδα σταμάτησε να λειτουργεί. Η άσκηση που έγραφες έχει κρατηθεί: "
+        "πάτησε «Φόρτωση ξανά» για να συνεχίσεις.");
+    gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(w.crash_bar))), text);
+    g_object_set_data(G_OBJECT(w.crash_bar), "zelvo-view", w.view);
+    g_signal_connect(w.crash_bar, "response", G_CALLBACK(crash_bar_response_cb), this);
+    gtk_box_pack_start(GTK_BOX(w.box), w.crash_bar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(w.box), w.crash_bar, w.menubar ? 1 : 0);
+  }
+  gtk_widget_show_all(w.crash_bar);
+  test_event(w.label, "crash-bar", "shown");
 }
 
 void gtk_app::window_destroyed(GtkWidget* widget) {

@@ -64,9 +64,11 @@ class gtk_app final : public shell::app {
     GtkWidget* menubar{nullptr};
     GtkAccelGroup* accels{nullptr};
     gint64 last_crash{0};  // monotonic microseconds of the last web process crash
+    GtkWidget* crash_bar{nullptr};  // shown when a crashed page is not loaded again by itself
   };
 
   void add_menubar(window& w);
+  void show_crash_bar(window& w);
   void evaluate_in_main(const std::string& script);
 
   shell::state_registry m_state{};
@@ -83,6 +85,8 @@ class gtk_app final : public shell::app {
 void register_app_scheme(WebKitWebContext* context);
 // The command channel (ipc_scheme.cpp).
 void register_ipc_scheme(WebKitWebContext* context, gtk_app& application);
+// The web views' hardware-acceleration policy (acceleration.cpp).
+WebKitHardwareAccelerationPolicy acceleration_policy();
 // The window icon from the embedded image (icon.cpp); null when it cannot be read.
 GdkPixbuf* embedded_icon();
 // The XDG documents folder (folders.cpp).

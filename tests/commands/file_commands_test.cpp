@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -101,17 +102,30 @@ TEST_F(FileCommands, OpenFileCancelledIsNullAndOtherFiltersAreUpperCase) {
     EXPECT_EQ(dialogs.opened->filter, std::nullopt);
 }
 
+// Each refusal is Greek and names the file by its name, never by its whole path.
 TEST_F(FileCommands, OpenFileErrors) {
     dialogs.answer = std::string{"the chosen file is not on this computer"};
     EXPECT_EQ(open_file(R"j({"extensions":["zelvo"]})j"), R"j("the chosen file is not on this computer")j");
-    dialogs.answer = dir / "missing.zelvo";
-    EXPECT_EQ(open_file(R"j({"extensions":["zelvo"]})j"), R"j("No such file or directory (os error 2)")j");
     auto latin1 = dir / "latin1.zelvo";
     write(latin1, "caf\xE9");
-    dialogs.answer = latin1;
-    EXPECT_EQ(open_file(R"j({"extensions":["zelvo"]})j"), R"j("stream did not contain valid UTF-8")j");
-    dialogs.answer = dir;
-    EXPECT_EQ(open_file(R"j({"extensions":["zelvo"]})j"), R"j("Is a directory (os error 21)")j");
+    auto locked = dir / "locked.zelvo";
+    write(locked, "{}");
+    fs::permissions(locked, fs::perms::none);
+    fs::create_directories(dir / "folder.zelvo");
+    const std::pair<fs::path, std::string> cases[] = {
+        {dir / "missing.zelvo", "το «missing.zelvo» δεν υπάρχει"},
+        {latin1, "το «latin1.zelvo» δεν είναι αρχείο κειμένου UTF-8"},
+        {dir / "folder.zelvo", "το «folder.zelvo» είναι φάκελος, όχι αρχείο"},
+        {"/dev/null", "το «null» δεν είναι κανονικό αρχείο"},
+    };
+    for (const auto& [path, text] : cases) {
+        dialogs.answer = path;
+        EXPECT_EQ(json::parse(open_file(R"j({"extensions":["zelvo"]})j")), text) << path;
+    }
+    dialogs.answer = locked;
+    if (::geteuid() != 0)  // root reads it all the same
+        EXPECT_EQ(json::parse(open_file(R"j({"extensions":["zelvo"]})j")), "το «locked.zelvo» δεν επιτρέπεται να διαβαστεί");
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 TEST_F(FileCommands, SaveFileProposesTheHeaderNameAndWrites) {
@@ -157,7 +171,7 @@ TEST_F(FileCommands, FailedWriteKeepsTheExistingFile) {
     auto body = save(std::string(100000, 'x'), "keep.zelvo");
     ::setrlimit(RLIMIT_FSIZE, &old);
 
-    EXPECT_EQ(body, R"j("File too large (os error 27)")j");
+    EXPECT_EQ(json::parse(body), "δεν χωράει το «keep.zelvo» στον δίσκο");
     EXPECT_EQ(read(target), "old contents");
     EXPECT_EQ(entries(), 1u);
 
@@ -183,13 +197,26 @@ TEST_F(FileCommands, SaveThroughALinkReplacesTheFileItLeadsTo) {
     EXPECT_EQ(std::distance(fs::directory_iterator{real_dir}, {}), 1);
 }
 
-TEST_F(FileCommands, SaveOverALinkToNothingReplacesTheLink) {
+TEST_F(FileCommands, SaveOverALinkToNothingMakesItsTargetAndKeepsTheLink) {
+    fs::create_directories(dir / "real");
+    auto link = dir / "dangling.zelvo";
+    fs::create_symlink(fs::path{"real"} / "x.zelvo", link);  // relative, as `ln -s` makes it
+    auto chain = dir / "chain.zelvo";
+    fs::create_symlink("dangling.zelvo", chain);
+    dialogs.answer = chain;
+    EXPECT_EQ(save("new", "chain.zelvo"), "true");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_symlink(chain));
+    EXPECT_EQ(read(dir / "real" / "x.zelvo"), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator{dir / "real"}, {}), 1);
+}
+
+TEST_F(FileCommands, SaveOverALinkIntoAMissingFolderFailsAndKeepsTheLink) {
     auto link = dir / "dangling.zelvo";
     fs::create_symlink(dir / "gone" / "x.zelvo", link);
     dialogs.answer = link;
-    EXPECT_EQ(save("new", "dangling.zelvo"), "true");
-    EXPECT_FALSE(fs::is_symlink(link));
-    EXPECT_EQ(read(link), "new");
+    EXPECT_EQ(json::parse(save("new", "dangling.zelvo")), "ο φάκελος του «dangling.zelvo» δεν υπάρχει");
+    EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_FALSE(fs::exists(dir / "gone"));
 }
 
@@ -215,7 +242,7 @@ TEST_F(FileCommands, SaveUnderTheLongestNameTheFolderAllows) {
 
 TEST_F(FileCommands, SaveIntoAMissingFolderIsAnError) {
     dialogs.answer = dir / "nope" / "a.zelvo";
-    EXPECT_EQ(save("x", "a.zelvo"), R"j("No such file or directory (os error 2)")j");
+    EXPECT_EQ(json::parse(save("x", "a.zelvo")), "ο φάκελος του «a.zelvo» δεν υπάρχει");
 }
 
 TEST_F(FileCommands, OpenedFilesEmptiesTheListOnce) {
@@ -227,9 +254,8 @@ TEST_F(FileCommands, OpenedFilesEmptiesTheListOnce) {
 
     auto first = json::parse(call_body({"opened_files", app_url, "main", true, "", {}}));
     EXPECT_EQ(first, json::parse(R"j([["a.zelvo","{\"app\":\"zelvo\"}",""],)j"
-                                 R"j([")j" + (dir / "b.ZELVO").string() + R"j(","","stream did not contain valid UTF-8"],)j"
-                                 R"j([")j" + (dir / "missing.zelvo").string() +
-                                 R"j(","","No such file or directory (os error 2)"]])j"));
+                                 R"j(["b.ZELVO","","δεν είναι αρχείο κειμένου UTF-8"],)j"
+                                 R"j(["missing.zelvo","","δεν υπάρχει"]])j"));
     EXPECT_EQ(call_body({"opened_files", app_url, "main", true, "", {}}), "[]");
 }
 
@@ -237,7 +263,8 @@ TEST_F(FileCommands, OversizedFilesAreRefused) {
     auto big = dir / "big.zelvo";
     write(big, std::string(max_open_bytes + 1, 'a'));
     dialogs.answer = big;
-    EXPECT_EQ(open_file(R"j({"extensions":["zelvo"]})j"), R"j("the file is too large for an exercise file (over 4 MiB)")j");
+    EXPECT_EQ(json::parse(open_file(R"j({"extensions":["zelvo"]})j")),
+              "το «big.zelvo» είναι πολύ μεγάλο για αρχείο άσκησης (πάνω από 4 MiB)");
 }
 
 TEST_F(FileCommands, PipesAndDevicesAreNotReadAsExercises) {
@@ -245,7 +272,7 @@ TEST_F(FileCommands, PipesAndDevicesAreNotReadAsExercises) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     waiting = {fifo, "/dev/zero"};
     auto list = json::parse(call_body({"opened_files", app_url, "main", true, "", {}}));
-    EXPECT_EQ(list, json::parse(R"j([[")j" + fifo.string() + R"j(","","not a regular file"],["/dev/zero","","not a regular file"]])j"));
+    EXPECT_EQ(list, json::parse(R"j([["pipe.zelvo","","δεν είναι κανονικό αρχείο"],["zero","","δεν είναι κανονικό αρχείο"]])j"));
 }
 
 TEST(FileNames, DisplayNameOfAPath) {

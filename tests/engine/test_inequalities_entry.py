@@ -17,6 +17,8 @@ class Refusals(unittest.TestCase):
         ("x > 1; 2 != 3", T.COND_NO_UNKNOWN),
         ("x > 1; x != 2 != 3", T.COND_FORM),
         ("1/0 < x", T.UNDEFINED),
+        ("x ≠ y; x > 0", T.SYS_ONLY),
+        ("sin(x) ≠ 0; x > 0", T.COND_HARD),
     ]
 
     def test_messages(self):

@@ -58,6 +58,14 @@ class Answers(unittest.TestCase):
          "-3 < x < 2"),
         ("|x| < x + 1", lambda t: abs(t) < t + 1, Io(sp.Rational(-1, 2), oo),
          r"x > - \frac{1}{2}"),
+        # a root of order ten: floating point cannot tell its neighbourhood from 0
+        ("(x-1)^10 (x+1)^3 <= 0", lambda t: (t - 1) ** 10 * (t + 1) ** 3 <= 0,
+         sp.Union(I(-oo, -1), sp.FiniteSet(1)),
+         r"x \in \left(-\infty,\, -1\right] \cup \left\{1\right\}"),
+        # the algebra system answers every x here; sampling refutes it and the ✓ stays
+        ("||x| - 1| < 2", lambda t: abs(abs(t) - 1) < 2, Io(-3, 3), "-3 < x < 3"),
+        ("2 <= |x|", lambda t: 2 <= abs(t), sp.Union(I(-oo, -2), I(2, oo)),
+         r"x \in \left(-\infty,\, -2\right] \cup \left[2,\, +\infty\right)"),
     ]
 
     def test_answers(self):

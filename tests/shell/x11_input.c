@@ -7,6 +7,10 @@
  *   zelvo_x11_input icon TITLE           "WIDTHxHEIGHT" of the window's first icon (_NET_WM_ICON)
  *   zelvo_x11_input close TITLE          asks every window with that title to close
  *                                        (WM_DELETE_WINDOW, as a window manager's close button)
+ *   zelvo_x11_input painted TITLE MS     waits up to MS milliseconds for a window with that title
+ *                                        whose page area (below its first 60 rows) shows
+ *                                        something other than one plain colour; prints the
+ *                                        milliseconds it waited, or fails
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -16,6 +20,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <time.h>
 #include <unistd.h>
 
 static char* window_title(Display* dpy, Window w) {
@@ -134,6 +139,50 @@ static void ask_to_close(Display* dpy, Window w) {
   XSync(dpy, False);
 }
 
+static double now_ms(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+/* Pixels of the page area (rows 60 and below, a grid every 4 pixels) unlike its top-left one. */
+static long drawn_pixels(Display* dpy, Window w) {
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(dpy, w, &attrs) || attrs.map_state != IsViewable) return -1;
+  if (attrs.height <= 80 || attrs.width <= 20) return 0;
+  XImage* image = XGetImage(dpy, w, 0, 60, attrs.width, attrs.height - 60, AllPlanes, ZPixmap);
+  if (!image) return -1;
+  unsigned long plain = XGetPixel(image, 0, 0);
+  long differ = 0;
+  for (int y = 0; y < image->height; y += 4)
+    for (int x = 0; x < image->width; x += 4)
+      if (XGetPixel(image, x, y) != plain) ++differ;
+  XDestroyImage(image);
+  return differ;
+}
+
+/* A window may go away between the look-up and the read: such errors are not fatal here. */
+static int ignore_error(Display* dpy, XErrorEvent* error) {
+  (void)dpy;
+  (void)error;
+  return 0;
+}
+
+static int wait_painted(Display* dpy, const char* title, int ms) {
+  XSetErrorHandler(ignore_error);
+  double start = now_ms();
+  Window found[16];
+  while (now_ms() - start < ms) {
+    int n = find_windows(dpy, title, found, 16);
+    if (n && drawn_pixels(dpy, found[0]) > 200) {
+      printf("%.0f\n", now_ms() - start);
+      return 0;
+    }
+    usleep(10000);
+  }
+  return 1;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   Display* dpy = XOpenDisplay(NULL);
@@ -158,6 +207,8 @@ int main(int argc, char** argv) {
     int n = find_windows(dpy, argv[2], found, 16);
     for (int i = 0; i < n; ++i) ask_to_close(dpy, found[i]);
     status = n ? 0 : 1;
+  } else if (strcmp(argv[1], "painted") == 0 && argc == 4) {
+    status = wait_painted(dpy, argv[2], atoi(argv[3]));
   } else {
     status = 2;
   }
