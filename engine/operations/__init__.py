@@ -64,8 +64,8 @@ def undefined(ctx):
 
 # The routes of an expression after it is read, in the teacher's order.
 ROUTES = [calculus, undefined, prime_factors, cancelling_letters, known_angles, num_trig,
-          angle_sums, base_logs, num_logs, fraction_division, fraction_product, rationalise, numbers,
-          factor, trig, log_rules, expand, identities, simplify]
+          angle_sums, base_logs, num_logs, fraction_division, fraction_product, rationalise,
+          numbers, factor, trig, log_rules, expand, identities, simplify]
 
 DIVISION_SIGNS = (":", "\uff1a", "÷")
 

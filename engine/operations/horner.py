@@ -42,6 +42,9 @@ def _cands(p):
     return cands, abs(an) == 1
 
 
+NAMES = ("P", "Q", "R", "S", "T")
+
+
 def _scheme(coeffs, r):
     """(middle row, bottom row) of Horner's scheme for the root r."""
     bottom, middle = [coeffs[0]], []
@@ -74,9 +77,16 @@ def _factor_horner(out, q, v):
     if root is None:
         return _no_root(out, q)
     positive = [r for r in cands if r > 0][:MAX_SHOWN]
-    text = (T.HORNER_INT if integer else T.HORNER_RAT) + T.HORNER_TRY.format(
+    # the polynomial of the exercise is P; a quotient factored on gets a name of its own
+    quotients = getattr(out, "quotients", None)
+    if quotients is None:
+        quotients = out.quotients = []
+    done = next((i + 1 for i, g in enumerate(quotients) if sp.expand(g - q) == 0), 0)
+    name = NAMES[min(done, len(NAMES) - 1)]
+    text = "" if done == 0 else T.HORNER_QUOTIENT.format(name=name, v=L(v), q=L(q))
+    text += (T.HORNER_INT if integer else T.HORNER_RAT) + T.HORNER_TRY.format(
         shown=", ".join(L(r) for r in positive), more=", …" if len(cands) > 2 * MAX_SHOWN else "",
-        r=L(root), subs=subs_show(q, v, root), f=L(v - root))
+        r=L(root), subs=subs_show(q, v, root), f=L(v - root), name=name)
     out.s(text)
     coeffs = poly.all_coeffs()
     middle, bottom = _scheme(coeffs, root)
@@ -84,6 +94,7 @@ def _factor_horner(out, q, v):
     rows = [[""] + [L(m) for m in middle] + [""], [L(b) for b in bottom] + [""]]
     out.table(T.HORNER_TABLE, head, rows, "horner")
     quot = sp.expand(sum(c * v**k for k, c in enumerate(reversed(bottom[:-1]))))
+    quotients.append(quot)
     out.s(T.SO, L(q) + " = " + "\\left(" + L(v - root) + "\\right)\\left(" + L(quot) + "\\right)")
     const, facs = sp.Integer(1), [(v - root, 1)]
     if sp.degree(quot, v) >= 2:

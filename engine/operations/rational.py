@@ -80,9 +80,43 @@ def _restrictions(out, raw, x):
         conds = " και ".join("$" + L(d) + " \\neq 0$" for d in dens)
         if vals and complete[0]:
             conds += ", δηλαδή " + vt
+        elif not single:
+            solved = _solved_letters(dens, x)
+            if solved:
+                conds += ", δηλαδή " + solved
+                out.solved = solved
     out.s(T.RESTRICT.format(conds=conds))
     out.restr = (x, vals)
     return vals if complete[0] else []  # a note "x ≠ 0" alone would leave out ημx ≠ 0
+
+
+def _solved_letters(dens, x):
+    """Denominators in several letters solved for the letter, factor by factor:
+    a² − b² ≠ 0 gives a ≠ ±b; None when some factor is not of the first degree."""
+    conds = []
+    for d in dens:
+        if not is_poly(d, syms_of(d)):
+            return None
+        for f, _ in sp.factor_list(d)[1]:
+            v = x if (x is not None and f.has(x)) else syms_of(f)[0]
+            if sp.degree(f, v) != 1:
+                return None
+            root = sp.solve(f, v)[0]
+            if (v, root) not in conds:
+                conds.append((v, root))
+    texts, used = [], set()
+    for i, (v, r) in enumerate(conds):
+        if i in used:
+            continue
+        pair = next((j for j, (w, q) in enumerate(conds) if j > i and w == v
+                     and sp.expand(q + r) == 0 and r != 0), None)
+        if pair is not None:
+            used.add(pair)
+            r = -r if is_neg(r) else r
+            texts.append("$" + L(v) + " \\neq \\pm " + L(r) + "$")
+        else:
+            texts.append("$" + L(v) + " \\neq " + L(r) + "$")
+    return " και ".join(texts) if texts else None
 
 
 def _fac(q, x):
@@ -131,8 +165,11 @@ def _add_fractions(out, raw, x):
 
 
 def _fac_br(q, x):
+    """A factor after a dot: bracketed when a sum or negative, 2·(−1) and 3·(x + 1)."""
     s = _fac(q, x)
-    return "\\left(" + s + "\\right)" if sp.expand(q).is_Add and not s.startswith("\\left(") else s
+    if (sp.expand(q).is_Add and not s.startswith("\\left(")) or s.startswith("-"):
+        return "\\left(" + s + "\\right)"
+    return s
 
 
 def _is_sum_of_fractions(raw, x):
@@ -207,6 +244,8 @@ def _simplify_steps(out, raw, e, x):
     out.final = tex
     out.check = _sample_check(EV(raw), res, syms_of(raw))
     restrict_note(out, x, restr)
+    if not out.note and getattr(out, "solved", None):
+        out.note = T.RESTRICT_NOTE.format(conds=out.solved)
     return out
 
 

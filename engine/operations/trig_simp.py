@@ -61,29 +61,64 @@ def _best(e):
     return min(options, key=lambda o: (sp.count_ops(o[0]), o[1] is not None))
 
 
-def _double_back(e):
-    """2ημuσυνu → ημ2u, συν²u − ημ²u → συν2u, 2συν²u − 1 and 1 − 2ημ²u → συν2u."""
+# the double-angle formulas read backwards, as the step quotes them
+_SIN2 = "2\\,\\text{ημ}\\,x\\,\\text{συν}\\,x = \\text{ημ}\\,2x"
+_COS2 = "\\text{συν}^2 x - \\text{ημ}^2 x = \\text{συν}\\,2x"
+_COS2_C = "2\\,\\text{συν}^2 x - 1 = \\text{συν}\\,2x"
+_COS2_S = "1 - 2\\,\\text{ημ}^2 x = \\text{συν}\\,2x"
+
+
+def _double_back(e, used=None):
+    """2ημuσυνu → ημ2u, συν²u − ημ²u → συν2u, 2συν²u − 1 and 1 − 2ημ²u → συν2u; the
+    formulas applied are appended to `used`."""
+    used = [] if used is None else used
     args = {n.args[0] for n in sp.preorder_traversal(e) if isinstance(n, (sin, cos))}
     for u in sorted(args, key=sp.default_sort_key):
         s2, c2 = sin(u) ** 2, cos(u) ** 2
-        e = e.subs(sin(u) * cos(u), sin(2 * u) / 2)
-        for pattern, value in ((c2 - s2, cos(2 * u)), (2 * c2 - 1, cos(2 * u)),
-                               (1 - 2 * s2, cos(2 * u)), (s2 - c2, -cos(2 * u)),
-                               (1 - 2 * c2, -cos(2 * u)), (2 * s2 - 1, -cos(2 * u))):
-            e = e.subs(pattern, value)
+        for pattern, value, formula in ((sin(u) * cos(u), sin(2 * u) / 2, _SIN2),
+                                        (c2 - s2, cos(2 * u), _COS2),
+                                        (2 * c2 - 1, cos(2 * u), _COS2_C),
+                                        (1 - 2 * s2, cos(2 * u), _COS2_S),
+                                        (s2 - c2, -cos(2 * u), _COS2),
+                                        (1 - 2 * c2, -cos(2 * u), _COS2_C),
+                                        (2 * s2 - 1, -cos(2 * u), _COS2_S)):
+            nxt = e.subs(pattern, value)
+            if nxt != e and formula not in used:
+                used.append(formula)
+            e = nxt
     return e
+
+
+def _formulas(used):
+    """The step text that quotes the double-angle formulas applied."""
+    if len(used) == 1:
+        return T.TRIG_DOUBLE_ONE.format(f=used[0])
+    return T.TRIG_DOUBLE_MANY.format(fs="$, $".join(used))
 
 
 MAX_ROUNDS = 4
 
 
+def _trig_den(e):
+    """e holds a trigonometric denominator."""
+    return any(n.is_Pow and n.exp.is_negative and n.base.has(sin, cos, tan, cot)
+               for n in sp.preorder_traversal(e))
+
+
 def _round(out, cur):
     """One round of the identities, the shorter result first; cur when nothing applied."""
     res, via = _best(cur)
-    back = _double_back(cur)
+    tidied = _tidy(cur)
+    if (via is not None and _trig_den(cur) and not _trig_den(tidied)
+            and sp.count_ops(tidied) < sp.count_ops(cur) and L(tidied) != L(cur)):
+        # the fractions go first, the identity on what is left: ημ²x + συν²x = 1
+        out.s(T.TRIG_TIDY, chain(L(cur), L(tidied)))
+        return tidied
+    used = []
+    back = _double_back(cur, used)
     ops = sp.count_ops(cur)
     if L(back) != L(cur) and sp.count_ops(back) <= ops and sp.count_ops(back) <= sp.count_ops(res):
-        out.s(T.TRIG_DOUBLE_BACK, chain(L(cur), L(back)))
+        out.s(_formulas(used) if used else T.TRIG_DOUBLE_BACK, chain(L(cur), L(back)))
         return back
     if sp.count_ops(res) < ops:
         out.s(T.TRIG_PYTH if via is not None else T.TRIG_TIDY,
@@ -98,12 +133,19 @@ def _trig_simp(out, e, x):
     start = cur
     if cur.has(tan, cot):
         nxt = cur.replace(tan, lambda u: sin(u) / cos(u)).replace(cot, lambda u: cos(u) / sin(u))
-        out.s(T.TRIG_TAN, chain(L(cur), L(nxt)))
+        text = (T.TRIG_TAN if cur.has(tan) and cur.has(cot) else
+                T.TRIG_TAN_ONLY if cur.has(tan) else T.TRIG_COT_ONLY)
+        out.s(text, chain(L(cur), L(nxt)))
         cur = nxt
     if _has_double(cur):
         nxt = _halve(cur)
         if sp.count_ops(_best(nxt)[0]) < sp.count_ops(_best(cur)[0]):
-            out.s(T.TRIG_DOUBLE, chain(L(cur), L(nxt)))
+            kinds = {type(n) for n in sp.preorder_traversal(cur) if isinstance(n, (sin, cos))
+                     and n.args[0].as_coeff_Mul()[0].is_Integer
+                     and n.args[0].as_coeff_Mul()[0] % 2 == 0}
+            text = (T.TRIG_DOUBLE if kinds == {sin, cos} else
+                    T.TRIG_DOUBLE_SIN if kinds == {sin} else T.TRIG_DOUBLE_COS)
+            out.s(text, chain(L(cur), L(nxt)))
             cur = nxt
     for _ in range(MAX_ROUNDS):
         nxt = _round(out, cur)
@@ -162,6 +204,12 @@ def trig(ctx):
 
     out = ctx.out()
     vals = _restrictions(out, ctx.raw, ctx.letter)
+    defined = _tan_cot_conditions(out, ctx.raw)
+    if defined:
+        # the note names every condition: ημx ≠ 0 of a denominator as well as συνx ≠ 0
+        from .rational import raw_dens
+        defined = [d for d in raw_dens(ctx.raw) if d.has(sin, cos, tan, cot)
+                   and d not in defined] + defined
     reduced = _reductions(out, ctx.raw)
     sub = Out()
     try:
@@ -175,9 +223,43 @@ def trig(ctx):
         if same_value(EV(ctx.raw), ctx.e, syms_of(ctx.e)):
             out.check = T.CHECK_POINTS
         restrict_note(out, ctx.letter, vals)
+        _defined_note(out, defined)
         return out
     out.steps += sub.steps
     out.cas = out.cas or sub.cas
     out._fin, out.final, out.check = sub._fin, sub.final, sub.check
     restrict_note(out, ctx.letter, vals)
+    _defined_note(out, defined)
     return out
+
+
+def _tan_cot_conditions(out, raw):
+    """εφu is defined where συνu ≠ 0 and σφu where ημu ≠ 0: the step, and the conditions
+    (those a denominator already gave are not repeated)."""
+    conds, named = [], []
+    for n in sp.preorder_traversal(raw):
+        if isinstance(n, (tan, cot)) and n.free_symbols:
+            u = EV(n.args[0])
+            c = cos(u) if isinstance(n, tan) else sin(u)
+            if c.could_extract_minus_sign():
+                c = -c
+            if c not in conds:
+                conds.append(c)
+                named.append(LR(n))
+    shown = " ".join(st.get("t", "") for st in out.steps)
+    conds = [c for c in conds if "$" + L(c) + " \\neq 0$" not in shown]
+    if not conds:
+        return []
+    out.s(T.TRIG_DEFINED.format(
+        fs=", ".join("$" + f + "$" for f in named),
+        conds=" και ".join("$" + L(c) + " \\neq 0$" for c in conds)))
+    return conds
+
+
+def _defined_note(out, conds):
+    if conds:
+        more = " και ".join("$" + L(c) + " \\neq 0$" for c in conds)
+        if out.note:
+            out.note = out.note[:-1] + " και " + more + "."
+        else:
+            out.note = T.RESTRICT_NOTE.format(conds=more)

@@ -104,6 +104,12 @@ FRACTIONS = [
     ("(x^2+x)/(x^2+1)", "για κάθε $x \\in \\mathbb{R}$", "x(x+1)/(x^2+1)", None),
     ("x/(x-1) + 2/(x+1)", "$x \\neq -1$ και $x \\neq 1$", "(x^2+3x-2)/((x-1)(x+1))",
      "Ισχύει για $x \\neq -1$ και $x \\neq 1$."),
+    ("(a^2-ab)/(a^2-b^2)", "$a^{2} - b^{2} \\neq 0$, δηλαδή $a \\neq \\pm b$", "a/(a+b)",
+     "Ισχύει για $a \\neq \\pm b$."),
+    ("x/(x-2y)", "$x - 2 y \\neq 0$, δηλαδή $x \\neq 2 y$", "x/(x-2y)",
+     "Ισχύει για $x \\neq 2 y$."),
+    ("1/(xy)", "δηλαδή $x \\neq 0$ και $y \\neq 0$", "1/(xy)",
+     "Ισχύει για $x \\neq 0$ και $y \\neq 0$."),
 ]
 
 
@@ -119,6 +125,12 @@ class RationalSimplification(unittest.TestCase):
                 self.assertEqual(sp.cancel(got - P(result)), 0)
                 self.assertEqual(res["note"], note)
                 self.assertTrue(res["check"].endswith("✓"))
+
+    def test_negative_factor_in_brackets(self):
+        res = solve("x/(x-2)+2/(2-x)")
+        self.assertIn("\\dfrac{x + 2\\cdot \\left(-1\\right)}{x - 2}", all_math(res))
+        self.assertNotIn("\\cdot -", all_math(res))
+        self.assertEqual(res["final"], "1")
 
     def test_letters_that_cancel_keep_their_restriction(self):
         res = solve("1/x - 1/x")
@@ -167,6 +179,31 @@ class Trigonometric(unittest.TestCase):
                 self.assertTrue(res["ok"], res)
                 self.assertEqual(res["final"], L(sp.sympify(result, locals={"x": X})))
                 self.assertTrue(res["check"].endswith("✓"))
+
+    def test_double_angle_quotes_the_formula_applied(self):
+        table = [("2συν^2x-1", "$2\\,\\text{συν}^2 x - 1 = \\text{συν}\\,2x$", "2\\,\\text{ημ}"),
+                 ("1 - 2ημ^2x", "$1 - 2\\,\\text{ημ}^2 x = \\text{συν}\\,2x$",
+                  "2\\,\\text{ημ}\\,x"),
+                 ("2ημxσυνx", "$2\\,\\text{ημ}\\,x\\,\\text{συν}\\,x = \\text{ημ}\\,2x$",
+                  "\\text{συν}^2 x - \\text{ημ}^2 x"),
+                 ("ημ(2x)/συνx", "$\\text{ημ}\\,2x = 2\\,\\text{ημ}\\,x\\,\\text{συν}\\,x$",
+                  "\\text{συν}^2 x - \\text{ημ}^2 x")]
+        for text, quoted, absent in table:
+            with self.subTest(text):
+                step = next(st["t"] for st in solve(text)["steps"] if "διπλάσιας" in st["t"])
+                self.assertIn(quoted, step)
+                self.assertNotIn(absent, step)
+
+    def test_tangent_keeps_its_condition(self):
+        res = solve("(1+εφ^2x)συν^2x")
+        self.assertNotIn("σφ", all_text(res))
+        self.assertIn("πρέπει $\\text{συν}\\,x \\neq 0$", all_text(res))
+        self.assertEqual(res["note"], "Ισχύει για $\\text{συν}\\,x \\neq 0$.")
+        self.assertIn("= \\text{ημ}^{2}\\,x + \\text{συν}^{2}\\,x", all_math(res))
+        self.assertEqual(res["final"], "1")
+        res = solve("εφx/ημx")
+        self.assertEqual(res["note"], "Ισχύει για $\\text{ημ}\\,x \\neq 0$ και "
+                         "$\\text{συν}\\,x \\neq 0$.")
 
     def test_identity_named(self):
         for text in ("ημ^2x + συν^2x", "(ημx+συνx)^2 - 2ημxσυνx", "ημ^4x - συν^4x"):

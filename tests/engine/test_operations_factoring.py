@@ -134,6 +134,18 @@ def texts_of(res):
     return " | ".join(st.get("t", "") for st in res["steps"])
 
 
+class HornerNames(unittest.TestCase):
+    def test_quotient_has_its_own_name(self):
+        res = solve("x^4-5x^3+5x^2+5x-6")
+        tried = [st["t"] for st in res["steps"] if "Δοκιμάζω" in st["t"]]
+        self.assertEqual(len(tried), 2)
+        self.assertIn("$P(1) = ", tried[0])
+        self.assertTrue(tried[1].startswith(
+            "Συνεχίζω με το πηλίκο $Q(x) = x^{3} - 4 x^{2} + x + 6$"), tried[1])
+        self.assertIn("$Q(-1) = ", tried[1])
+        self.assertNotIn("P(", tried[1])
+
+
 class CommonFactor(unittest.TestCase):
     def test_middle_form_names_the_factor(self):
         out = Out()

@@ -157,7 +157,8 @@ class SchoolForm(unittest.TestCase):
                       all_math(solve("√(0,25)+√(0,09)")))
 
     def test_rationalised_fraction_is_kept(self):
-        for text, final in (("1/(√3-1)", "\\dfrac{\\sqrt{3} + 1}{2}"), ("4/(√5+1)", "\\sqrt{5} - 1"),
+        for text, final in (("1/(√3-1)", "\\dfrac{\\sqrt{3} + 1}{2}"),
+                            ("4/(√5+1)", "\\sqrt{5} - 1"),
                             ("1/(√5 + √3)", "\\dfrac{\\sqrt{5} - \\sqrt{3}}{2}"),
                             ("2/(√3 - 1)", "\\sqrt{3} + 1")):
             with self.subTest(text):
