@@ -1,12 +1,28 @@
 """The dispatcher: the methods of `engine.inequalities.METHODS` in order; the first that applies
 and gives a set answers."""
+import sympy as sp
+
+from engine.core import Fail
+from . import texts as T
 from .problem import Ctx, Ineq
+
+MAX_DEGREE = 48
+
+
+def _too_high(q):
+    num, den = sp.fraction(sp.together(q.f))
+    for p in (num, den):
+        if p.is_polynomial(q.x) and p.has(q.x) and sp.degree(p, q.x) > MAX_DEGREE:
+            return True
+    return False
 
 
 def _ineq_core(out, rl, rr, op, x, level):
     """Solves rl op rr for x over the reals, writing the steps into out; returns the set."""
     from . import METHODS
     q = Ineq(rl, rr, op, x, level)
+    if _too_high(q):
+        raise Fail(T.TOO_HIGH.format(n=MAX_DEGREE))
     ctx = Ctx(_ineq_core, level)
     for m in METHODS:
         if not m.applies(q):

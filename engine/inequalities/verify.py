@@ -17,11 +17,13 @@ from .sets import _simp_set, boundary_points
 
 TOL = 1e-12
 ZERO = sp.Float("1e-20")
-GRID = [i / 7 + 0.0137 for i in range(-210, 211)]
-FAR = [-1000.0, -100.0, -40.0, 40.0, 100.0, 1000.0]
+GRID = tuple(i / 7 + 0.0137 for i in range(-210, 211))
+FAR = (-1000.0, -100.0, -40.0, 40.0, 100.0, 1000.0)
+MIN_DECIDED = 100       # fewer decided points than this prove nothing
+MAX_ABS = 3             # absolute values beyond which the exact reference is not asked for
 NEAR = 1e-4
-CLOSE_GRID = [sp.Rational(i, 7) + sp.Rational(1, 1000) for i in range(-140, 141)]
-CLOSE_FAR = [sp.Integer(v) for v in (-1000, -100, -25, 25, 100, 1000)]
+CLOSE_GRID = tuple(sp.Rational(i, 7) + sp.Rational(1, 1000) for i in range(-140, 141))
+CLOSE_FAR = tuple(sp.Integer(v) for v in (-1000, -100, -25, 25, 100, 1000))
 
 
 def clauses_of(raws, ops, x=None):
@@ -52,6 +54,11 @@ def _relation_set(a, op, b, x):
 def reference_set(clauses, x):
     """The algebra system's set of all clauses, or None when it has no closed form."""
     sets = []
+    abss = {n for members, _ops in clauses for e in members for n in sp.preorder_traversal(e)
+            if isinstance(n, sp.Abs)}
+    if len(abss) > MAX_ABS:
+        # solveset splits every absolute value into cases: 2^n of them; sampling decides
+        return None
     for members, ops in clauses:
         for a, op, b in zip(members, ops, members[1:]):
             try:
@@ -146,7 +153,8 @@ def _truth_at_float(funcs, t):
                 v = fn(t)
             except (ValueError, ZeroDivisionError, TypeError):
                 return False
-            except OverflowError:
+            except (OverflowError, NameError):
+                # too big for a float, or a function the math module lacks: no verdict here
                 return None
             if isinstance(v, complex):
                 if abs(v.imag) > TOL:
@@ -217,16 +225,20 @@ def _ineq_sample(ss, clauses, x, extra=()):
     for p in extra:
         if not any(p == q for q in ends):
             ends.append(p)
-    pts = list(GRID) + FAR
+    pts = list(GRID) + list(FAR)
     for b in ends:
         fb = float(sp.N(b, 20))
         pts += [fb - NEAR, fb + NEAR]
+    decided = 0
     for t in pts:
         truth = _truth_at_float(funcs, t)
         if truth is None:
             continue
+        decided += 1
         if truth != member(t):
             return False
+    if decided < MIN_DECIDED:
+        return None
     for b in ends:
         inside = _exact_member(ss, b)
         if inside is None:
@@ -271,7 +283,7 @@ def _sets_close(A, B):
         return True
     if _decided(D) and not _thin(D):
         return False
-    pts = list(CLOSE_GRID) + CLOSE_FAR
+    pts = list(CLOSE_GRID) + list(CLOSE_FAR)
     for p in boundary_points(A) + boundary_points(B):
         pts.append(p)
     for p in pts:

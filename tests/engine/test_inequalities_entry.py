@@ -18,6 +18,7 @@ class Refusals(unittest.TestCase):
         ("x > 1; x != 2 != 3", T.COND_FORM),
         ("1/0 < x", T.UNDEFINED),
         ("x ≠ y; x > 0", T.SYS_ONLY),
+        ("x^1000 > 1", T.TOO_HIGH.format(n=48)),
         ("sin(x) ≠ 0; x > 0", T.COND_HARD),
     ]
 
