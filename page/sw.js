@@ -10,6 +10,7 @@ const PREFIX = "zelvo-";
 
 const PAGE = [
   "./", "index.html", "help.html", "w.js", "themes.js", "themes.css", "xmas.js", "xmas.css",
+  "exercise.js", "app.js", "engine.js", "input.js", "render.js", "tables.js",
   "favicon.svg", "version.json", "katex/katex.min.js", "katex/katex.min.css",
 ];
 const FONTS = [

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Serves a built page folder on 127.0.0.1 for development and tests.
 
-    python3 scripts/serve.py [DIR] [--port N] [--csp TEXT]
+    python3 scripts/serve.py [DIR] [--port N] [--csp TEXT | --csp-file PATH]
 
 DIR defaults to the page folder of $ZELVO_BUILD (or build/). Port 0 (the
 default) takes a free port. The first line printed is the base URL, e.g.
 http://127.0.0.1:41233/ ; the server runs until it is killed.
+
+The content-security policy is the program's own, as the build wrote it:
+$ZELVO_CSP_FILE, else csp.txt of the build folder that holds DIR, else
+csp.txt of $ZELVO_BUILD (or build/).
 
 Content types follow the asset store's table (application/wasm for .wasm,
 text/javascript for .js and .mjs); pages and scripts carry the content-security
@@ -22,17 +26,6 @@ import urllib.parse
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-
-CSP = ("default-src 'self'; "
-       "script-src 'self' 'unsafe-inline' 'unsafe-eval' 'wasm-unsafe-eval' blob:; "
-       "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; "
-       "font-src 'self' data: https://fonts.gstatic.com; "
-       "img-src 'self' data: blob:; "
-       "media-src 'self' blob: data:; "
-       "connect-src 'self' ipc: http://ipc.localhost data: blob:; "
-       "worker-src 'self' blob:; "
-       "object-src 'none'; "
-       "base-uri 'self'")
 
 CONTENT_TYPES = {
     ".html": "text/html; charset=utf-8",
@@ -54,6 +47,25 @@ WITH_POLICY = {".html", ".js", ".mjs"}
 
 def default_dir():
     return ROOT / os.environ.get("ZELVO_BUILD", "build") / "page"
+
+
+def policy_file(page_dir):
+    """Where the build wrote the policy for the page folder page_dir."""
+    named = os.environ.get("ZELVO_CSP_FILE")
+    if named:
+        return Path(named)
+    beside = Path(page_dir).resolve().parent / "csp.txt"
+    if beside.is_file():
+        return beside
+    return ROOT / os.environ.get("ZELVO_BUILD", "build") / "csp.txt"
+
+
+def read_policy(path):
+    """The policy text of a built policy file: one line."""
+    text = Path(path).read_text(encoding="utf-8").strip()
+    if not text or "\n" in text or "\r" in text:
+        raise ValueError(f"{path} does not hold one policy line")
+    return text
 
 
 def resolve(root, raw_path):
@@ -130,7 +142,8 @@ def main(argv):
     parser.add_argument("dir", nargs="?", default=None,
                         help="the folder (default: the build's page)")
     parser.add_argument("--port", type=int, default=0, help="port to listen on (0: a free one)")
-    parser.add_argument("--csp", default=CSP, help="content-security policy of pages and scripts")
+    parser.add_argument("--csp", default=None, help="content-security policy of pages and scripts")
+    parser.add_argument("--csp-file", default=None, help="file holding the policy (default: the build's)")
     parser.add_argument("--verbose", action="store_true", help="log each request to stderr")
     args = parser.parse_args(argv)
     root = Path(args.dir) if args.dir else default_dir()
@@ -138,6 +151,14 @@ def main(argv):
         print(f"serve: {root} is not a built page folder (build it first: scripts/build)",
               file=sys.stderr)
         return 1
+    csp = args.csp
+    if csp is None:
+        path = Path(args.csp_file) if args.csp_file else policy_file(root)
+        try:
+            csp = read_policy(path)
+        except (OSError, ValueError) as err:
+            print(f"serve: no built policy ({err}); build first: scripts/build", file=sys.stderr)
+            return 1
     if not 0 <= args.port <= 65535:
         print(f"serve: {args.port} is not a port number", file=sys.stderr)
         return 2
@@ -147,7 +168,7 @@ def main(argv):
         print(f"serve: cannot listen on 127.0.0.1:{args.port}: {err.strerror}", file=sys.stderr)
         return 1
     server.root = root.resolve()
-    server.csp = args.csp
+    server.csp = csp
     server.verbose = args.verbose
     print(f"http://127.0.0.1:{server.server_address[1]}/", flush=True)
     try:

@@ -17,17 +17,8 @@
   var APP = window.__ET_APP__ || {};
   var SITE = typeof APP.site === "string" ? APP.site : "";
   var EXT = (APP.file && APP.file.ext) || "";
-  var LEVELS = ["gym", "l1", "l2", "l3"];
-  var KINDS = ["expr", "eq", "ineq", "sys", "lim", "der", "int"];
-  var L3_ONLY = ["lim", "der", "int"];
-  var CHOICES = {
-    op: ["auto", "factor", "simplify"],
-    method: ["auto", "sub", "elim", "det"],
-    side: ["", "-", "+"],
-    order: ["1", "2", "3"]
-  };
-  var FREE = ["at", "lo", "hi"];
-  var FIELDS = ["op", "method", "side", "order", "at", "lo", "hi"];
+  // The kinds, levels and the exercise link, shared with the page (exercise.js, loaded first).
+  var X = window.ZelvoExercise;
 
   var loc = window.location;
   var localHost = loc.hostname === SCHEME + ".localhost";
@@ -184,59 +175,19 @@
 
   // ---- exercise link and file ----
 
-  function enc(v) {
-    return encodeURIComponent(String(v).replace(/\r\n|\r|\n/g, ";;")).replace(/%20/g, "+");
-  }
-
   // {level, kind, text, op, method, side, order, at, lo, hi} -> "#/l1?k=eq&q=..."
   function linkOf(ex) {
-    ex = ex || {};
-    var level = ex.level || "l3";
-    var parts = ["k=" + enc(ex.kind == null ? "" : ex.kind), "q=" + enc(ex.text == null ? "" : ex.text)];
-    FIELDS.forEach(function (f) {
-      var v = ex[f];
-      if (v != null && v !== "") parts.push(f + "=" + enc(v));
-    });
-    return "#/" + level + "?" + parts.join("&");
+    return X.linkOf(ex);
   }
 
   function cut(s, n) {
-    var chars = Array.from(s);
-    return chars.length > n ? chars.slice(0, n).join("") : s;
+    return X.cut(s, n);
   }
 
   // The page's reading of an exercise link: {level} alone when no exercise is taken from it,
-  // null when it is not a link at all. As the page reads it: the first of repeated fields counts.
+  // null when it is not a link at all; a link without a level is read at l3.
   function readLink(h) {
-    var m = /^#\/?(gym|l1|l2|l3)?\?([\s\S]*)$/.exec(String(h == null ? "" : h));
-    if (!m) return null;
-    var vals = Object.create(null);
-    m[2].split("&").forEach(function (pair) {
-      if (!pair) return;
-      var i = pair.indexOf("=");
-      var key = i < 0 ? pair : pair.slice(0, i);
-      var v;
-      try {
-        v = decodeURIComponent((i < 0 ? "" : pair.slice(i + 1)).replace(/\+/g, " "));
-      } catch (e) {
-        return;
-      }
-      if (!(key in vals)) vals[key] = cut(v.replace(/;;/g, "\n"), 400);
-    });
-    var out = { level: m[1] || null };
-    var level = m[1] || "l3";
-    var kind = vals.k;
-    if (KINDS.indexOf(kind) < 0 || (L3_ONLY.indexOf(kind) >= 0 && level !== "l3") || vals.q == null) return out;
-    out.level = level;
-    out.kind = kind;
-    out.text = vals.q.trim();
-    Object.keys(CHOICES).forEach(function (f) {
-      if (vals[f] != null && CHOICES[f].indexOf(vals[f]) >= 0) out[f] = vals[f];
-    });
-    FREE.forEach(function (f) {
-      if (vals[f] != null) out[f] = cut(vals[f], 40);
-    });
-    return out;
+    return X.readLink(h, "l3");
   }
 
   var LINK_START = /^#\/(gym|l1|l2|l3)\?/;

@@ -16,13 +16,13 @@
   var SITE = typeof APP.site === "string" ? APP.site : "";
 
   var VERSIONS = ["2025-06-18", "2025-03-26", "2024-11-05"];
-  var LEVEL_NAMES = { gym: "Γυμνάσιο", l1: "Α΄ Λυκείου", l2: "Β΄ Λυκείου", l3: "Γ΄ Λυκείου" };
-  var KIND_NAMES = {
-    expr: "παράσταση", eq: "εξίσωση", ineq: "ανίσωση", sys: "σύστημα",
-    lim: "όριο", der: "παράγωγος", int: "ολοκλήρωμα"
-  };
-  var KINDS = Object.keys(KIND_NAMES);
-  var L3_ONLY = ["lim", "der", "int"];
+  // The kinds and levels, shared with the page (exercise.js).
+  var X = window.ZelvoExercise;
+  var LEVEL_NAMES = X.LEVEL_NAMES;
+  var KIND_NAMES = {};
+  X.KIND_ORDER.forEach(function (k) { KIND_NAMES[k] = X.KINDS[k].noun; });
+  var KINDS = X.KIND_ORDER.slice();
+  var L3_ONLY = KINDS.filter(function (k) { return !X.offered(k, "l2"); });
   var OPTIONAL = ["op", "method", "side", "order", "at", "lo", "hi"];
 
   function errText(e) {
@@ -387,13 +387,7 @@
   }
 
   function linkOf(ex) {
-    if (typeof D.linkOf === "function") return D.linkOf(ex);
-    var enc = function (v) { return encodeURIComponent(String(v).replace(/\r\n|\r|\n/g, ";;")).replace(/%20/g, "+"); };
-    var parts = ["k=" + enc(ex.kind), "q=" + enc(ex.text)];
-    OPTIONAL.forEach(function (f) {
-      if (ex[f] != null && ex[f] !== "") parts.push(f + "=" + enc(ex[f]));
-    });
-    return "#/" + (ex.level || "l3") + "?" + parts.join("&");
+    return typeof D.linkOf === "function" ? D.linkOf(ex) : X.linkOf(ex);
   }
 
   function showInApp(args) {
@@ -433,7 +427,7 @@
       kind: KIND_PROP,
       text: TEXT_PROP,
       level: {
-        type: "string", enum: ["gym", "l1", "l2", "l3"],
+        type: "string", enum: X.LEVELS.slice(),
         description: "Τάξη: gym = Γυμνάσιο, l1 = Α΄, l2 = Β΄, l3 = Γ΄ Λυκείου. Η λύση χρησιμοποιεί μόνο ό,τι διδάσκεται ως αυτήν. Προεπιλογή: l3 για όριο/παράγωγο/ολοκλήρωμα, αλλιώς l1."
       },
       op: { type: "string", enum: ["auto", "factor", "simplify"], description: "Μόνο για παράσταση: πράξεις (auto), παραγοντοποίηση, απλοποίηση" },

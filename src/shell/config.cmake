@@ -33,10 +33,11 @@ if(NOT ZELVO_UPDATE_PUBKEY STREQUAL "" AND NOT ZELVO_UPDATE_PUBKEY MATCHES "^[A-
   message(FATAL_ERROR "ZELVO_UPDATE_PUBKEY is not base64")
 endif()
 
-# The content-security policy, directive by directive, in this order.
+# The content-security policy, directive by directive, in this order. Scripts come only from
+# files (no inline scripts); styles keep 'unsafe-inline' for KaTeX's inline styles.
 set(csp_directives
   "default-src 'self'"
-  "script-src 'self' 'unsafe-inline' 'unsafe-eval' 'wasm-unsafe-eval' blob:"
+  "script-src 'self' 'unsafe-eval' 'wasm-unsafe-eval' blob:"
   "style-src 'self' 'unsafe-inline' ${ZELVO_FONT_CSS_HOST}"
   "font-src 'self' data: ${ZELVO_FONT_FILE_HOST}"
   "img-src 'self' data: blob:"
@@ -46,6 +47,9 @@ set(csp_directives
   "object-src 'none'"
   "base-uri 'self'")
 list(JOIN csp_directives "; " ZELVO_CSP)
+# One copy for the development server and the tests (scripts/serve.py reads it).
+set(ZELVO_CSP_FILE ${CMAKE_BINARY_DIR}/csp.txt CACHE INTERNAL "the built content-security policy")
+file(CONFIGURE OUTPUT ${ZELVO_CSP_FILE} CONTENT "${ZELVO_CSP}\n")
 
 set(ZELVO_GENERATED_INCLUDE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/config.hpp.in ${ZELVO_GENERATED_INCLUDE}/zelvo/config.hpp @ONLY)

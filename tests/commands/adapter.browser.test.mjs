@@ -9,11 +9,12 @@ import { chromium } from "playwright-core";
 
 const desktop = new URL("../../page/desktop/", import.meta.url);
 const files = {
+  "/exercise.js": readFileSync(new URL("../exercise.js", desktop), "utf8"),
   "/et-app.js": readFileSync(new URL("et-app.js", desktop), "utf8"),
   "/et-desktop.js": readFileSync(new URL("et-desktop.js", desktop), "utf8"),
   // Stands in for the solver page: its current exercise and what the address fragment shows.
   "/index.html": `<!doctype html><meta charset="utf-8"><title>Zelvo</title>
-<script src="/et-app.js"></script><script src="/et-desktop.js"></script>
+<script src="/exercise.js"></script><script src="/et-app.js"></script><script src="/et-desktop.js"></script>
 <body><main id="view-home"><input type="file" id="pick" accept=".json,application/json"></main>
 <script>
   window.__cur = null;

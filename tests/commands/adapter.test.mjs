@@ -5,6 +5,7 @@ import { readFileSync } from "node:fs";
 import vm from "node:vm";
 
 const root = new URL("../../page/desktop/", import.meta.url);
+const exerciseJs = readFileSync(new URL("../exercise.js", root), "utf8");
 const appJs = readFileSync(new URL("et-app.js", root), "utf8");
 const desktopJs = readFileSync(new URL("et-desktop.js", root), "utf8");
 
@@ -27,6 +28,7 @@ function load(href) {
   };
   win.window = win;
   const ctx = vm.createContext(win);
+  vm.runInContext(exerciseJs, ctx);
   vm.runInContext(appJs, ctx);
   vm.runInContext(desktopJs, ctx);
   return { win, classes };
@@ -86,9 +88,9 @@ test("the link reader gives back what the builder wrote", () => {
 });
 
 test("the link reader cuts long values and ignores bad ones", () => {
-  const long = "x".repeat(450);
+  const long = "x".repeat(550);
   const read = plainOf(D.readLink(D.linkOf({ level: "l3", kind: "lim", text: long, at: "1".repeat(60) })));
-  assert.equal(read.text.length, 400);
+  assert.equal(read.text.length, 500);
   assert.equal(read.at.length, 40);
 
   assert.deepEqual(plainOf(D.readLink("#/l1?k=eq&q=x%3D1&op=zz&method=none&side=x&order=9")),

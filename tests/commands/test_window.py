@@ -240,18 +240,21 @@ class Guard(WindowTest):
         self.assertTrue(any("navigation refused" in line and "about:srcdoc" in line for line in program.lines))
 
     def test_a_frame_that_loads_anyway_is_not_the_page(self):
-        # The harness lets every navigation through, so the frame loads; the request's origin
-        # still tells it from the page around it.
+        # The harness lets every navigation through, so the frame loads; the page's policy runs
+        # no inline script, in the frame either, so nothing of it reaches the channel (the
+        # guard's own check of the request's origin is in the unit tests). Once the frame has
+        # loaded, the page asks for its waiting files: that request is the mark.
         stolen = os.path.join(self.files, "stolen.zelvo")
-        program = self.start([HARNESS], act="""() => {
+        program = self.start([HARNESS], act="""() => new Promise((done) => {
             const f = document.createElement("iframe");
             f.setAttribute("sandbox", "allow-scripts");
             f.srcdoc = "%s";
-            document.body.append(f);
-            return true; }""" % FRAME_POST, settle=500, env={"ZELVO_TEST_SAVE_PATH": stolen})
+            f.addEventListener("load", () => fetch("ipc://localhost/opened_files", { method: "POST", body: "{}" })
+              .then(() => done(true), () => done(true)));
+            document.body.append(f); })""" % FRAME_POST, settle=500, env={"ZELVO_TEST_SAVE_PATH": stolen})
         self.assertIs(program.report()["acted"], True)
-        line = program.wait_for("harness-command main save_file ", 30)
-        self.assertTrue(line.endswith(' 400 "not allowed"'), line)
+        program.wait_for("harness-command main opened_files ", 30, index=1)
+        self.assertFalse(any(line.startswith("harness-command main save_file") for line in program.lines))
         self.assertEqual(program.events("main", "dialog"), [])
         self.assertFalse(os.path.exists(stolen))
 

@@ -6,6 +6,7 @@ import { readFileSync } from "node:fs";
 import vm from "node:vm";
 
 const SOURCE = readFileSync(new URL("../../page/desktop/et-mcp.js", import.meta.url), "utf8");
+const EXERCISE = readFileSync(new URL("../../page/exercise.js", import.meta.url), "utf8");
 
 // A worker that answers each request with engine(q) after `delay` ms.
 function makeWorld({ engine = () => ({ ok: true, steps: [] }), delay = 0, boot = "ready" } = {}) {
@@ -60,6 +61,7 @@ function makeWorld({ engine = () => ({ ok: true, steps: [] }), delay = 0, boot =
     setTimeout: (...a) => { const t = setTimeout(...a); t?.unref?.(); return t; },
     clearTimeout: (...a) => clearTimeout(...a),
   });
+  vm.runInContext(EXERCISE, ctx);
   vm.runInContext(SOURCE, ctx);
   let n = 0;
   // Sends one message and resolves with the parsed reply body (null when there is none).

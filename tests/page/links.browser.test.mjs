@@ -137,10 +137,10 @@ test("link values: + is a blank, bad choices are ignored, lengths are cut, undec
   const sent = (await solves(page)).at(-1).q;
   assert.deepEqual(sent, { kind: "der", text: "x^2 + 1", level: "l3", order: "1", at: long.slice(0, 40) });
 
-  // A text is cut to 400 characters; a value that does not decode is skipped.
+  // A text is cut to the field's 500 characters; a value that does not decode is skipped.
   await page.evaluate((h) => { location.hash = h; }, "#/gym?k=expr&q=" + "1%2B".repeat(300) + "1&op=%E0%A4");
   await page.waitForFunction(() => document.querySelector("#inp").value.length > 0);
-  assert.equal((await page.inputValue("#inp")).length, 400);
+  assert.equal((await page.inputValue("#inp")).length, 500);
   assert.equal(await page.inputValue("#f-op"), "auto");
   // The path's level alone, with the optional slash left out.
   await page.evaluate(() => { location.hash = "#l2?k=eq&q=x%3D1"; });

@@ -112,7 +112,7 @@ test("a Horner scheme and any other table come from the same head and rows", asy
 test("the solution's parts in order; sub-steps are unnumbered and indented", async () => {
   const { page, close } = await show("tables");
   const parts = await page.$$eval("#out > *", (es) => es.map((e) => e.className));
-  assert.deepEqual(parts, ["exin", "castag", "exsteps", "exans", "check", "note"]);
+  assert.deepEqual(parts, ["exin", "castag", "exsteps", "exans", "check", "note", "olink"]);
   const items = await page.$$eval("#out .exsteps > li", (ls) => ls.map((l) => ({
     sub: l.classList.contains("sub"),
     mark: getComputedStyle(l, "::before").content,

@@ -11,7 +11,7 @@ TEST(Config, SecurityPolicyExactlyAsBuilt) {
     GTEST_SKIP() << "built with other hosts";
   const std::string_view expected =
       "default-src 'self'; "
-      "script-src 'self' 'unsafe-inline' 'unsafe-eval' 'wasm-unsafe-eval' blob:; "
+      "script-src 'self' 'unsafe-eval' 'wasm-unsafe-eval' blob:; "
       "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; "
       "font-src 'self' data: https://fonts.gstatic.com; "
       "img-src 'self' data: blob:; "

@@ -98,7 +98,7 @@ class CommandChannel(ShellTest):
             self.assertTrue(r["root-is-index"])
             self.assertEqual(r["page-headers"]["type"], "text/html; charset=utf-8")
             self.assertTrue(r["page-headers"]["csp"].startswith("default-src 'self'; script-src"))
-            self.assertEqual(len(r["page-headers"]["csp"]), 381)
+            self.assertEqual(len(r["page-headers"]["csp"]), 365)
             self.assertEqual(r["script-type"], "text/javascript")
         with self.subTest("page calls from four threads, each in its own order"):
             marks = [text[len("log: mark "):].split() for text in program.events("main", "console")

@@ -16,6 +16,10 @@ sys.path.insert(0, str(ROOT / "scripts"))
 import serve  # noqa: E402
 
 
+def built_policy(folder):
+    return serve.read_policy(serve.policy_file(folder))
+
+
 class Server:
     def __init__(self, folder, *args):
         self.proc = subprocess.Popen([sys.executable, str(SERVE), str(folder), *args],
@@ -69,6 +73,7 @@ class ServeFolder(unittest.TestCase):
         (cls.tmp / "secret.txt").write_text("outside")
         os.symlink(cls.tmp / "secret.txt", cls.root / "link.txt")
         cls.server = Server(cls.root)
+        cls.policy = built_policy(cls.root)
 
     @classmethod
     def tearDownClass(cls):
@@ -101,17 +106,27 @@ class ServeFolder(unittest.TestCase):
                 self.assertEqual(body, self.files[path[1:]])
                 self.assertEqual(headers["Content-Length"], str(len(body)))
                 self.assertEqual(headers.get("Content-Security-Policy"),
-                                 serve.CSP if with_policy else None)
+                                 self.policy if with_policy else None)
 
     def test_policy_is_the_programs_own(self):
-        self.assertEqual(len(serve.CSP), 381)
-        self.assertIn("'wasm-unsafe-eval'", serve.CSP)
-        self.assertTrue(serve.CSP.startswith("default-src 'self'; script-src 'self'"))
+        self.assertIn("'wasm-unsafe-eval'", self.policy)
+        self.assertTrue(self.policy.startswith("default-src 'self'; script-src 'self'"))
+        directives = dict(d.strip().split(" ", 1) for d in self.policy.split(";"))
+        self.assertNotIn("'unsafe-inline'", directives["script-src"])
+        self.assertIn("'unsafe-inline'", directives["style-src"])
+
+    def test_no_policy_is_an_error(self):
+        env = dict(os.environ, ZELVO_CSP_FILE=str(self.tmp / "missing.txt"))
+        done = subprocess.run([sys.executable, str(SERVE), str(self.root)], env=env,
+                              capture_output=True, text=True, timeout=30)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("no built policy", done.stderr)
+        self.assertEqual(done.stdout, "")
 
     def test_root_is_the_page(self):
         status, headers, body = self.server.request("/")
         self.assertEqual((status, body), (200, self.files["index.html"]))
-        self.assertEqual(headers["Content-Security-Policy"], serve.CSP)
+        self.assertEqual(headers["Content-Security-Policy"], self.policy)
 
     def test_head_has_headers_without_body(self):
         status, headers, body = self.server.request("/w.js", "HEAD")
@@ -173,7 +188,7 @@ class ServeBuiltPage(unittest.TestCase):
                     self.assertEqual(headers["Content-Type"], "application/wasm")
                 if path.suffix in (".js", ".mjs"):
                     self.assertTrue(headers["Content-Type"].startswith("text/javascript"))
-                    self.assertEqual(headers["Content-Security-Policy"], serve.CSP)
+                    self.assertEqual(headers["Content-Security-Policy"], built_policy(root))
 
 
 if __name__ == "__main__":
