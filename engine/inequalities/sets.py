@@ -11,8 +11,8 @@ from . import texts as T
 
 
 def is_numeric_root(v):
-    """A root SymPy keeps as CRootOf: it is written by its decimal value."""
-    return isinstance(v, sp.Basic) and v.has(sp.CRootOf)
+    """A root known only numerically (CRootOf, or a float): written by its decimal value."""
+    return isinstance(v, sp.Basic) and (v.has(sp.CRootOf) or v.has(sp.Float))
 
 
 def pt_tex(v):

@@ -23,8 +23,11 @@ def _all_real_roots(p):
         return [sp.radsimp(-c0 / c1)]
     if all(c.is_Rational for c in p.all_coeffs()):
         return p.real_roots()
-    return [r for r in sp.roots(p, multiple=True)
-            if abs(sp.im(sp.N(r, 30))) < 1e-25]
+    if p.degree() == 2:
+        return [r for r in sp.roots(p, multiple=True) if abs(sp.im(sp.N(r, 30))) < 1e-25]
+    # irrational coefficients and no quadratic formula: the roots numerically
+    return [sp.Float(sp.re(r), 30) for r in p.nroots(n=30, maxsteps=200)
+            if abs(sp.im(r)) < 1e-20]
 
 
 def real_roots(f, x):
@@ -175,7 +178,8 @@ def sign_table(out, num, den, x, rel, k=1, holes=()):
     tab = Table(num, den, x, k, holes)
     out.table(T.TABLE, tab.head(), tab.rows(), "sign")
     if tab.numeric:
-        out.note = T.NUMERIC_NOTE.format(roots="; ".join(pt_tex(p) for p in tab.numeric))
+        note = T.NUMERIC_NOTE if len(tab.numeric) > 1 else T.NUMERIC_NOTE_ONE
+        out.note = note.format(roots="; ".join(pt_tex(p) for p in tab.numeric))
     if rel not in T.WISH:
         return None
     out.s(_reading(tab, rel))

@@ -46,8 +46,12 @@ def _relation_set(a, op, b, x):
         return sp.Complement(sp.S.Reals, roots)
     d = a - b
     if d.free_symbols <= {x} and d.is_rational_function(x):
-        # root isolation of its own: exact, and CRootOf where a root has no radical form
-        return reduce_rational_inequalities([[REL[op](d, 0)]], x, relational=False)
+        polys = [sp.Poly(p, x) for p in sp.fraction(sp.together(d))]
+        if all(c.is_Rational for p in polys for c in p.all_coeffs()):
+            # root isolation of its own: exact, and CRootOf where a root has no radical form
+            return reduce_rational_inequalities([[REL[op](d, 0)]], x, relational=False)
+        if max(p.degree() for p in polys) > 2:
+            return None     # irrational coefficients beyond the quadratic: sampling decides
     return sp.solveset(REL[op](a, b), x, sp.S.Reals)
 
 
@@ -66,7 +70,7 @@ def reference_set(clauses, x):
             except (NotImplementedError, ValueError, TypeError):
                 # solveset refuses some valid inequalities with these
                 return None
-            if S.has(sp.ConditionSet) or S.has(sp.ImageSet):
+            if S is None or S.has(sp.ConditionSet) or S.has(sp.ImageSet):
                 return None
             sets.append(S)
     return sp.Intersection(*sets) if len(sets) > 1 else sets[0]
@@ -241,7 +245,8 @@ def _ineq_sample(ss, clauses, x, extra=()):
         return None
     for b in ends:
         inside = _exact_member(ss, b)
-        if inside is None:
+        if inside is None or b.has(sp.Float):
+            # a float end is not the root itself: only its neighbours say something
             continue
         if _truth_at_exact(clauses, x, b) != inside:
             return False
@@ -283,14 +288,16 @@ def _sets_close(A, B):
         return True
     if _decided(D) and not _thin(D):
         return False
-    pts = list(CLOSE_GRID) + list(CLOSE_FAR)
-    for p in boundary_points(A) + boundary_points(B):
-        pts.append(p)
-    for p in pts:
-        a, b = _exact_member(A, p), _exact_member(B, p)
-        if a is None or b is None:
+    fa, fb = _float_member(A), _float_member(B)
+    for p in CLOSE_GRID + CLOSE_FAR:
+        t = float(p)
+        if fa(t) != fb(t):
             return False
-        if a != b:
+    for p in boundary_points(A) + boundary_points(B):
+        if p.has(sp.Float):
+            continue        # an approximate end: its neighbours were sampled above
+        a, b = _exact_member(A, p), _exact_member(B, p)
+        if a is None or b is None or a != b:
             return False
     return True
 

@@ -81,6 +81,16 @@ class FromExercises(unittest.TestCase):
             self.assertNotEqual((v - 1e-3) ** 3 - 3 * (v - 1e-3) + 1 > 0,
                                 (v + 1e-3) ** 3 - 3 * (v + 1e-3) + 1 > 0)
 
+    def test_irrational_coefficients_beyond_the_quadratic_are_rooted_numerically(self):
+        import math
+        r = solve("x^3 - π x + 1 > 0")
+        self.assertTrue(r["ok"], r)
+        self.assertEqual(table(r)["head"][1:4], ["-1{,}914", "0{,}33", "1{,}584"])
+        self.assertEqual(r["check"], T.CHECK)
+        f = lambda t: t ** 3 - math.pi * t + 1  # noqa: E731
+        for a, b in [(-1.915, -1.913), (0.329, 0.331), (1.583, 1.585)]:
+            self.assertLess(f(a) * f(b), 0)
+
     def test_product_with_a_square_factor_and_none_of_the_wished_sign(self):
         r = solve("x^2 <= 0")
         self.assertIn("δεν είναι πουθενά αρνητικό, μηδενίζεται όμως για $x = 0$ (την κρατάω",
