@@ -25,13 +25,15 @@ const RUNTIME = ["pyodide.mjs", "pyodide.asm.mjs", "pyodide.asm.wasm", "python_s
 
 const here = (path) => new URL(path, self.registration.scope).href;
 
-// The runtime folder and the wheels are named by the built worker's constants.
+// The runtime folder, the wheels and the engine snapshot are named by the built worker.
 function runtimeOf(workerText) {
   const dir = /const PYDIR\s*=\s*("(?:[^"\\]|\\.)*")\s*;/.exec(workerText);
   const wheels = /const WHEELS\s*=\s*(\[[^\]]*\])\s*;/.exec(workerText);
+  const snapshot = /const SNAPSHOT\s*=\s*("(?:[^"\\]|\\.)*")\s*;/.exec(workerText);
   if (!dir) return [];
   const folder = JSON.parse(dir[1]);
-  const names = RUNTIME.concat(wheels ? JSON.parse(wheels[1]) : []);
+  const names = RUNTIME.concat(wheels ? JSON.parse(wheels[1]) : [],
+    snapshot ? [JSON.parse(snapshot[1])] : []);
   return names.filter((n) => typeof n === "string" && n).map((n) => folder + n);
 }
 

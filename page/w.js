@@ -2,11 +2,19 @@
 // answers each request {id, q} with one reply {id, out}. Start it as a module
 // worker: new Worker("w.js", {type: "module"}).
 //
-// The build fills in the four constants below (the source keeps placeholders).
+// The fast start restores a memory snapshot of a runtime that has already loaded the
+// engine and run the warm-up (made by the build from this same script); any problem
+// with it falls back, once, to the full start.
+//
+// The build fills in the constants below (the source keeps placeholders).
 const PY_B64 = /*@PY_B64@*/ "";
 const PYDIR = /*@PYDIR@*/ "py/";
 const WHEELS = /*@WHEELS@*/ [];
 const PYSIZE = /*@PYSIZE@*/ 0;
+// The snapshot file in the runtime folder ("" when the build made none) and the id of
+// the build it must come from.
+const SNAPSHOT = /*@SNAPSHOT@*/ "";
+const SNAPID = /*@SNAPID@*/ "";
 
 // The build compiled the wheels' bytecode for this folder of the runtime's file system.
 const SITE = "/lib/python3.14/site-packages";
@@ -26,6 +34,10 @@ const WARM_UP = [
   { kind: "der", text: "x^2 ημx", level: "l3" },
   { kind: "eq", text: "2x^2-3x-2=0", level: "l3" },
 ];
+// Run when the snapshot is made and again after each restore: the answers must match.
+const PROBE = { kind: "eq", text: "x^2-7x+12=0", level: "gym" };
+const SNAPSHOT_LIMIT_MS = 30000;
+const MAGIC = "ZELVOSNP";
 
 // Turns the text in _m into the engine package, served from memory.
 const LOADER = `
@@ -70,11 +82,9 @@ function progress(msg, pct) {
   self.postMessage({ type: "progress", msg, pct: shown, mb: [got, PYSIZE] });
 }
 
-// A runtime file that cannot be fetched must end loading: Pyodide itself would wait forever.
+// A runtime file that cannot be fetched must end the start under way: Pyodide itself
+// would wait forever.
 let loadFailed = () => {};
-const fetchFailure = new Promise((_, reject) => {
-  loadFailed = reject;
-});
 
 function counted(resp) {
   const counter = new TransformStream({
@@ -114,7 +124,13 @@ function watchedFetch(baseFetch) {
     if (name.split(/[?#]/)[0].endsWith(".wasm") && !type.startsWith("application/wasm")) {
       loadFailed(new Error(`${name} is served as "${type}", not application/wasm`));
     }
-    return PYSIZE && streams && resp.body ? counted(resp) : resp;
+    const body = PYSIZE && streams && resp.body ? counted(resp) : resp;
+    if (early && name === early.url && !early.taken) {
+      early.taken = true;
+      early.compiled(WebAssembly.compileStreaming(body));
+      return new Response(new Uint8Array(0), { headers: { "content-type": "application/wasm" } });
+    }
+    return body;
   };
 }
 
@@ -135,28 +151,25 @@ function alive(value) {
   return value;
 }
 
-// Loads the runtime, the wheels and the engine, and warms the engine up.
-async function load() {
-  const dir = new URL(PYDIR, import.meta.url);
-  progress(STAGE, 15);
-  const { loadPyodide } = alive(await import(new URL("pyodide.mjs", dir).href));
-  const indexURL = dir.protocol === "file:" ? decodeURIComponent(dir.pathname) : dir.href;
-  const py = alive(await loadPyodide({ indexURL, packages: [] }));
-  progress(STAGE, 55);
+const runtimeDir = () => new URL(PYDIR, import.meta.url);
+const indexOf = (dir) => (dir.protocol === "file:" ? decodeURIComponent(dir.pathname) : dir.href);
 
+// The wheels stay zips on sys.path so their precompiled bytecode is used as it is.
+async function installWheels(py, dir) {
   const paths = [];
   for (const name of WHEELS) {
     const bytes = alive(await getBytes(new URL(name, dir)));
     py.FS.writeFile(`${SITE}/${name}`, bytes);
     paths.push(`${SITE}/${name}`);
   }
-  // The wheels stay zips on sys.path so their precompiled bytecode is used as it is.
   py.globals.set("_wheels", py.toPy(paths));
   py.runPython(
     "import importlib, sys\nsys.path[1:1] = _wheels\ndel _wheels\nimportlib.invalidate_caches()",
   );
-  progress(STAGE, 85);
+}
 
+// Loads the engine into a started runtime and warms it up; returns its entry.
+function loadEngine(py) {
   py.globals.set("_m", PY_B64);
   py.runPython(LOADER);
   const engineRun = py.globals.get("_run");
@@ -166,20 +179,266 @@ async function load() {
   return engineRun;
 }
 
-// Races loading against a failed fetch and the time limit.
-async function withinLimit(loading) {
+// The full start: the runtime, the wheels and the engine, and the warm-up.
+async function load() {
+  const dir = runtimeDir();
+  progress(STAGE, 15);
+  const { loadPyodide } = alive(await import(new URL("pyodide.mjs", dir).href));
+  const py = alive(await loadPyodide({ indexURL: indexOf(dir), packages: [] }));
+  progress(STAGE, 55);
+  await installWheels(py, dir);
+  progress(STAGE, 85);
+  return loadEngine(py);
+}
+
+// A sum of the snapshot's 32-bit words in two lanes: finds a damaged or cut file quickly.
+function checksum(bytes) {
+  const w = new Int32Array(bytes.buffer, bytes.byteOffset, bytes.byteLength >>> 2);
+  let a0 = 1;
+  let b0 = 0;
+  let a1 = 2;
+  let b1 = 0;
+  const n = w.length & ~1;
+  for (let i = 0; i < n; i += 2) {
+    a0 = (a0 + w[i]) | 0;
+    b0 = (b0 + a0) | 0;
+    a1 = ((a1 ^ w[i + 1]) + 0x9e3779b9) | 0;
+    b1 = (b1 + a1) | 0;
+  }
+  if (n < w.length) b0 = (b0 + w[n]) | 0;
+  return [a0, b0, a1, b1].map((x) => (x >>> 0).toString(16).padStart(8, "0")).join("");
+}
+
+// The snapshot file: MAGIC, the header's length (32 bits, little-endian), the header as JSON,
+// zeros up to a multiple of 16, then the body: the head of Pyodide's snapshot (its own header,
+// `front` bytes) and the pages of the wasm memory that are not all zeros, `runs` of
+// [offset in the memory, length]. Header: {id, memory: the memory's size, front, runs, stored:
+// the body's length, sum: its checksum, probe: {q, out}}.
+const PAGE = 4096;
+
+function snapshotFile(pyodideSnapshot, fields) {
+  const front = new Uint32Array(pyodideSnapshot.buffer, pyodideSnapshot.byteOffset, 2)[1];
+  const memory = pyodideSnapshot.subarray(front);
+  const words = new Int32Array(memory.buffer, memory.byteOffset, memory.byteLength >>> 2);
+  const zero = (page) => {
+    for (let i = (page * PAGE) >>> 2, end = Math.min(words.length, i + PAGE / 4); i < end; i++) {
+      if (words[i] !== 0) return false;
+    }
+    return true;
+  };
+  const runs = [];
+  for (let page = 0, pages = Math.ceil(memory.length / PAGE); page < pages; page++) {
+    if (zero(page)) continue;
+    const last = runs.at(-1);
+    const end = Math.min(memory.length, (page + 1) * PAGE);
+    if (last && last[0] + last[1] === page * PAGE) last[1] = end - last[0];
+    else runs.push([page * PAGE, end - page * PAGE]);
+  }
+  const stored = front + runs.reduce((n, [, length]) => n + length, 0);
+  const body = new Uint8Array(stored);
+  body.set(pyodideSnapshot.subarray(0, front), 0);
+  let at = front;
+  for (const [offset, length] of runs) {
+    body.set(memory.subarray(offset, offset + length), at);
+    at += length;
+  }
+  const head = { ...fields, memory: memory.length, front, runs, stored, sum: checksum(body) };
+  const text = new TextEncoder().encode(JSON.stringify(head));
+  const start = Math.ceil((12 + text.length) / 16) * 16;
+  const file = new Uint8Array(start + stored);
+  file.set(new TextEncoder().encode(MAGIC), 0);
+  new DataView(file.buffer).setUint32(8, text.length, true);
+  file.set(text, 12);
+  file.set(body, start);
+  return file;
+}
+
+function readSnapshot(file) {
+  const decode = (bytes) => new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  if (file.length < 12 || decode(file.subarray(0, 8)) !== MAGIC) {
+    throw new Error("not a snapshot file");
+  }
+  const length = new DataView(file.buffer, file.byteOffset, 12).getUint32(8, true);
+  if (12 + length > file.length) throw new Error("the file is cut short");
+  const head = JSON.parse(decode(file.subarray(12, 12 + length)));
+  if (head.id !== SNAPID) throw new Error(`made by another build (${String(head.id)})`);
+  const body = file.subarray(Math.ceil((12 + length) / 16) * 16);
+  if (body.length !== head.stored || body.byteOffset % 4 !== 0) {
+    throw new Error("the file is cut short");
+  }
+  if (checksum(body) !== head.sum) throw new Error("the file is damaged");
+  let end = head.front;
+  for (const [offset, size] of head.runs) {
+    if (offset < end - head.front || offset + size > head.memory) throw new Error("bad page list");
+    end += size;
+  }
+  if (end !== head.stored) throw new Error("bad page list");
+  return { head, body };
+}
+
+// Writes the snapshot's memory over the runtime's (zeros between the stored pages).
+function fillMemory(heap, head, body) {
+  let at = head.front;
+  let done = 0;
+  for (const [offset, size] of head.runs) {
+    heap.fill(0, done, offset);
+    heap.set(body.subarray(at, at + size), offset);
+    at += size;
+    done = offset + size;
+  }
+  heap.fill(0, done, head.memory);
+}
+
+// During a restore the runtime's wasm is compiled as soon as it arrives, beside the snapshot's
+// own download (Pyodide would compile it only once the snapshot is in): `early` holds its
+// address and the compiled module, and Pyodide's instantiation is handed that module.
+let early = null;
+let undoCompiled = null;
+
+function useCompiled(modulePromise) {
+  const { instantiate, instantiateStreaming } = WebAssembly;
+  // Pyodide's own instantiation is the one that brings its error-marker imports.
+  const pyodide = (imports) => Boolean(imports && imports.env && imports.env.Jsv_GetError_import);
+  const withModule = async (imports) => {
+    const module = await modulePromise;
+    return { module, instance: await instantiate.call(WebAssembly, module, imports) };
+  };
+  WebAssembly.instantiate = (source, imports) =>
+    pyodide(imports) ? withModule(imports) : instantiate.call(WebAssembly, source, imports);
+  WebAssembly.instantiateStreaming = (source, imports) =>
+    pyodide(imports) ? withModule(imports) : instantiateStreaming.call(WebAssembly, source, imports);
+  undoCompiled = () => {
+    WebAssembly.instantiate = instantiate;
+    WebAssembly.instantiateStreaming = instantiateStreaming;
+    undoCompiled = null;
+  };
+}
+
+// The fast start: the runtime restored from the snapshot, with the files that lazy imports
+// read (the wheels) written again, since the file system is not part of it.
+async function restore() {
+  const dir = runtimeDir();
+  progress(STAGE, 15);
+  const later = (promise) => {
+    promise.catch(() => {});
+    return promise;
+  };
+  const wasm = new URL("pyodide.asm.wasm", dir);
+  early = { url: wasm.href, taken: false, compiled: null };
+  const compiled = later(new Promise((resolve) => {
+    early.compiled = resolve;
+  }));
+  compiled.catch((err) => loadFailed(err));
+  if (wasm.protocol === "file:") {
+    early.taken = true;
+    early.compiled(getBytes(wasm).then((bytes) => WebAssembly.compile(bytes)));
+  }
+  const wheels = WHEELS.map((name) => later(getBytes(new URL(name, dir))));
+  const snapshot = later(getBytes(new URL(SNAPSHOT, dir)).then(readSnapshot));
+  const [{ loadPyodide }, asm] = await Promise.all([
+    import(new URL("pyodide.mjs", dir).href),
+    import(new URL("pyodide.asm.mjs", dir).href),
+  ]);
+  alive();
+  // The memory is grown to the snapshot's size and written here; Pyodide's restore is given
+  // the head of its snapshot alone, with nothing left to copy.
+  const createPyodideModule = async (settings) => {
+    const { head, body } = await snapshot;
+    useCompiled(compiled);
+    const module = await asm.default(settings);
+    if (module.HEAPU8.length < head.memory && !module.growMemory(head.memory)) {
+      throw new Error("the runtime's memory cannot hold the snapshot");
+    }
+    fillMemory(module.HEAPU8, head, body);
+    return module;
+  };
+  const py = alive(
+    await loadPyodide({
+      indexURL: indexOf(dir),
+      packages: [],
+      _loadSnapshot: snapshot.then(({ head, body }) => body.subarray(0, head.front)),
+      createPyodideModule,
+    }),
+  );
+  // The runtime keeps its options: let the snapshot's bytes go.
+  if (py._api && py._api.config) py._api.config._loadSnapshot = null;
+  progress(STAGE, 55);
+  for (const [i, name] of WHEELS.entries()) {
+    py.FS.writeFile(`${SITE}/${name}`, alive(await wheels[i]));
+  }
+  progress(STAGE, 85);
+  const { head } = await snapshot;
+  const engineRun = py.pyimport("engine").run;
+  alive();
+  const q = JSON.stringify(PROBE);
+  if (!head.probe || head.probe.q !== q || engineRun(q) !== head.probe.out) {
+    engineRun.destroy();
+    throw new Error("the restored engine answered its check differently");
+  }
+  return engineRun;
+}
+
+// Makes the snapshot: the full start with Pyodide's snapshot option, then the probe. The build
+// runs this script in Node with `self.ZELVO_SNAPSHOT_BUILD` set and writes the file it posts.
+async function makeSnapshot() {
+  const dir = runtimeDir();
+  const { loadPyodide } = await import(new URL("pyodide.mjs", dir).href);
+  const py = await loadPyodide({
+    indexURL: indexOf(dir),
+    packages: [],
+    _makeSnapshot: true,
+    _sysExecutable: "./this.program",
+  });
+  await installWheels(py, dir);
+  const engineRun = loadEngine(py);
+  const q = JSON.stringify(PROBE);
+  const probe = { q, out: engineRun(q) };
+  engineRun.destroy();
+  py.runPython("import gc; gc.collect()");
+  const file = snapshotFile(py.makeMemorySnapshot(), { id: SNAPID, probe });
+  self.postMessage({ type: "snapshot", file }, [file.buffer]);
+}
+
+// Runs one start against a failed fetch and the time limit.
+async function withinLimit(begin, limitMs) {
   let timer;
+  const failure = new Promise((_, reject) => {
+    loadFailed = reject;
+  });
   const limit = new Promise((_, reject) => {
     timer = setTimeout(
-      () => reject(new Error(`the runtime did not load within ${LOAD_LIMIT_MS / 1000} s`)),
-      LOAD_LIMIT_MS,
+      () => reject(new Error(`the runtime did not load within ${limitMs / 1000} s`)),
+      limitMs,
     );
   });
   try {
-    return await Promise.race([loading, fetchFailure, limit]);
+    return await Promise.race([begin(), failure, limit]);
   } finally {
     clearTimeout(timer);
+    loadFailed = () => {};
   }
+}
+
+let snapshotUsed = false;
+
+// The fast start when the build made a snapshot; the full one without it or when it fails.
+async function start() {
+  snapshotUsed = false;
+  if (SNAPSHOT && SNAPID) {
+    try {
+      const engineRun = await withinLimit(restore, SNAPSHOT_LIMIT_MS);
+      snapshotUsed = true;
+      return engineRun;
+    } catch (err) {
+      if (dead) throw err;
+      const text = err && err.message ? err.message : String(err);
+      console.warn(`zelvo: engine snapshot not used (${text.slice(0, 200)}); full start`);
+    } finally {
+      early = null;
+      if (undoCompiled) undoCompiled();
+    }
+  }
+  return withinLimit(load, LOAD_LIMIT_MS);
 }
 
 function drain() {
@@ -196,12 +455,12 @@ function fatal(err) {
 
 async function boot() {
   try {
-    run = await withinLimit(load());
+    run = await start();
   } catch (err) {
     fatal(err);
     return;
   }
-  self.postMessage({ type: "ready" });
+  self.postMessage({ type: "ready", snapshot: snapshotUsed });
   drain();
 }
 
@@ -211,7 +470,7 @@ async function reload() {
   run = null;
   quiet = true;
   try {
-    run = await withinLimit(load());
+    run = await start();
   } catch (err) {
     fatal(err);
     return;
@@ -241,4 +500,10 @@ self.onmessage = (event) => {
   else queue.push(event.data);
 };
 
-boot();
+if (self.ZELVO_SNAPSHOT_BUILD === true) {
+  makeSnapshot().catch((err) => {
+    self.postMessage({ type: "fatal", msg: String((err && err.stack) || err) });
+  });
+} else {
+  boot();
+}

@@ -2,13 +2,20 @@
 """Assembles the built page folder.
 
     python3 scripts/build_page.py --page page --runtime RUNTIME_DIR \
-        --engine ENGINE_B64 --katex node_modules/katex/dist --out OUT_DIR
+        --engine ENGINE_B64 --katex node_modules/katex/dist --out OUT_DIR \
+        [--snapshot-cache DIR | --no-snapshot]
 
 The folder gets the page's top-level files as they are, the desktop adapter
 at its root, KaTeX's script, style and woff2 fonts under katex/, the runtime
 under py/<pyodide version>-<8 hex of its content hash>/, and w.js with its
 constants filled in. It is built beside OUT_DIR and then put in its place, so
 nothing stale is left over.
+
+The runtime folder also gets the engine's memory snapshot, engine-<id>.snap,
+made by running the assembled w.js in Node (scripts/make-snapshot.mjs). Its id
+hashes everything the snapshot is made from (the worker's source, the engine,
+the runtime and the scripts that make it), so any change makes a fresh one;
+--snapshot-cache keeps the latest one to skip remaking it when nothing changed.
 """
 
 import argparse
@@ -16,6 +23,7 @@ import hashlib
 import json
 import re
 import shutil
+import subprocess
 import sys
 from pathlib import Path
 
@@ -26,6 +34,8 @@ RUNTIME_FILES = ["pyodide.mjs", "pyodide.asm.mjs", "pyodide.asm.wasm",
 # What the worker fetches while loading (the loader modules are imported, not fetched).
 FETCHED = ["pyodide-lock.json", "python_stdlib.zip", "pyodide.asm.wasm"]
 KATEX_FILES = ["katex.min.js", "katex.min.css"]
+# What the snapshot is made with, besides the worker, the engine and the runtime.
+SNAPSHOT_SCRIPTS = ["make-snapshot.mjs", "snapshot_shim.mjs"]
 
 
 class BuildError(Exception):
@@ -69,6 +79,36 @@ def fill_worker(source, values):
     return out
 
 
+def snapshot_id(worker_source, engine, folder):
+    digest = hashlib.sha256()
+    for part in [worker_source, engine, folder,
+                 *((ROOT / "scripts" / n).read_text(encoding="utf-8") for n in SNAPSHOT_SCRIPTS)]:
+        data = part.encode("utf-8")
+        digest.update(f"{len(data)}\0".encode())
+        digest.update(data)
+    return digest.hexdigest()[:16]
+
+
+def make_snapshot(args, out, target):
+    """Writes the snapshot of the assembled folder `out` to `target`, or takes it from the cache."""
+    cache = Path(args.snapshot_cache) if args.snapshot_cache else None
+    cached = cache / target.name if cache else None
+    if cached and cached.is_file():
+        shutil.copy2(cached, target)
+        return
+    made = subprocess.run([args.node, str(ROOT / "scripts" / "make-snapshot.mjs"), str(out),
+                           str(target)], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if made.returncode != 0:
+        raise BuildError(made.stderr.strip() or "make-snapshot failed")
+    if cache:
+        cache.mkdir(parents=True, exist_ok=True)
+        for stale in cache.glob("*.snap"):
+            stale.unlink()
+        tmp = cached.with_name(cached.name + ".tmp")
+        shutil.copy2(target, tmp)
+        tmp.rename(cached)
+
+
 def pyodide_version():
     package = ROOT / "node_modules" / "pyodide" / "package.json"
     return json.loads(package.read_text(encoding="utf-8"))["version"]
@@ -103,9 +143,19 @@ def assemble(args, out):
 
     size = sum((runtime / n).stat().st_size for n in FETCHED + wheels)
     engine = Path(args.engine).read_text(encoding="ascii").strip()
-    worker = fill_worker((page / "w.js").read_text(encoding="utf-8"), {
-        "PY_B64": engine, "PYDIR": f"py/{folder}/", "WHEELS": wheels, "PYSIZE": size})
-    (out / "w.js").write_text(worker, encoding="utf-8")
+    source = (page / "w.js").read_text(encoding="utf-8")
+    values = {"PY_B64": engine, "PYDIR": f"py/{folder}/", "WHEELS": wheels, "PYSIZE": size,
+              "SNAPSHOT": "", "SNAPID": ""}
+    if not args.no_snapshot:
+        values["SNAPID"] = snapshot_id(source, engine, folder)
+        values["SNAPSHOT"] = f"engine-{values['SNAPID']}.snap"
+    (out / "w.js").write_text(fill_worker(source, values), encoding="utf-8")
+    if values["SNAPSHOT"]:
+        # The byte count is the worker's own business: the snapshot is made before it is known.
+        target = out / "py" / folder / values["SNAPSHOT"]
+        make_snapshot(args, out, target)
+        values["PYSIZE"] = size = size + target.stat().st_size
+        (out / "w.js").write_text(fill_worker(source, values), encoding="utf-8")
     return folder, size
 
 
@@ -117,6 +167,12 @@ def main(argv):
     parser.add_argument("--katex", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--pyodide-version", default=None)
+    parser.add_argument("--node", default="node", help="the Node.js that makes the snapshot")
+    snapshot = parser.add_mutually_exclusive_group()
+    snapshot.add_argument("--snapshot-cache", default=None,
+                          help="folder that keeps the latest snapshot between builds")
+    snapshot.add_argument("--no-snapshot", action="store_true",
+                          help="build without the engine snapshot (the full start only)")
     args = parser.parse_args(argv)
     if args.pyodide_version is None:
         args.pyodide_version = pyodide_version()

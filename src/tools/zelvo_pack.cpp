@@ -1,5 +1,6 @@
-// Packs the built page folder into the asset store: every file brotli-compressed (quality 11),
-// one blob of all streams, and a perfect-hash table of their paths.
+// Packs the built page folder into the asset store: every file brotli-compressed (quality 11;
+// the engine's memory snapshot at quality 5, which decodes as fast and packs in seconds
+// instead of minutes), one blob of all streams, and a perfect-hash table of their paths.
 //
 //   zelvo_pack <page folder> <output folder>
 //
@@ -70,12 +71,16 @@ std::string content_hash(const std::string& data) {
   return text;
 }
 
-std::string compress(const std::string& data) {
+int quality_of(const std::string& key) {
+  return key.ends_with(".snap") ? 5 : BROTLI_MAX_QUALITY;
+}
+
+std::string compress(const std::string& data, int quality) {
   std::size_t size = BrotliEncoderMaxCompressedSize(data.size());
   if (size == 0) size = data.size() + 1024;
   std::string out(size, '\0');
   int window = BROTLI_MAX_WINDOW_BITS;
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, window, BROTLI_MODE_GENERIC, data.size(),
+  if (!BrotliEncoderCompress(quality, window, BROTLI_MODE_GENERIC, data.size(),
                              reinterpret_cast<const std::uint8_t*>(data.data()), &size,
                              reinterpret_cast<std::uint8_t*>(out.data())))
     throw std::runtime_error("brotli failed");
@@ -96,6 +101,13 @@ std::vector<file> collect(const fs::path& root) {
   return files;
 }
 
+// Cached streams are named by content and quality.
+std::string stream_name(const file& f) {
+  int quality = quality_of(f.key);
+  return content_hash(f.data) + (quality == BROTLI_MAX_QUALITY ? "" : "-q" + std::to_string(quality)) +
+         ".br";
+}
+
 void compress_all(std::vector<file>& files, const fs::path& cache) {
   fs::create_directories(cache);
   std::atomic<std::size_t> next{0};
@@ -106,12 +118,12 @@ void compress_all(std::vector<file>& files, const fs::path& cache) {
       try {
         auto& f = files[i];
         f.data = read_file(f.path);
-        fs::path cached = cache / (content_hash(f.data) + ".br");
+        fs::path cached = cache / stream_name(f);
         std::error_code ec;
         if (fs::exists(cached, ec)) {
           f.stream = read_file(cached);
         } else {
-          f.stream = compress(f.data);
+          f.stream = compress(f.data, quality_of(f.key));
           write_if_changed(cached, f.stream);
         }
       } catch (const std::exception& e) {
@@ -127,7 +139,7 @@ void compress_all(std::vector<file>& files, const fs::path& cache) {
 
   // Streams of files that are no longer in the folder are dropped from the cache.
   std::vector<std::string> used;
-  for (const auto& f : files) used.push_back(content_hash(f.data) + ".br");
+  for (const auto& f : files) used.push_back(stream_name(f));
   for (const auto& item : fs::directory_iterator{cache}) {
     auto name = item.path().filename().string();
     if (std::find(used.begin(), used.end(), name) == used.end()) fs::remove(item.path());
