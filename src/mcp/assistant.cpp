@@ -77,6 +77,7 @@ class program_assistant_server final : public shell::assistant_server {
     auto server = setup_mcp_server(page, et_mcp_on);
     if (!app.state().manage(server)) server = app.state().try_get<McpServer>();
     std::weak_ptr<McpServer> weak = server;
+    m_server = weak;
     auto with_server = [weak](auto fn) {
       return [weak, fn](const commands::call& c) {
         auto s = weak.lock();
@@ -100,6 +101,13 @@ class program_assistant_server final : public shell::assistant_server {
     else if (status["error"].is_string())
       shell::log("assistant server not listening: " + status["error"].get<std::string>());
   }
+
+  void stop() override {
+    if (auto s = m_server.lock()) close_mcp_server(*s);
+  }
+
+ private:
+  std::weak_ptr<McpServer> m_server;
 };
 
 }  // namespace

@@ -52,19 +52,28 @@ CommandResult mcp_configure(const std::shared_ptr<McpServer>& srv, const nlohman
     return CommandError{"Θύρα από 1024 έως 65535."};
 
   {
-    std::lock_guard g{srv->configure_lock};
-    McpConfig next = srv->config_copy();
+    auto configuring = srv->configuring();
+    McpConfig current = srv->config_copy();
+    McpConfig next = current;
     next.enabled = enabled->get<bool>();
     next.port = static_cast<std::uint16_t>(*port_value);
-    if (want_new_key || next.key.empty()) {
+    if (want_new_key || !is_well_formed_key(next.key)) {
       try {
         next.key = new_mcp_key();
       } catch (const std::exception& e) {
         return CommandError{e.what()};
       }
     }
-    // The file and the endpoint agree at all times: nothing changes unless the save worked.
-    if (auto err = save_mcp_config(next)) return CommandError{*err};
+    // The file and the endpoint agree: nothing changes unless the save worked. Switching off
+    // is the one exception: it always works, for this run, and the dialog says it was not kept.
+    if (auto err = save_mcp_config(next)) {
+      if (next.enabled || !current.enabled) return CommandError{*err};
+      current.enabled = false;
+      srv->set_config(current);
+      start_mcp_server(srv);
+      srv->set_status(Failed{"Ο διακομιστής σταμάτησε, αλλά η ρύθμιση δεν αποθηκεύτηκε: " + *err});
+      return mcp_settings(*srv);
+    }
     srv->set_config(next);
   }
   start_mcp_server(srv);
@@ -97,8 +106,10 @@ CommandResult mcp_reply(McpServer& srv, const nlohmann::json& args) {
 bool et_mcp_value_on(const char* value) { return value && std::string_view{value} == "1"; }
 
 std::shared_ptr<McpServer> setup_mcp_server(std::shared_ptr<PageHost> page, bool et_mcp_on) {
+  tidy_mcp_settings();
   McpConfig c = load_mcp_config();
-  if (c.key.empty()) {
+  // No key, or one that is not a key we made ("a", a few letters): a guessable key is none.
+  if (!is_well_formed_key(c.key)) {
     try {
       c.key = new_mcp_key();
       (void)save_mcp_config(c);  // a read-only folder: run on with the key in memory

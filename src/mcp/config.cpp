@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <stdexcept>
 
 #include "platform/posix/os.hpp"
@@ -39,7 +40,7 @@ McpConfig parse_mcp_config(std::string_view text) {
 McpConfig load_mcp_config() {
   auto path = mcp_config_path();
   if (!path) return {};
-  auto text = posix::read_file(*path);
+  auto text = posix::read_regular_file(*path, settings_size_limit);
   if (!text) return {};
   return parse_mcp_config(*text);
 }
@@ -54,6 +55,20 @@ std::optional<std::string> save_mcp_config(const McpConfig& c) {
   if (!path) return std::string{"no config folder"};
   if (auto e = posix::write_file_atomic(*path, mcp_config_json(c))) return e->message;
   return std::nullopt;
+}
+
+void tidy_mcp_settings() {
+  auto path = mcp_config_path();
+  if (!path) return;
+  posix::tighten_private(path->substr(0, path->find_last_of('/')), *path);
+  posix::remove_stale_temporaries(*path);
+}
+
+bool is_well_formed_key(std::string_view key) {
+  if (key.size() != 32) return false;
+  for (char c : key)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
 }
 
 std::string new_mcp_key() {

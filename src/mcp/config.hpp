@@ -2,6 +2,7 @@
 // per-user configuration folder under the application identifier.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct McpConfig {
 // $XDG_CONFIG_HOME (or ~/.config)/com.kwern.zelvo.desktop/mcp.json; none without a home.
 std::optional<std::string> mcp_config_path();
 
+// The largest settings file read; anything larger (or not a regular file) gives the defaults.
+inline constexpr std::size_t settings_size_limit = 65536;
+
 // Never fails: a missing, unreadable or malformed file gives the defaults, a bad member its own.
 McpConfig load_mcp_config();
 McpConfig parse_mcp_config(std::string_view text);
@@ -35,6 +39,13 @@ std::string mcp_config_json(const McpConfig& config);
 // Writes the file whole (folder 0700, file 0600, temporary file renamed over it).
 // None on success, else the error text.
 std::optional<std::string> save_mcp_config(const McpConfig& config);
+
+// At start: the settings folder 0700 and the file 0600 again when something loosened them, and
+// the temporary files of a save that was killed half-way removed.
+void tidy_mcp_settings();
+
+// 32 hexadecimal digits, the form new_mcp_key makes.
+bool is_well_formed_key(std::string_view key);
 
 // A fresh secret: 16 bytes of the OS random source as 32 lowercase hex digits.
 // Throws std::runtime_error when the random source cannot be read.

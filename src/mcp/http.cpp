@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "config.hpp"
+#include "jsonrpc.hpp"
 
 namespace zelvo::mcp {
 
@@ -14,10 +15,14 @@ const char* reason(int status) {
   switch (status) {
     case 200: return "OK";
     case 202: return "Accepted";
+    case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 411: return "Length Required";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
     default: return "Error";
   }
@@ -67,7 +72,88 @@ std::optional<std::string> url_host(std::string_view url) {
   return lower(host);
 }
 
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// An unsigned decimal with one leading "+" allowed; none when unreadable. A value too large for
+// 64 bits reads as the largest one (it is over any limit anyway).
+std::optional<std::uint64_t> read_length(std::string_view v) {
+  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+  if (v.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : v) {
+    if (c < '0' || c > '9') return std::nullopt;
+    unsigned d = static_cast<unsigned>(c - '0');
+    n = n > (UINT64_MAX - d) / 10 ? UINT64_MAX : n * 10 + d;
+  }
+  return n;
+}
+
+HttpResponse plain(int status, std::string text) {
+  return HttpResponse{status, std::move(text), "text/plain; charset=utf-8", {}};
+}
+
 }  // namespace
+
+std::variant<ParsedHead, HttpResponse> parse_request_head(std::string_view bytes) {
+  std::string text = utf8_lossy(bytes);
+  std::string_view rest{text};
+  auto next_line = [&rest] {
+    auto end = rest.find("\r\n");
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 2);
+    return line;
+  };
+
+  ParsedHead out;
+  std::string_view request_line = next_line();
+  std::string_view fields[2];
+  std::size_t count = 0, i = 0;
+  while (count < 2) {
+    while (i < request_line.size() && is_space(request_line[i])) ++i;
+    if (i == request_line.size()) break;
+    std::size_t start = i;
+    while (i < request_line.size() && !is_space(request_line[i])) ++i;
+    fields[count++] = request_line.substr(start, i - start);
+  }
+  if (count < 2) return plain(400, "Bad request line.");
+  out.head.method = std::string{fields[0]};
+  out.head.target = std::string{fields[1]};
+
+  // A repeated header that decides anything is refused: which of two values would count is
+  // exactly what a forged request plays with.
+  struct Once {
+    const char* name;
+    std::optional<std::string>* value;
+    int seen;
+  };
+  std::optional<std::string> length;
+  Once once[] = {{"host", &out.head.host, 0},
+                 {"origin", &out.head.origin, 0},
+                 {"authorization", &out.head.authorization, 0},
+                 {"content-length", &length, 0}};
+  bool transfer_encoding = false;
+  while (!rest.empty()) {
+    std::string_view line = next_line();
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string name = lower(trim(line.substr(0, colon)));
+    std::string_view value = trim(line.substr(colon + 1));
+    if (name == "transfer-encoding") transfer_encoding = true;
+    for (auto& o : once) {
+      if (name != o.name) continue;
+      if (++o.seen > 1) return plain(400, "Repeated " + name + " header.");
+      *o.value = std::string{value};
+    }
+  }
+  // Only a Content-Length body is read: a chunked one would be lost without a word.
+  if (transfer_encoding) return plain(411, "Transfer-Encoding is not supported; send Content-Length.");
+  if (length) out.content_length = read_length(*length).value_or(0);
+  return out;
+}
+
+HttpResponse head_too_large_response() { return plain(431, "Request header too large."); }
+
+HttpResponse bad_request_response(std::string_view why) { return plain(400, std::string{why}); }
 
 std::string format_http_response(const HttpResponse& r) {
   std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) +
@@ -123,22 +209,18 @@ std::optional<HttpResponse> check_request_head(const RequestHead& h, std::uint16
 }
 
 HttpResponse not_ready_response(std::string_view body) {
-  auto j = nlohmann::json::parse(body, nullptr, false);
+  MessageShape m = inspect_message(body);
   // Retry-After tells the bridge that the page never saw the message, so sending it again
   // after starting the program is safe.
   std::pair<std::string, std::string> later{"Retry-After", "1"};
-  if (j.is_discarded() || !j.is_object() || !j.contains("id") || j["id"].is_null())
+  if (!m.object || m.id_kind == MessageShape::Id::none || m.id_kind == MessageShape::Id::null)
     return HttpResponse{202, "", std::nullopt, later};
-  nlohmann::json reply = {
-      {"error",
-       {{"code", -32000},
-        {"message", std::string{product_title} +
-                        " is not ready (its window is loading, or closed); try again in a "
-                        "moment."}}},
-      {"id", j["id"]},
-      {"jsonrpc", "2.0"}};
-  return HttpResponse{200, reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                      "application/json", later};
+  // The id as sent, byte for byte: a number is never rounded through a double.
+  std::string message = std::string{product_title} +
+                        " is not ready (its window is loading, or closed); try again in a moment.";
+  std::string reply = R"({"error":{"code":-32000,"message":)" + nlohmann::json(message).dump() +
+                      R"(},"id":)" + m.id + R"(,"jsonrpc":"2.0"})";
+  return HttpResponse{200, reply, "application/json", later};
 }
 
 HttpResponse busy_response() {

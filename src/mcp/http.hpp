@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 namespace zelvo::mcp {
 
@@ -27,6 +28,20 @@ struct RequestHead {
   std::optional<std::string> host;
   std::optional<std::string> authorization;
 };
+
+// A request head as read from its bytes (everything before the blank line).
+struct ParsedHead {
+  RequestHead head;
+  std::uint64_t content_length{0};  // a missing or unreadable value counts as 0
+};
+// The head, or the answer that refuses it: 400 for a request line of fewer than two fields or a
+// repeated Host, Origin, Authorization or Content-Length, 411 for a Transfer-Encoding.
+std::variant<ParsedHead, HttpResponse> parse_request_head(std::string_view bytes);
+
+// 431 for a head that does not end within the limit.
+HttpResponse head_too_large_response();
+// 400 for a request the connection could not read (any failure while parsing).
+HttpResponse bad_request_response(std::string_view why);
 
 // Origin: absent passes; else an absolute URL whose host is localhost, 127.0.0.1 or [::1].
 bool origin_allowed(std::string_view origin);

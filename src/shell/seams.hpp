@@ -49,6 +49,8 @@ class assistant_server {
   // "1": switched on for this run only), registers its state and starts listening when enabled.
   // A failure to listen is its own status, never an error of the set-up.
   virtual void start(app& application, bool et_mcp_on) = 0;
+  // The program ends: no new connection, the open ones end, their threads are waited for.
+  virtual void stop() {}
 };
 
 // Default: no assistant server in this build; logs that and does nothing.

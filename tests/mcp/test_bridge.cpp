@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -107,9 +108,12 @@ class Bridge : public ::testing::Test {
                   bridge::Timings t = {}) {
     std::istringstream in{input};
     std::ostringstream out;
-    bridge::run_bridge_on(in, out, launch ? launch : [] { return false; }, t);
+    bridge::run_bridge_on(in, out, launch ? launch : no_start, t);
     return out.str();
   }
+  static std::optional<bridge::Launched> no_start() { return std::nullopt; }
+  // A start that "succeeds" and a program that keeps running.
+  static std::optional<bridge::Launched> running() { return bridge::Launched{[] { return false; }}; }
   std::string root;
   std::string key = "feedfacefeedfacefeedfacefeedface";
 };
@@ -120,10 +124,21 @@ const std::string ok_pong =
 }  // namespace
 
 TEST(BridgeJsonRpcError, OnlyForMessagesWithAnId) {
-  EXPECT_EQ(bridge::jsonrpc_error(nlohmann::json::parse(R"({"id":"x","method":"m"})"), "boom"),
+  EXPECT_EQ(bridge::jsonrpc_error(R"({"id":"x","method":"m"})", "boom"),
             std::optional<std::string>{R"({"error":{"code":-32000,"message":"boom"},"id":"x","jsonrpc":"2.0"})"});
-  for (const char* m : {R"({"method":"n"})", R"({"id":null})", "[1]", "null", "3"})
-    EXPECT_FALSE(bridge::jsonrpc_error(nlohmann::json::parse(m), "boom")) << m;
+  // The id as written, whatever a double would make of it.
+  for (const char* id : {"9007199254740993", "123456789012345678901234567890", "1e400", R"("é")"})
+    EXPECT_EQ(bridge::jsonrpc_error(std::string{R"({"id":)"} + id + "}", "boom"),
+              std::string{R"({"error":{"code":-32000,"message":"boom"},"id":)"} + id + R"(,"jsonrpc":"2.0"})");
+  for (const char* m : {R"({"method":"n"})", R"({"id":null})", "[1]", "null", "3", "not json"})
+    EXPECT_FALSE(bridge::jsonrpc_error(m, "boom")) << m;
+}
+
+TEST(BridgeTimings, EveryWaitIsBelowThirtySeconds) {
+  bridge::Timings t;
+  for (auto w : {t.connect, t.receive, t.launch_wait, t.probe_pause, t.probe_connect, t.busy_wait,
+                 t.retry_most})
+    EXPECT_LT(w, std::chrono::seconds{30});
 }
 
 TEST_F(Bridge, PostSendsTheExactHeadAndReadsTheAnswer) {
@@ -184,7 +199,7 @@ TEST_F(Bridge, NothingListensAndTheStartFails) {
   settings(unused_port());
   int launches = 0;
   auto out = run("{\"id\":\"a\",\"method\":\"ping\"}\n{\"method\":\"n\"}\n{\"id\":2}\n",
-                 [&] { ++launches; return false; });
+                 [&] { ++launches; return no_start(); });
   EXPECT_EQ(launches, 1);  // one start attempt per run
   auto first = nlohmann::json::parse(out.substr(0, out.find('\n')));
   EXPECT_EQ(first["id"], "a");
@@ -199,20 +214,66 @@ TEST_F(Bridge, WaitsForTheStartedProgramAndSendsOnce) {
   std::uint16_t port = unused_port();
   settings(port);
   std::unique_ptr<FakeEndpoint> started;
+  std::atomic<int> looked{0};
   bridge::Timings t;
   t.probe_pause = 100ms;
-  t.launch_wait = 5000ms;
+  t.launch_wait = 20000ms;
+  // The program comes up only after the bridge has probed in vain a few times.
   auto out = run("{\"id\":1}\n", [&] {
-    std::thread{[&] {
-      std::this_thread::sleep_for(700ms);
-      started = std::make_unique<FakeEndpoint>(std::vector<std::string>{ok_pong}, port);
-    }}.detach();
-    return true;
+    return bridge::Launched{[&] {
+      if (++looked == 3) started = std::make_unique<FakeEndpoint>(std::vector<std::string>{ok_pong}, port);
+      return false;
+    }};
   }, t);
   EXPECT_EQ(out, R"({"jsonrpc":"2.0","id":1,"result":{}})" "\n");
-  std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(started);
   EXPECT_EQ(started->requests().size(), 1u);
+  EXPECT_GE(looked.load(), 3);
+}
+
+TEST_F(Bridge, AStartedProgramThatEndsAtOnceIsNotRunning) {
+  settings(unused_port());
+  bridge::Timings t;
+  t.launch_wait = std::chrono::hours{1};  // only noticing the exit can end the wait
+  auto done = std::async(std::launch::async, [&] {
+    return run("{\"id\":4}\n", [] { return bridge::Launched{[] { return true; }}; }, t);
+  });
+  ASSERT_EQ(done.wait_for(30s), std::future_status::ready);
+  auto j = nlohmann::json::parse(done.get());
+  EXPECT_EQ(j["id"], 4);
+  EXPECT_NE(j["error"]["message"].get<std::string>().find("is not running"), std::string::npos);
+}
+
+TEST_F(Bridge, ARealChildThatExitsIsNoticed) {
+  // The launcher's own child check, on a process that ends at once.
+  auto pid = posix::spawn_detached("/bin/true", {});
+  ASSERT_TRUE(pid);
+  auto done = std::async(std::launch::async, [&] {
+    while (!posix::child_ended(*pid)) std::this_thread::yield();
+    return true;
+  });
+  EXPECT_EQ(done.wait_for(30s), std::future_status::ready);
+}
+
+TEST_F(Bridge, ABusyEndpointIsTriedAgainThenItsTextRelayed) {
+  const std::string busy =
+      "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 20\r\nConnection: close\r\n"
+      "Retry-After: 0\r\n\r\nZelvo: too many now\n";
+  {
+    FakeEndpoint ep{{busy, busy, ok_pong}};
+    settings(ep.port());
+    EXPECT_EQ(run("{\"id\":1}\n"), R"({"jsonrpc":"2.0","id":1,"result":{}})" "\n");
+    EXPECT_EQ(ep.requests().size(), 3u);
+  }
+  {
+    FakeEndpoint ep{{busy}};
+    settings(ep.port());
+    bridge::Timings t;
+    t.busy_wait = 1000ms;
+    auto j = nlohmann::json::parse(run("{\"id\":2}\n", {}, t));
+    EXPECT_EQ(j["error"]["message"], "Zelvo: HTTP 503 Zelvo: too many now");
+    EXPECT_GE(ep.requests().size(), 2u);
+  }
 }
 
 TEST_F(Bridge, StartedProgramStillLoadingGetsTheMessageAgain) {
@@ -227,7 +288,7 @@ TEST_F(Bridge, StartedProgramStillLoadingGetsTheMessageAgain) {
   t.launch_wait = 5000ms;
   auto out = run("{\"id\":1}\n{\"id\":2}\n", [&] {
     started = std::make_unique<FakeEndpoint>(std::vector<std::string>{loading, loading, ok_pong, loading}, port);
-    return true;
+    return running();
   }, t);
   ASSERT_TRUE(started);
   EXPECT_EQ(started->requests().size(), 4u);
@@ -239,7 +300,7 @@ TEST_F(Bridge, ClosedAfterSendingStartsNoSecondProgram) {
   FakeEndpoint ep{{""}};  // accepts, reads, closes without a word
   settings(ep.port());
   int launches = 0;
-  auto out = run("{\"id\":1}\n", [&] { ++launches; return true; });
+  auto out = run("{\"id\":1}\n", [&] { ++launches; return running(); });
   EXPECT_EQ(launches, 0);
   EXPECT_EQ(nlohmann::json::parse(out)["error"]["message"], "bad answer");
 }

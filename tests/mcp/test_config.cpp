@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <regex>
 #include <set>
 
@@ -159,4 +163,68 @@ TEST(PosixTcpTable, PeerUidComesFromTheServerEndOrTheListener) {
   const std::string two_owners = table +
       "   3: 00000000:2240 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1002        0 4 1\n";
   EXPECT_FALSE(zelvo::posix::loopback_peer_uid_in(two_owners, 8768, 40001));
+}
+
+TEST_F(ConfigFolder, OnlyASmallRegularFileIsRead) {
+  fs::create_directories(file().parent_path());
+  const McpConfig fallback{};
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"fifo", [&] { ASSERT_EQ(mkfifo(file().c_str(), 0600), 0); }},
+      {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file()); }},
+      {"folder", [&] { fs::create_directory(file()); }},
+      {"too large", [&] {
+         write(R"({"enabled":true,"key":"k","port":9000})" + std::string(settings_size_limit, ' '));
+       }},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(file());
+    c.make();
+    // Nothing blocks: a FIFO without a writer would hang an ordinary open.
+    auto loaded = std::async(std::launch::async, [] { return load_mcp_config(); });
+    ASSERT_EQ(loaded.wait_for(std::chrono::seconds{30}), std::future_status::ready) << c.name;
+    EXPECT_EQ(loaded.get(), fallback) << c.name;
+  }
+  fs::remove_all(file());
+  fs::create_symlink(fs::path{root} / "real.json", file());
+  std::ofstream{fs::path{root} / "real.json"} << R"({"enabled":true,"key":"k","port":9000})";
+  EXPECT_EQ(load_mcp_config(), (McpConfig{"k", 9000, true}));  // a link to a file is followed
+}
+
+TEST_F(ConfigFolder, StartTightensModesAndRemovesStaleTemporaries) {
+  write(R"({"enabled":false,"key":"0123456789abcdef0123456789abcdef","port":9000})");
+  chmod(file().parent_path().c_str(), 0755);
+  chmod(file().c_str(), 0644);
+  const fs::path stale = file().string() + ".tmp-AbC123", live = file().string() + ".tmp-LiVe12";
+  std::ofstream{stale} << "{\"key\":\"old secret\"}";
+  std::ofstream{live} << "{}";
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes{5};
+  fs::last_write_time(stale, old);
+  fs::last_write_time(live, old);
+  int held = open(live.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);  // a save in progress holds its file
+  const fs::path other = fs::path{root} / app_identifier / "notes.tmp-1";
+  std::ofstream{other} << "x";
+
+  tidy_mcp_settings();
+  struct stat st{};
+  ASSERT_EQ(stat(file().parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat(file().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));
+  close(held);
+}
+
+TEST_F(ConfigFolder, KeysThatAreNotKeys) {
+  for (const char* k : {"0123456789abcdef0123456789abcdef", "0123456789ABCDEF0123456789abcdef"})
+    EXPECT_TRUE(is_well_formed_key(k)) << k;
+  for (const char* k : {"", "a", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdeg",
+                        "0123456789abcdef0123456789abcdef0"})
+    EXPECT_FALSE(is_well_formed_key(k)) << k;
 }

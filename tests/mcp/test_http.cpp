@@ -125,3 +125,67 @@ TEST(McpUtf8, InvalidBytesBecomeReplacementCharacters) {
   };
   for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out);
 }
+
+namespace {
+
+std::string head_of(const std::string& headers) {
+  return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:8768\r\n" + headers;
+}
+
+}  // namespace
+
+TEST(McpRequestHead, LengthsRepeatsAndEncodingsAreAnswered) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // the head without its blank line
+    int status;         // 0: read, with `length`
+    std::uint64_t length;
+  } cases[] = {
+      {"plain length", head_of("Content-Length: 40"), 0, 40},
+      {"plus sign", head_of("Content-Length: +40"), 0, 40},
+      {"not a number", head_of("Content-Length: abc"), 0, 0},
+      {"negative", head_of("Content-Length: -1"), 0, 0},
+      {"two plus signs", head_of("Content-Length: ++4"), 0, 0},
+      {"huge", head_of("Content-Length: 99999999999999999999999"), 0, UINT64_MAX},
+      {"missing", head_of("X: 1"), 0, 0},
+      {"two lengths", head_of("Content-Length: 4\r\nContent-Length: 4"), 400, 0},
+      {"chunked", head_of("Transfer-Encoding: chunked"), 411, 0},
+      {"chunked and length", head_of("Transfer-Encoding: chunked\r\nContent-Length: 4"), 411, 0},
+      {"two hosts", head_of("Host: evil.test"), 400, 0},
+      {"two origins", head_of("Origin: http://evil.test\r\norigin: http://localhost"), 400, 0},
+      {"two keys", head_of("Authorization: Bearer a\r\nAUTHORIZATION: Bearer b"), 400, 0},
+      {"one field", "POST", 400, 0},
+      {"empty", "", 400, 0},
+      {"line without colon skipped", head_of("no colon here\r\nContent-Length: 2"), 0, 2},
+      {"64 KiB value", head_of("X-Big: " + std::string(65536, 'a')), 0, 0},
+      {"1 MiB name", head_of(std::string(1 << 20, 'n') + ": v"), 0, 0},
+  };
+  for (const auto& c : cases) {
+    auto r = parse_request_head(c.bytes);
+    if (c.status == 0) {
+      ASSERT_TRUE(std::holds_alternative<ParsedHead>(r)) << c.name;
+      EXPECT_EQ(std::get<ParsedHead>(r).content_length, c.length) << c.name;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<HttpResponse>(r)) << c.name;
+      EXPECT_EQ(std::get<HttpResponse>(r).status, c.status) << c.name;
+      EXPECT_FALSE(std::get<HttpResponse>(r).body.empty()) << c.name;
+    }
+  }
+  auto ok = std::get<ParsedHead>(parse_request_head(
+      "POST  /mcp?x=1 HTTP/1.1\r\nhost:  127.0.0.1:8768 \r\nOrigin: http://localhost\r\n"
+      "Authorization: Bearer k  "));
+  EXPECT_EQ(ok.head.method, "POST");
+  EXPECT_EQ(ok.head.target, "/mcp?x=1");
+  EXPECT_EQ(ok.head.host, "127.0.0.1:8768");
+  EXPECT_EQ(ok.head.origin, "http://localhost");
+  EXPECT_EQ(ok.head.authorization, "Bearer k");
+}
+
+TEST(McpResponse, NewStatusesHaveTheirReasons) {
+  EXPECT_EQ(format_http_response(head_too_large_response()).substr(0, 46),
+            "HTTP/1.1 431 Request Header Fields Too Large\r\n");
+  EXPECT_EQ(format_http_response({411, "", std::nullopt, {}}).substr(0, 30),
+            "HTTP/1.1 411 Length Required\r\n");
+  EXPECT_EQ(format_http_response(bad_request_response("x")).substr(0, 26),
+            "HTTP/1.1 400 Bad Request\r\n");
+}

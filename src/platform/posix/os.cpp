@@ -5,17 +5,22 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <dirent.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -25,10 +30,19 @@ namespace zelvo::posix {
 
 namespace {
 
-OsError last_error() {
-  int code = errno;
-  return {code, std::strerror(code)};
+// strerror_r in either of its two forms: the GNU one returns the text, the XSI one fills buf.
+[[maybe_unused]] std::string error_text(const char* returned, const char*) { return returned; }
+[[maybe_unused]] std::string error_text(int returned, const char* buf) {
+  return returned == 0 ? std::string{buf} : std::string{"unknown error"};
 }
+
+// Thread-safe: connection and pool threads report errors at the same time.
+OsError os_error(int code) {
+  char buf[256] = "";
+  return {code, error_text(::strerror_r(code, buf, sizeof buf), buf)};
+}
+
+OsError last_error() { return os_error(errno); }
 
 sockaddr_in loopback(std::uint16_t port) {
   sockaddr_in a{};
@@ -129,6 +143,20 @@ bool send_all(const Socket& s, const char* data, std::size_t size) {
 }
 
 void shutdown_write(const Socket& s) { ::shutdown(s.fd(), SHUT_WR); }
+
+void shutdown_both(int fd) {
+  if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+}
+
+void drain_nowait(const Socket& s, std::size_t max) {
+  char sink[16384];
+  while (max > 0) {
+    ssize_t n = ::recv(s.fd(), sink, std::min(max, sizeof sink), MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    max -= static_cast<std::size_t>(n);
+  }
+}
 
 Socket connect_loopback(std::uint16_t port, std::chrono::milliseconds timeout) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -262,7 +290,7 @@ std::optional<OsError> make_folders(const std::string& folder) {
   if (folder.empty()) return std::nullopt;
   struct stat st{};
   if (::stat(folder.c_str(), &st) == 0) {
-    if (!S_ISDIR(st.st_mode)) return OsError{ENOTDIR, std::strerror(ENOTDIR)};
+    if (!S_ISDIR(st.st_mode)) return os_error(ENOTDIR);
     return std::nullopt;
   }
   auto slash = folder.find_last_of('/');
@@ -286,6 +314,8 @@ std::optional<OsError> write_file_atomic(const std::string& path, const std::str
   std::string tmp = path + ".tmp-XXXXXX";
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return last_error();
+  // Held until the file is renamed or removed: a start-up clean-up leaves a live save alone.
+  ::flock(fd, LOCK_EX);
   auto fail = [&] {
     OsError e = last_error();
     ::close(fd);
@@ -330,6 +360,63 @@ std::optional<std::string> read_file(const std::string& path) {
   return s.str();
 }
 
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t max_size) {
+  // Non-blocking open: opening a FIFO for reading would otherwise wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > max_size) return std::nullopt;
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+    if (out.size() > max_size) return std::nullopt;  // grew while we read
+  }
+  return out;
+}
+
+void tighten_private(const std::string& folder, const std::string& file) {
+  struct stat st{};
+  const unsigned uid = ::getuid();
+  if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
+      (st.st_mode & 077) != 0)
+    ::chmod(folder.c_str(), 0700);
+  if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == uid &&
+      (st.st_mode & 077) != 0)
+    ::chmod(file.c_str(), 0600);
+}
+
+void remove_stale_temporaries(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const auto now = ::time(nullptr);
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string full = folder + "/" + name;
+    int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st{};
+    bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+                 now - st.st_mtime >= 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (stale) ::unlink(full.c_str());
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
 std::string executable_path() {
   std::string buf(4096, '\0');
   ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
@@ -338,8 +425,8 @@ std::string executable_path() {
   return buf;
 }
 
-bool spawn_detached(const std::string& path,
-                    const std::vector<std::pair<std::string, std::string>>& extra_env) {
+std::optional<int> spawn_detached(const std::string& path,
+                                  const std::vector<std::pair<std::string, std::string>>& extra_env) {
   std::vector<std::string> env_text;
   for (char** e = environ; e && *e; ++e) {
     std::string entry{*e};
@@ -374,7 +461,16 @@ bool spawn_detached(const std::string& path,
   int rc = ::posix_spawn(&pid, path.c_str(), &fa, &attr, argv, envp.data());
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
-  return rc == 0;
+  if (rc != 0) return std::nullopt;
+  return static_cast<int>(pid);
+}
+
+bool child_ended(int pid) {
+  int status = 0;
+  pid_t r;
+  do r = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+  while (r < 0 && errno == EINTR);
+  return r != 0;  // ended now, or no such child any more
 }
 
 std::optional<std::string> env(const char* name) {

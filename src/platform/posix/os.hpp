@@ -58,6 +58,11 @@ long recv_some(const Socket& s, char* buf, std::size_t max, std::chrono::millise
 // Sends everything; false on any error.
 bool send_all(const Socket& s, const char* data, std::size_t size);
 void shutdown_write(const Socket& s);
+// Ends both directions of a socket another thread is using: its reads and writes fail at once.
+// The descriptor stays open for its owner to close.
+void shutdown_both(int fd);
+// Reads and drops what has already arrived, without waiting, up to max bytes.
+void drain_nowait(const Socket& s, std::size_t max);
 
 // Connects to 127.0.0.1:port within timeout; invalid socket on failure.
 Socket connect_loopback(std::uint16_t port, std::chrono::milliseconds timeout);
@@ -80,14 +85,26 @@ bool random_bytes(unsigned char* out, std::size_t n);
 std::optional<OsError> write_file_atomic(const std::string& path, const std::string& content);
 // Reads a whole file; none when it cannot be read.
 std::optional<std::string> read_file(const std::string& path);
+// Reads a regular file of at most max_size bytes; none for anything else (a FIFO, a device, a
+// folder, a larger file), without ever blocking on it.
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t max_size);
+
+// Makes a private folder 0700 and a private file in it 0600 when they are ours and looser;
+// links and files of other users are left alone.
+void tighten_private(const std::string& folder, const std::string& file);
+// Removes the temporary files "<path>.tmp-*" that a save killed half-way left behind: those no
+// live save holds and that are older than a second.
+void remove_stale_temporaries(const std::string& path);
 
 // The running program's own executable, or empty.
 std::string executable_path();
 
 // Starts path with no arguments, the current environment plus extra, the standard handles on
-// the null device, in a session of its own, never waited for. False when it could not start.
-bool spawn_detached(const std::string& path,
-                    const std::vector<std::pair<std::string, std::string>>& extra_env);
+// the null device, in a session of its own. Its process id, or none when it could not start.
+std::optional<int> spawn_detached(const std::string& path,
+                                  const std::vector<std::pair<std::string, std::string>>& extra_env);
+// True once the child `pid` has ended (it is then reaped); false while it runs.
+bool child_ended(int pid);
 
 // Environment variable, none when unset.
 std::optional<std::string> env(const char* name);
