@@ -151,6 +151,9 @@ gtk_app::gtk_app()
 }
 
 gtk_app::~gtk_app() {
+  // First the commands: pending dialogs are cancelled and the pool is joined while everything
+  // its tasks may reach still stands.
+  m_commands.reset();
   for (auto& [label, w] : m_windows) {
     g_signal_handlers_disconnect_by_data(w->toplevel, this);
     g_signal_handlers_disconnect_by_data(w->view, this);
@@ -437,19 +440,22 @@ int run_app(const std::vector<std::string>& args, app_parts parts) {
 
   bool et_mcp = shell::et_mcp_on(std::getenv("ET_MCP"));
   gtk_app* app = application.get();
-  app->run_on_main([app, args, server = parts.assistant, et_mcp, setup = parts.setup] {
+  int exit_code = 0;
+  app->run_on_main([app, args, server = parts.assistant, et_mcp, setup = parts.setup, &exit_code] {
     auto ready = setup ? setup(*app) : shell::setup_app(*app, args, *server, et_mcp);
     if (!ready) {
       std::fprintf(stderr, "Failed to setup app: %s\n", ready.error_text().c_str());
-      std::exit(1);
+      exit_code = 1;
+      gtk_main_quit();
     }
   });
   gtk_main();
-  test_event("", "exit", "0");
-  // The application stays alive to the end of the process: threads of the commands and of the
-  // assistant server may still reach it (a page call, a reply) while the process ends.
-  application.release();
-  return 0;
+  // In this order: no new assistant connection and the open ones ended, then the commands
+  // (dialogs cancelled, pool joined), then the application, so no thread outlives what it uses.
+  parts.assistant->stop();
+  application.reset();
+  test_event("", "exit", std::to_string(exit_code));
+  return exit_code;
 }
 
 }  // namespace zelvo::platform
