@@ -7,7 +7,7 @@ import sympy as sp
 
 from engine.core import Fail
 from . import texts as T
-from .common import pairs_final, satisfies, sys_valid
+from .common import add_note, numeric_ok, pairs_final, satisfies, sys_valid
 
 
 def _algebraic(q):
@@ -19,6 +19,57 @@ def _algebraic(q):
             except sp.PolynomialError:   # a term that is no polynomial in the unknowns
                 return False
     return True
+
+
+EXACT_DEGREE = 2   # beyond it the roots are written as decimals, not with radicals
+DIGITS = 30
+
+
+def _numeric_pairs(q):
+    """The real solutions of two polynomial equations whose elimination needs roots of
+    degree above EXACT_DEGREE, as decimals: every real root of the resultant in x and
+    of the one in y, each pair tested in both equations. None when the system is not
+    of that kind (a shared factor, a denominator, low degree)."""
+    x, y = q.order
+    try:
+        polys = [sp.Poly(f, x, y) for f in q.F]
+    except sp.PolynomialError:   # a denominator: not this route
+        return None
+    Ry = sp.Poly(sp.resultant(polys[0], polys[1], x), y)
+    Rx = sp.Poly(sp.resultant(polys[0], polys[1], y), x)
+    if Ry.is_zero or Rx.is_zero or max(Ry.degree(), Rx.degree()) <= EXACT_DEGREE:
+        return None
+
+    def roots(P):
+        if P.degree() <= 0:
+            return []
+        return sorted({sp.Float(r.evalf(DIGITS), DIGITS) for r in P.real_roots()})
+
+    pairs = []
+    scale = max(abs(c) for p in polys for c in p.coeffs())
+    for a in roots(Rx):
+        for b in roots(Ry):
+            at = {x: a, y: b}
+            if all(abs(complex(sp.N(f.subs(at), DIGITS))) < 1e-20 * scale for f in q.F):
+                pairs.append(at)
+    return pairs
+
+
+def _numeric_answer(out, q, pairs):
+    out.s(T.BY_RESULTANT)
+    if not pairs:
+        out.final = T.FIN_NO_REAL
+        return out
+    shown = [{v: (sp.Integer(round(val)) if abs(val - round(val)) < 1e-25 else
+                  sp.Float(val, 8)) for v, val in p.items()} for p in pairs]
+    out.final = pairs_final(q.order, shown)
+    if any(val.has(sp.Float) for p in shown for val in p.values()):
+        add_note(out, T.APPROX_NOTE)
+        out.check = T.CHK_EACH_APPROX if all(numeric_ok(q.F, p, 1e-6) for p in shown) \
+            else None
+    else:
+        out.check = T.CHK_EACH if all(satisfies(q.F, p) for p in shown) else None
+    return out
 
 
 def _determined(sol):
@@ -70,6 +121,9 @@ class ByComputer:
             raise Fail(T.NOT_SOLVED)
         out.cas = True
         out.s(T.BY_COMPUTER)
+        numeric = _numeric_pairs(q) if q.n == 2 and q.m == 2 else None
+        if numeric is not None:
+            return _numeric_answer(out, q, numeric)
         try:
             sols = sp.solve(q.F, *q.order, dict=True)
         except NotImplementedError:   # SymPy cannot solve every polynomial system

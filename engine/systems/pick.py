@@ -36,6 +36,10 @@ def linear_pick(q):
             for v in q.order:
                 if not f.has(v) or _deg(f, v) != 1:
                     continue
+                # a coefficient holding the other unknown would lose the solutions
+                # where it vanishes (xy = 0 is not x = 0 alone)
+                if not sp.Poly(f, v).LC().is_number:
+                    continue
                 got = sp.solve(f, v, dict=True)
                 if len(got) == 1 and not got[0][v].has(v):
                     return i, v, sp.expand(got[0][v])
@@ -162,10 +166,11 @@ class OneUnknownFirst:
     def _go(self, out, q, ctx, i, k, v, w, f, c, o, sol):
         out.s(T.ONLY_ONE.format(n=i + 1, v=L(v)), L(sp.expand(f + c)) + " = " + L(c))
         join(out, o)
-        got = sp.solve(q.F[k], w, dict=True)
-        if len(got) != 1:
-            return None
-        expr = sp.expand(got[0][w])
+        lead = sp.Poly(q.F[k], w).LC()
+        for vv in sol.vals:   # where the coefficient of w vanishes the form is another
+            if sp.simplify(lead.subs(v, vv)) == 0:
+                return None
+        expr = sp.expand(sp.solve(q.F[k], w)[0])
         out.s(T.SOLVE_FOR.format(n=k + 1, v=L(w)), L(w) + " = " + L(expr))
         pairs = []
         for vv in sol.vals:

@@ -225,3 +225,27 @@ def linear_kind(text):
     if rb > ra:
         return "none"
     return "unique" if ra == len(names) else "infinite"
+
+
+def real_pairs(text):
+    """The real solutions of two polynomial equations in x, y, found apart from the
+    engine: the real roots of the resultants in x and in y (exact root isolation), every
+    pair of them tested in both equations. A list of (x, y) floats, or None when the two
+    equations share a factor."""
+    F = equations(text)
+    x, y = sp.Symbol("x", real=True), sp.Symbol("y", real=True)
+    Ry = sp.Poly(sp.resultant(F[0], F[1], x), y)
+    Rx = sp.Poly(sp.resultant(F[0], F[1], y), x)
+    if Ry.is_zero or Rx.is_zero:
+        return None
+
+    def roots(P):
+        return sorted({float(r.evalf(30)) for r in P.real_roots()}) if P.degree() > 0 else [0.0]
+
+    found = []
+    for a in roots(Rx):
+        for b in roots(Ry):
+            at = {x: sp.Float(a, 30), y: sp.Float(b, 30)}
+            if all(abs(complex(sp.N(g.subs(at), 30))) < 1e-8 for g in F):
+                found.append((a, b))
+    return found

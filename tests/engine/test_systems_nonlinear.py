@@ -212,3 +212,37 @@ class Mends(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class RandomConics(unittest.TestCase):
+    """Two random equations of degree at most 2: every real solution, no other, compared
+    with the real roots of the resultants (found apart from the engine)."""
+
+    def test_against_the_resultants(self):
+        import random
+        from tests.engine.syscheck import real_pairs
+        rnd = random.Random(7)
+
+        def eq(deg2):
+            c = [rnd.choice([0, 0, 1, -1, 2, -2, 3]) for _ in range(5)]
+            if not deg2:
+                c[0] = c[1] = c[2] = 0
+            if all(v == 0 for v in c):
+                c[3] = 1
+            return "%d*x^2 + %d*y^2 + %d*x*y + %d*x + %d*y = %d" % (*c, rnd.randint(-5, 5))
+
+        for _ in range(40):
+            text = eq(True) + "\n" + eq(rnd.random() < 0.6)
+            want = real_pairs(text)
+            if want is None:
+                continue
+            with self.subTest(text):
+                r = ask(text, "l2")
+                self.assertTrue(r["ok"], r)
+                got = [(float(s["x"]), float(s["y"])) for s in solutions(r["final"]) or []]
+                self.assertEqual(len(got), len(want), (r["final"], want))
+                for g in got:
+                    self.assertTrue(any(abs(g[0] - a) < 1e-5 and abs(g[1] - b) < 1e-5
+                                        for a, b in want), (g, want))
+                if got:
+                    self.assertIn("✓", r["check"])
