@@ -93,13 +93,77 @@ def ilcm(*nums):
     return reduce(lambda a, b: sp.ilcm(a, b), [int(n) for n in nums], 1)
 
 
+# What SymPy's simplify is given at most: beyond these its time grows without bound (nested
+# functions, towers of powers, high powers of sums), so the expression is kept as it is.
+MAX_SIMPLIFY_OPS = 40
+MAX_SIMPLIFY_DEPTH = 3
+MAX_SIMPLIFY_POWER = 12
+
+
+def _depth(e):
+    """(functions nested, powers with letters in the exponent nested) in e."""
+    if not isinstance(e, sp.Basic) or not e.args:
+        return 0, 0
+    inner = [_depth(a) for a in e.args]
+    fd, td = max(d for d, _ in inner), max(t for _, t in inner)
+    if isinstance(e, sp.Function):
+        fd += 1
+    if e.is_Pow and e.exp.free_symbols:
+        td += 1
+    return fd, td
+
+
+def simplifiable(e):
+    """e is small enough for SymPy's simplify and trigsimp to end soon."""
+    e = sp.sympify(e)
+    try:
+        if sp.count_ops(e) > MAX_SIMPLIFY_OPS:
+            return False
+    except Exception:
+        return False
+    for n in sp.preorder_traversal(e):
+        if (n.is_Pow and n.exp.is_Integer and abs(n.exp) > MAX_SIMPLIFY_POWER
+                and not n.base.is_number):
+            return False
+        if n.is_Integer and abs(n) > 10**30:
+            return False
+    fd, td = _depth(e)
+    return fd <= MAX_SIMPLIFY_DEPTH and td <= 1 and _few_angles(e)
+
+
+MAX_ANGLES = 2        # distinct angles of the trigonometric functions
+MAX_ANGLE_TERMS = 2   # terms of one angle: x + y, not x + y + z
+MAX_TRIG_POWER = 8
+
+
+def _few_angles(e):
+    """The trigonometric identities SymPy tries grow with the angles and the powers."""
+    trig = (sp.sin, sp.cos, sp.tan, sp.cot)
+    angles = {n.args[0] for n in sp.preorder_traversal(e) if isinstance(n, trig)}
+    if not angles:
+        return True
+    if len(angles) > MAX_ANGLES or any(len(sp.Add.make_args(a)) > MAX_ANGLE_TERMS
+                                       for a in angles):
+        return False
+    return not any(n.is_Pow and isinstance(n.base, trig) and n.exp.is_Integer
+                   and abs(n.exp) > MAX_TRIG_POWER for n in sp.preorder_traversal(e))
+
+
+def bounded_simplify(e):
+    """SymPy's simplify, measured by the operation count, on what it can take; e otherwise."""
+    if not simplifiable(e):
+        return e
+    res = sp.simplify(e, ratio=1)
+    return res if sp.count_ops(res) <= sp.count_ops(e) else e
+
+
 def exact(v):
     """Simplified exact value; decimals are made exact only where the value holds them."""
     v = sp.sympify(v)
     if v.has(sp.Float):
         v = sp.nsimplify(v, rational=False)
     try:
-        v = sp.radsimp(sp.simplify(v))
+        v = sp.radsimp(bounded_simplify(v)) if simplifiable(v) else v
     except Exception:
         pass
     return v
@@ -159,9 +223,9 @@ def same_value(a, b, syms=None):
     seen = 0
     for pt in sample_points(syms):
         try:
-            va = complex(a.subs(pt).evalf(30))
-            vb = complex(b.subs(pt).evalf(30))
-        except (TypeError, ValueError, ZeroDivisionError):
+            va = complex(a.evalf(30, subs=pt))
+            vb = complex(b.evalf(30, subs=pt))
+        except (TypeError, ValueError, ZeroDivisionError, OverflowError):
             continue
         if va != va or vb != vb:
             continue

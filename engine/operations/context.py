@@ -7,6 +7,7 @@ import sympy as sp
 from engine.core import EV, LR, Fail, Out, P, lg, logb, pick_var
 from engine.core import texts as core_texts
 
+from . import texts as T
 from .common import undefined_value
 
 TRIG = (sp.sin, sp.cos, sp.tan, sp.cot)
@@ -15,6 +16,70 @@ _NUM = r"\d+(?:[.,]\d+)?"
 # (2/3) : (4/9), not ((2/3) : 4) / 9.
 _FRAC_BEFORE = re.compile(r"(?<![\w.,)^/])(%s\s*/\s*%s)(?=\s*[:\uff1a÷])" % (_NUM, _NUM))
 _FRAC_AFTER = re.compile(r"(?<=[:\uff1a÷])(\s*)(%s\s*/\s*%s)(?![\w.,(^/])" % (_NUM, _NUM))
+
+
+# Terms of the expanded expression beyond which no solution is worth printing: (x + 1)^999.
+MAX_EXPANDED_TERMS = 200
+
+
+def expanded_terms(e, cap=10**6):
+    """An upper estimate of the number of terms of e expanded (at most `cap`): the smaller of
+    the multinomial count and the count of monomials of e's degree."""
+    by_count = _by_count(e, cap)
+    syms = len(e.free_symbols) if isinstance(e, sp.Basic) else 0
+    d = _degree(e, cap)
+    if syms and d is not None:
+        return min(by_count, _binomial_capped(d + syms, syms, cap))
+    return by_count
+
+
+def _degree(e, cap):
+    """The total degree of e read from its tree, or None when e is no polynomial."""
+    if not e.free_symbols:
+        return 0
+    if e.is_Symbol:
+        return 1
+    if e.is_Add:
+        ds = [_degree(a, cap) for a in e.args]
+        return None if None in ds else max(ds)
+    if e.is_Mul:
+        ds = [_degree(a, cap) for a in e.args]
+        return None if None in ds else min(cap, sum(ds))
+    if e.is_Pow and e.exp.is_Integer and e.exp > 0:
+        d = _degree(e.base, cap)
+        return None if d is None else min(cap, d * int(e.exp))
+    return None
+
+
+def _by_count(e, cap):
+    if not isinstance(e, sp.Basic) or not e.free_symbols:
+        return 1
+    if e.is_Add:
+        return min(cap, sum(_by_count(a, cap) for a in e.args))
+    if e.is_Mul:
+        n = 1
+        for a in e.args:
+            n = min(cap, n * _by_count(a, cap))
+        return n
+    if e.is_Pow and e.exp.is_Integer and e.exp > 1:
+        t = _by_count(e.base, cap)
+        if t == 1:
+            return 1
+        n = int(e.exp)
+        if t > cap or n > cap:
+            return cap
+        return min(cap, _binomial_capped(n + t - 1, t - 1, cap))
+    return 1
+
+
+def _binomial_capped(n, k, cap):
+    k = min(k, n - k)
+    r = 1
+    for i in range(1, k + 1):
+        r = r * (n - k + i) // i
+        if r > cap:
+            return cap
+    return r
 
 
 def fractions_by_division(text):
@@ -34,6 +99,8 @@ class Ctx:
         if self.raw.atoms(sp.Tuple) or self.raw.has(sp.Tuple):
             raise Fail(core_texts.COMMA)
         self.e = EV(self.raw)
+        if expanded_terms(self.e) > MAX_EXPANDED_TERMS:
+            raise Fail(T.TOO_LARGE)
         self.x = pick_var(self.e)
         self.letter = self.x or _written_letter(self.raw)
         self.input = LR(self.raw)

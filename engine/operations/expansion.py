@@ -8,7 +8,7 @@ import sympy as sp
 from engine.core import EV, L, LR, Lsum, chain, pr, pw
 
 from . import texts as T
-from .common import by_degree, is_neg, is_poly, same_value, signed_join, syms_of
+from .common import _depth, by_degree, is_neg, is_poly, same_value, signed_join, syms_of
 from .context import raw_terms
 
 MAX_PAIRS = 16
@@ -171,14 +171,23 @@ def _expand_term(out, t):
     return _distribute(out, t, c, F)
 
 
+MAX_SHOWN_VALUE = 10**12  # a value the check line shows at a sample point
+
+
 def _sample_check(e, res, syms=None):
     """A check line: both forms at one point, when they really agree."""
     syms = syms or syms_of(e)
     if not syms or not same_value(e, res, syms):
         return None
+    if _depth(sp.sympify(e))[1] >= 2:
+        return T.CHECK_POINTS  # x^x^x at a whole number has no digits to show
     for vals in ([2, 3, 5], [3, 5, 7], [-1, 2, 4]):
         pt = dict(zip(syms, map(sp.Integer, vals)))
         try:
+            # numerically first: x^x^x at 2 has some twenty thousand digits
+            if any(abs(complex(sp.sympify(f).evalf(20, subs=pt))) > MAX_SHOWN_VALUE
+                   for f in (e, res)):
+                continue
             a, b = sp.sympify(e).subs(pt), sp.sympify(res).subs(pt)
         except Exception:
             continue

@@ -9,7 +9,7 @@ import sympy as sp
 from engine.core import EV, L, LR, Lsum, chain, lg, logb, safe_expand_log, to_ln
 
 from . import texts as T
-from .common import syms_of
+from .common import simplifiable, syms_of
 
 LOGS = (sp.log, lg, logb)
 POINTS = [sp.Rational(k, 7) for k in (3, 10, 17, 26, 45, 71, 130)] + [-s for s in (
@@ -74,8 +74,8 @@ def log_rules(ctx):
             or len(e.free_symbols) != 1 or not raw.has(*LOGS)):
         return None
     args = _arguments(raw)
-    if not args:
-        return None
+    if not args or any(a.has(sp.Function) or not simplifiable(a) for a in args):
+        return None  # ln(ln x): the domain is no school inequality
     try:
         pieces = _pieces(raw)
         if pieces is None:

@@ -9,7 +9,7 @@ import sympy as sp
 from engine.core import EV, L, LR, Lsum, Out, chain, pr
 
 from . import texts as T
-from .common import by_degree, is_neg, is_poly, signed_join, syms_of
+from .common import bounded_simplify, by_degree, is_neg, is_poly, signed_join, syms_of
 from .context import raw_terms
 from .expansion import _nothing_or_tidy, _sample_check
 from .factoring import _show, explain_factor, factor_full
@@ -232,7 +232,7 @@ def _simplify_steps(out, raw, e, x):
         from .expansion import _expand_steps
         return _expand_steps(out, raw, e, x)
     else:
-        res = sp.simplify(e)
+        res = bounded_simplify(e)
         if res != e and sp.count_ops(res) < sp.count_ops(e):
             out.s(T.CAS_SIMPLIFY, L(e) + " = " + L(res))
             out.cas = True

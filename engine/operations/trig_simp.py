@@ -9,7 +9,7 @@ import sympy as sp
 from engine.core import EV, L, LR, Out, chain
 
 from . import texts as T
-from .common import same_value, syms_of
+from .common import same_value, simplifiable, syms_of
 
 sin, cos, tan, cot = sp.sin, sp.cos, sp.tan, sp.cot
 
@@ -27,7 +27,8 @@ def _pyth(e, f, g):
 def _tidy(e):
     cands = [sp.cancel(sp.expand(e))]
     try:
-        cands.append(sp.factor(cands[0]))
+        if simplifiable(cands[0]):
+            cands.append(sp.factor(cands[0]))
     except Exception:
         pass
     return min(cands, key=sp.count_ops)
@@ -154,7 +155,7 @@ def _trig_simp(out, e, x):
         cur = nxt
     res = cur
     try:
-        ts = sp.trigsimp(res)
+        ts = sp.trigsimp(res) if simplifiable(res) else res
     except Exception:
         ts = res
     if sp.count_ops(ts) < sp.count_ops(res) and same_value(ts, res, syms_of(res)):

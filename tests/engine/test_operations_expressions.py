@@ -268,5 +268,54 @@ class Entry(unittest.TestCase):
         self.assertEqual(list(res), ["ok", "steps", "final", "check", "note", "cas", "input"])
 
 
+class Bounded(unittest.TestCase):
+    """Every step ends: SymPy's simplifiers only on what they can take, results capped."""
+
+    def test_hard_expressions_are_answered(self):
+        for text in ("ημ(x)^50+συν(x)^50", "ημ(x+y+z)^4-συν(x-y)^3", "ημ(ημ(ημ(ημ(x))))",
+                     "ln(ln(ln(ln(x))))", "x^x^x", "(x^2+x+1)^30"):
+            with self.subTest(text):
+                res = solve(text)
+                self.assertTrue(res["ok"], res)
+
+    def test_too_large_a_result(self):
+        res = solve("(x+y+z)^20")
+        self.assertEqual(res, {"ok": False,
+                               "err": "Το αποτέλεσμα βγαίνει πολύ μεγάλο για να το δείξω."})
+
+    def test_simplification_of_deep_trees(self):
+        from engine.core import Out
+        from engine.operations import _simplify_steps
+        nested, logs = X, X
+        for _ in range(18):
+            nested = sp.sin(nested)
+        for _ in range(7):
+            logs = sp.log(logs)
+        tower = X
+        for _ in range(5):
+            tower = X ** tower
+        for e in (nested, logs, tower):
+            with self.subTest(str(e)[:20]):
+                out = _simplify_steps(Out(), e, e, X)
+                self.assertIsNotNone(out.final)
+                self.assertFalse(out.cas)
+
+    def test_measures(self):
+        from engine.operations.common import simplifiable
+        from engine.operations.context import expanded_terms
+        x, y = X, sp.Symbol("y")
+        for e, ok in ((sp.sin(x) ** 2 + sp.cos(x), True),
+                      (sp.sin(sp.sin(sp.sin(sp.sin(x)))), False),
+                      (x ** x ** x, False), (sp.sin(x + y + 1) ** 4, False),
+                      (sp.sin(x) ** 50, False), ((x + 1) ** 40, False)):
+            with self.subTest(str(e)):
+                self.assertEqual(simplifiable(e), ok)
+        for e, n in (((x + 1) ** 999, 1000), ((x ** 2 + x + 1) ** 30, 61),
+                     ((x + y) ** 2 * (x - y), 6)):
+            with self.subTest(str(e)):
+                self.assertEqual(expanded_terms(e), n)
+                self.assertGreaterEqual(n, len(sp.Add.make_args(sp.expand(e))))
+
+
 if __name__ == "__main__":
     unittest.main()
