@@ -1,6 +1,7 @@
 // Stand-in for the program around the assistant server: the real settings, endpoint and round
 // trip, with a small page of its own that answers a few JSON-RPC methods from another thread.
-// Prints "listening <port>" (or "failed <message>") once, then serves until stdin closes.
+// Prints "listening <port>" (or "failed <message>") once, then serves until stdin closes;
+// the lines "off" and "on" switch the listener (bench/mcp/endpoint.py times them).
 //
 // HARNESS_PAGE selects the page: "answer" (default), "missing" (no window.__etMCP),
 // "closed" (no main window), "silent" (never answers).
@@ -95,9 +96,18 @@ int main() {
   else
     std::cout << "failed " << (s["error"].is_string() ? s["error"].get<std::string>() : "off")
               << std::endl;
+  // "off" and "on" switch the listener and print how long the restart took, in microseconds.
   std::string line;
   while (std::getline(std::cin, line)) {
+    if (line != "off" && line != "on") continue;
+    auto c = srv->config_copy();
+    c.enabled = line == "on";
+    srv->set_config(c);
+    auto t0 = std::chrono::steady_clock::now();
+    start_mcp_server(srv);
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    std::cout << line << " " << us.count() << std::endl;
   }
-  stop_mcp_server(*srv);
+  close_mcp_server(*srv);
   return 0;
 }

@@ -53,7 +53,7 @@ class FakeEndpoint {
     while (!m_stop) {
       posix::Socket c = posix::accept_nowait(m_listener);
       if (!c.valid()) {
-        std::this_thread::sleep_for(5ms);
+        posix::wait_readable(m_listener, 50ms);  // a client, or a look at m_stop
         continue;
       }
       posix::set_blocking(c);
@@ -322,7 +322,7 @@ TEST_F(Bridge, KeyNeverGoesToAnotherUsersListener) {
     auto until = std::chrono::steady_clock::now() + 3s;
     while (std::chrono::steady_clock::now() < until) {
       posix::Socket c = posix::accept_nowait(l.socket);
-      if (!c.valid()) { std::this_thread::sleep_for(10ms); continue; }
+      if (!c.valid()) { posix::wait_readable(l.socket, 100ms); continue; }
       posix::set_blocking(c);
       char buf[4096];
       long n;
