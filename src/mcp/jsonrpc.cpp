@@ -46,8 +46,18 @@ class Scanner {
       if (m_i >= m_s.size()) return false;
       char e = m_s[m_i++];
       switch (e) {
-        case '"': case '\\': case '/': if (out) *out += e; break;
-        case 'b': case 'f': case 'n': case 'r': case 't': if (out) *out += '?'; break;
+        case '"':
+        case '\\':
+        case '/':
+          if (out) *out += e;
+          break;
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+          if (out) *out += '?';
+          break;
         case 'u': {
           unsigned cp = 0;
           for (int k = 0; k < 4; ++k) {
@@ -62,7 +72,8 @@ class Scanner {
           if (out) *out += cp < 0x80 ? static_cast<char>(cp) : '\x80';
           break;
         }
-        default: return false;
+        default:
+          return false;
       }
     }
     return false;
@@ -163,8 +174,8 @@ MessageShape read_shape(std::string_view text, std::optional<Span>* id_span) {
       if (!s.value()) return m;
       if (key == "id") {
         id = Span{begin, s.pos()};
-        m.id_kind = first == 'n'                       ? MessageShape::Id::null
-                    : first == '"'                     ? MessageShape::Id::string
+        m.id_kind = first == 'n'   ? MessageShape::Id::null
+                    : first == '"' ? MessageShape::Id::string
                     : first == '-' || std::isdigit(static_cast<unsigned char>(first))
                         ? MessageShape::Id::number
                         : MessageShape::Id::other;
@@ -207,7 +218,8 @@ std::string with_id(std::string_view reply, std::string_view id) {
 std::optional<std::string> invalid_request(const MessageShape& m) {
   if (!m.object || m.id_kind == MessageShape::Id::none) return std::nullopt;
   if (m.id_kind == MessageShape::Id::other)
-    return error_reply("null", -32600, "Invalid Request: the id must be a string, a number or null");
+    return error_reply("null", -32600,
+                       "Invalid Request: the id must be a string, a number or null");
   if (!m.has_method) {
     if (m.has_result_or_error) return std::nullopt;
     return error_reply(m.id, -32600, "Invalid Request: the member \"method\" is missing");

@@ -233,7 +233,8 @@ std::optional<HttpResponse> serve(McpServer& srv, Connections& table, std::uint6
   auto receive = [&] {
     auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
     if (left.count() <= 0) return false;
-    long n = posix::recv_some(sock, chunk, sizeof chunk, std::min(left, srv.limits().receive_timeout));
+    long n =
+        posix::recv_some(sock, chunk, sizeof chunk, std::min(left, srv.limits().receive_timeout));
     if (n <= 0) return false;
     buf.append(chunk, static_cast<std::size_t>(n));
     return true;
@@ -268,7 +269,8 @@ std::optional<HttpResponse> serve(McpServer& srv, Connections& table, std::uint6
 
   std::string text = utf8_lossy(buf);
   MessageShape shape = inspect_message(text);
-  if (auto invalid = invalid_request(shape)) return HttpResponse{200, *invalid, "application/json", {}};
+  if (auto invalid = invalid_request(shape))
+    return HttpResponse{200, *invalid, "application/json", {}};
   // A client's answer to a request of ours: the page sends none, so there is nothing to do.
   if (shape.object && !shape.has_method && shape.has_result_or_error)
     return HttpResponse{202, "", std::nullopt, {}};
@@ -276,8 +278,8 @@ std::optional<HttpResponse> serve(McpServer& srv, Connections& table, std::uint6
   RoundTrip result = page_round_trip(srv, text);
   if (auto* t = std::get_if<ReplyText>(&result)) {
     // The page reads the id as a JavaScript number: put back the exact text that was sent.
-    bool exact = shape.id_kind == MessageShape::Id::string ||
-                 shape.id_kind == MessageShape::Id::number;
+    bool exact =
+        shape.id_kind == MessageShape::Id::string || shape.id_kind == MessageShape::Id::number;
     return HttpResponse{200, exact ? with_id(t->text, shape.id) : t->text, "application/json", {}};
   }
   if (std::holds_alternative<NoContent>(result)) return HttpResponse{202, "", std::nullopt, {}};
@@ -416,8 +418,8 @@ void start_mcp_server(const std::shared_ptr<McpServer>& srv) {
   }
   std::lock_guard g{srv->m_listener_lock};
   try {
-    srv->m_listener = std::thread{run_mcp_listener, std::weak_ptr<McpServer>{srv},
-                                  std::move(bound.socket), gen};
+    srv->m_listener =
+        std::thread{run_mcp_listener, std::weak_ptr<McpServer>{srv}, std::move(bound.socket), gen};
   } catch (const std::system_error& e) {
     srv->set_status(Failed{std::string{"the listener could not start: "} + e.what()});
     return;
@@ -433,8 +435,8 @@ std::string round_trip_script(PageHost& page, std::uint64_t number, std::string_
     literal = "\"\"";
   }
   std::string n = std::to_string(number);
-  std::string missing = page.invoke_expression(
-      "mcp_reply", "{\"id\":" + n + ",\"body\":null,\"missing\":true}");
+  std::string missing =
+      page.invoke_expression("mcp_reply", "{\"id\":" + n + ",\"body\":null,\"missing\":true}");
   return "window.__etMCP ? window.__etMCP(" + n + ", " + literal + ") : " + missing;
 }
 

@@ -71,7 +71,7 @@ using RoundTrip = std::variant<ReplyText, NoContent, NotReady>;
 
 struct EndpointLimits {
   unsigned max_connections{32};  // slots; when all are taken the oldest stalled head goes
-  std::chrono::milliseconds stalled_head{1000};  // a head unfinished this long is stalled
+  std::chrono::milliseconds stalled_head{1000};       // a head unfinished this long is stalled
   std::chrono::milliseconds receive_timeout{15000};   // per receive
   std::chrono::milliseconds request_deadline{30000};  // whole head and body
   std::chrono::milliseconds page_wait{180000};
@@ -113,8 +113,7 @@ class McpServer : public std::enable_shared_from_this<McpServer> {
   friend void start_mcp_server(const std::shared_ptr<McpServer>& server);
   friend void stop_mcp_server(McpServer& server);
   friend void close_mcp_server(McpServer& server);
-  friend // The page round trip of one POST body.
-RoundTrip page_round_trip(McpServer& server, std::string_view body);
+  friend RoundTrip page_round_trip(McpServer& server, std::string_view body);
   friend void deliver_reply(McpServer& server, std::uint64_t number, McpReply reply);
   friend void run_mcp_listener(std::weak_ptr<McpServer> server, posix::Socket listener,
                                std::uint64_t generation);

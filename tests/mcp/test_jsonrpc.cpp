@@ -14,7 +14,8 @@ TEST(McpMessageShape, IdTextIsKeptAsWritten) {
     const char* id;
   } cases[] = {
       {R"({"id":9007199254740993,"method":"ping"})", true, Id::number, "9007199254740993"},
-      {R"({"id":123456789012345678901234567890})", true, Id::number, "123456789012345678901234567890"},
+      {R"({"id":123456789012345678901234567890})", true, Id::number,
+       "123456789012345678901234567890"},
       {R"({"id":1e400})", true, Id::number, "1e400"},
       {R"({"id":-0.50E+2})", true, Id::number, "-0.50E+2"},
       {R"( { "id" : "a\"\u00e9" , "x":[1,{"id":2}] } )", true, Id::string, R"("a\"\u00e9")"},
