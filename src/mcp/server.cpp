@@ -340,23 +340,23 @@ void run_mcp_listener(std::weak_ptr<McpServer> weak, posix::Socket listener,
       posix::wait_readable(listener, pause);
       continue;
     }
+    // A failure here (no memory, no thread) costs this client only, never the accept thread.
     std::uint64_t id = 0;
     auto table = srv->m_connections;
-    auto admitted =
-        table->admit(client, srv->m_limits.max_connections, srv->m_limits.stalled_head, id);
-    if (admitted != Connections::Admit::yes) {
+    auto admitted = Connections::Admit::closed;
+    try {
+      admitted =
+          table->admit(client, srv->m_limits.max_connections, srv->m_limits.stalled_head, id);
       if (admitted == Connections::Admit::busy) {
         posix::set_blocking(client);
         send_response(client, busy_response());
         // What has already come is read, so that the close does not reset the answer away.
         posix::drain_nowait(client, 1u << 16);
       }
-      continue;  // the accept thread never waits for a client
-    }
-    try {
+      if (admitted != Connections::Admit::yes) continue;  // the accept thread never waits
       std::thread{handle_mcp_connection, srv, table, id, std::move(client)}.detach();
-    } catch (const std::system_error&) {
-      table->not_started(id);
+    } catch (...) {
+      if (admitted == Connections::Admit::yes) table->not_started(id);
     }
   }
 }
