@@ -35,7 +35,7 @@ MAX_RESULT = 300000
 # The fields with a fixed set of values: field -> (kinds that read it, values, its failure).
 CHOICES = {
     "level": (None, tuple(LEVELS), texts.UNKNOWN_LEVEL),
-    "op": (("expr",), ("auto", "factor", "simplify"), texts.UNKNOWN_OP),
+    "op": (("expr",), ("auto", "factor", "simplify", "expand"), texts.UNKNOWN_OP),
     "method": (("sys",), ("auto", "sub", "elim", "det"), texts.UNKNOWN_METHOD),
 }
 

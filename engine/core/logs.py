@@ -6,6 +6,8 @@ from sympy import (Abs, Add, EmptySet, Function, Integer, Mul, Rational, Reals, 
                    expand_log, log, nsimplify, sympify, together)
 from sympy.core.numbers import Float
 
+from .budget import limit
+
 _LN10 = log(10)
 
 
@@ -141,7 +143,17 @@ def from_ln(e):
 
 
 def _is_positive(f, e, dom):
-    """f > 0 wherever every domain argument is positive (by the algebra system or by solving)."""
+    """f > 0 wherever every domain argument is positive (by the algebra system or by solving,
+    within a time limit: not shown in time is not positive)."""
+    with limit(POSITIVE_SECONDS):
+        return _positive(f, e, dom)
+    return False
+
+
+POSITIVE_SECONDS = 1.0
+
+
+def _positive(f, e, dom):
     from sympy.solvers.inequalities import solve_univariate_inequality
     try:
         if f.is_positive:

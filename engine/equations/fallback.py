@@ -8,7 +8,7 @@ an obvious root with monotonicity); otherwise the answer is marked `cas`.
 """
 import sympy as sp
 
-from engine.core import Fail, L, chain, subs_show, to_ln
+from engine.core import EV, Fail, L, chain, subs_show, to_ln
 from engine.core.budget import check, limit
 from . import texts as T
 from .common import Sol, _absorb, trial
@@ -20,6 +20,7 @@ NSOLVE_STARTS = (-5, -2, -1, -0.3, 0.5, 1, 2, 5)
 NSOLVE_SECONDS = 0.3   # one start of Newton's method
 NROOTS_SECONDS = 2.0   # all of them
 SIMPLIFY_SECONDS = 0.5
+SOLVE_SECONDS = 1.5    # the algebra system's solve of an equation with parameters
 XX_MAX = 7
 SCAN_MAX = 12
 
@@ -63,13 +64,18 @@ def generic_eq(out, lhs, rhs, x, raw=None):
 
 def _with_params(out, f, x):
     out.s(T.CAS_PARAMS.format(x=L(x)))
-    try:
-        sols = sp.solve(f, x)
-    except NotImplementedError:
+    sols = None
+    with limit(SOLVE_SECONDS):
+        try:
+            sols = sp.solve(f, x)
+        except NotImplementedError:
+            sols = None
+    if sols is None:
         raise Fail(T.NOT_SOLVED)
     vals = []
     for v in sols:
-        v = sp.simplify(v)
+        with limit(SIMPLIFY_SECONDS):
+            v = sp.simplify(v, ratio=1.2)
         if v.has(sp.Piecewise, sp.nan):
             raise Fail(T.NOT_SOLVED)  # a value that holds only under conditions
         if maybe_real(v) and not any(sp.simplify(v - w) == 0 for w in vals):
@@ -285,7 +291,9 @@ def _numeric(out, f, x, lhs, sides):
     if all(q is not None for q in exact):
         lines = []
         for q in exact:
-            val = sp.simplify(lhs.subs(x, q))
+            val = EV(lhs.subs(x, q))
+            with limit(SIMPLIFY_SECONDS):
+                val = sp.simplify(val)
             lines.append(X + " = " + L(q) + r": \;\; " + chain(subs_show(lhs, x, q), L(val)))
         out.s(T.NUM_EXACT if no_method else T.NUM_EXACT_SEARCH, r", \quad ".join(lines))
         return _partial(Sol(exact))

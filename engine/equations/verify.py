@@ -125,7 +125,11 @@ def _real_roots_poly(p, x):
         rational = False
     if rational:
         return _rational_poly_roots(poly)
-    s = sp.solveset(p, x, sp.S.Reals)
+    s = None
+    with limit(SOLVESET_SECONDS):
+        s = sp.solveset(p, x, sp.S.Reals)
+    if s is None:
+        raise ValueError("roots not found in time")
     if s == sp.S.EmptySet:
         return []
     if not isinstance(s, sp.FiniteSet):
@@ -156,7 +160,7 @@ def _radical_form(fac):
     return fac.degree() == 4 and all(m[0] % 2 == 0 for m, _ in terms)
 
 
-SOLVESET_SECONDS = 1.0
+SOLVESET_SECONDS = 0.6
 BIG_VALUE = 24   # operations of a value beyond which it is given as a number
 
 
@@ -292,29 +296,39 @@ def domain_set(parts, x):
             if (b, rel) in seen:
                 continue
             seen.add((b, rel))
-            try:
-                if rel == "!=":
-                    z = sp.solveset(b, x, sp.S.Reals)
-                    if not isinstance(z, sp.FiniteSet) and z != sp.S.EmptySet:
-                        return None
-                    part = sp.Complement(sp.S.Reals, z)
-                else:
-                    part = sp.solveset(b > 0 if rel == ">" else b >= 0, x, sp.S.Reals)
-                    if isinstance(part, sp.ConditionSet):
-                        return None
-            except Exception:
+            part = None
+            with limit(SOLVESET_SECONDS):
+                try:
+                    part = _where(b, rel, x)
+                except Exception:
+                    part = None
+            if part is None:
                 return None
             dom = sp.Intersection(dom, part)
     return _tidy_set(dom)
 
 
+def _where(b, rel, x):
+    """The real set where b != 0, b > 0 or b >= 0; None when it is no set of points and
+    intervals."""
+    if rel == "!=":
+        z = sp.solveset(b, x, sp.S.Reals)
+        if not isinstance(z, sp.FiniteSet) and z != sp.S.EmptySet:
+            return None
+        return sp.Complement(sp.S.Reals, z)
+    part = sp.solveset(b > 0 if rel == ">" else b >= 0, x, sp.S.Reals)
+    return None if isinstance(part, sp.ConditionSet) else part
+
+
 def _tidy_set(s):
-    """Unions and intersections of intervals in their simplest form."""
+    """Unions and intersections of intervals in their simplest form (as they are when that
+    takes too long)."""
     if isinstance(s, (sp.Union, sp.Intersection, sp.Complement)) and not s.has(sp.ImageSet):
-        try:
-            return sp.simplify(s)
-        except Exception:
-            pass
+        with limit(SIMPLIFY_SECONDS):
+            try:
+                return sp.simplify(s)
+            except Exception:
+                pass
     return s
 
 

@@ -194,7 +194,7 @@ class Choices(unittest.TestCase):
             ({"kind": "eq", "text": "x=1", "level": 2}, "Άγνωστη τάξη."),
             ({"kind": "eq", "text": "x=1", "level": "l9"}, "Άγνωστη τάξη."),
             ({"kind": "expr", "text": "x+1", "op": {"a": 1}}, "Άγνωστη πράξη."),
-            ({"kind": "expr", "text": "x+1", "op": "expand"}, "Άγνωστη πράξη."),
+            ({"kind": "expr", "text": "x+1", "op": "differentiate"}, "Άγνωστη πράξη."),
             ({"kind": "sys", "text": "x+y=1\nx-y=2", "method": ["det"]},
              "Άγνωστη μέθοδος λύσης."),
         ]
