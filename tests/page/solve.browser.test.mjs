@@ -145,15 +145,12 @@ test("a sign table is drawn as a table with the points between the intervals", a
   await close();
 });
 
-test("a Horner scheme is drawn from the same head and rows record", async (t) => {
+test("a Horner scheme is drawn from the same head and rows record", async () => {
   const { page, close } = await ready();
   await pick(page, "l2", "expr");
   await solve(page, "x^3 - 6x^2 + 11x - 6", { op: "factor" });
-  if (await notAvailable(page) || !(await page.$("#out table.tab.horner"))) {
-    t.skip("factoring with Horner's scheme is not available yet");
-    await close();
-    return;
-  }
+  assert.equal(await page.$("#out .oerr"), null, "the factoring failed");
+  assert.equal(await page.$$eval("#out table.tab.horner", (t) => t.length), 1, "no Horner table");
   const rows = await page.$eval("#out table.tab.horner", (tb) =>
     [...tb.rows].map((r) => [...r.cells].map((c) => (c.querySelector("annotation") || c).textContent.trim())));
   assert.deepEqual(rows[0], ["1", "-6", "11", "-6", "1"]);
