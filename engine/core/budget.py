@@ -20,7 +20,7 @@ import threading
 import time
 
 _STACK = []   # deadlines (monotonic seconds) of the open limits, innermost last
-_TIMER = hasattr(signal, "setitimer") and hasattr(signal, "SIGALRM")
+_TIMER = [hasattr(signal, "setitimer") and hasattr(signal, "SIGALRM")]
 
 
 class Timeout(BaseException):
@@ -41,17 +41,21 @@ def _alarm(_signum, _frame):
 
 
 def _timer_usable():
-    return _TIMER and threading.current_thread() is threading.main_thread()
+    return _TIMER[0] and threading.current_thread() is threading.main_thread()
 
 
 def _arm():
     if not _timer_usable():
         return
-    if not _STACK:
-        signal.setitimer(signal.ITIMER_REAL, 0)
-        return
-    left = min(_STACK) - time.monotonic()
-    signal.setitimer(signal.ITIMER_REAL, max(left, 1e-3))
+    try:
+        if not _STACK:
+            signal.setitimer(signal.ITIMER_REAL, 0)
+            return
+        left = min(_STACK) - time.monotonic()
+        signal.setitimer(signal.ITIMER_REAL, max(left, 1e-3))
+    except (OSError, ValueError, AttributeError):
+        # a runtime without interval timers: the engine's own checks stop the work
+        _TIMER[0] = False
 
 
 def check():
@@ -85,7 +89,10 @@ class limit:
             d = min(d, min(_STACK))
         self.deadline = d
         if not _STACK and _timer_usable():
-            self._old = signal.signal(signal.SIGALRM, _alarm)
+            try:
+                self._old = signal.signal(signal.SIGALRM, _alarm)
+            except (OSError, ValueError, AttributeError):
+                _TIMER[0] = False
         _STACK.append(d)
         _arm()
         return self
@@ -97,7 +104,10 @@ class limit:
             _STACK.remove(self.deadline)
         _arm()
         if not _STACK and self._old is not None and _timer_usable():
-            signal.signal(signal.SIGALRM, self._old)
+            try:
+                signal.signal(signal.SIGALRM, self._old)
+            except (OSError, ValueError, AttributeError):
+                pass
         mine = isinstance(err, Timeout) and err.deadline == self.deadline
         if mine:
             self.expired = True
