@@ -88,6 +88,11 @@ def raw(port, data, timeout=20):
 PING = '{"jsonrpc":"2.0","id":1,"method":"ping"}'
 
 
+def write_text(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+
+
 class EndpointStatuses(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -266,6 +271,70 @@ class SettingsFile(unittest.TestCase):
                                  f"failed Η θύρα {port} χρησιμοποιείται ήδη (από άλλη εφαρμογή;)")
             finally:
                 h.close()
+
+
+class HostileSettings(unittest.TestCase):
+    """Start-up with a settings folder that something else has tampered with."""
+
+    def start(self, prepare):
+        home = tempfile.mkdtemp(prefix="zelvo-mcp-hostile-")
+        folder = os.path.join(home, IDENT)
+        os.makedirs(folder)
+        path = os.path.join(folder, "mcp.json")
+        prepare(folder, path)
+        env = dict(os.environ, XDG_CONFIG_HOME=home, HARNESS_PAGE="answer")
+        env.pop("ET_MCP", None)
+        proc = subprocess.Popen([HARNESS], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env,
+                                text=True)
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        try:
+            # A start that hangs (a FIFO opened for reading) never prints its first line.
+            out, _ = proc.communicate("", timeout=30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.communicate()
+            self.fail("the start hung")
+        self.assertEqual(proc.returncode, 0)
+        return folder, path, out
+
+    def saved(self, path):
+        with open(path) as f:
+            return json.load(f)
+
+    def test_a_fifo_or_a_device_gives_the_defaults_and_a_fresh_file(self):
+        makers = {
+            "fifo": lambda folder, path: os.mkfifo(path, 0o600),
+            "link to /dev/zero": lambda folder, path: os.symlink("/dev/zero", path),
+            "too large": lambda folder, path: write_text(path, " " * 70000 + "{}"),
+        }
+        for name, make in makers.items():
+            with self.subTest(name):
+                folder, path, out = self.start(make)
+                self.assertEqual(out.splitlines()[0], "failed off")  # the defaults: switched off
+                self.assertTrue(stat.S_ISREG(os.lstat(path).st_mode))
+                self.assertRegex(self.saved(path)["key"], r"^[0-9a-f]{32}$")
+
+    def test_loose_modes_a_weak_key_and_stale_temporaries(self):
+        port = free_port()
+
+        def tamper(folder, path):
+            with open(path, "w") as f:
+                json.dump({"enabled": True, "key": "a", "port": port}, f)
+            os.chmod(folder, 0o755)
+            os.chmod(path, 0o644)
+            for name in ("mcp.json.tmp-Ab12Cd", "mcp.json.tmp-Ef34Gh"):
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write('{"key":"an old secret"}')
+                os.utime(os.path.join(folder, name), (time.time() - 600, time.time() - 600))
+
+        folder, path, out = self.start(tamper)
+        self.assertEqual(out.splitlines()[0], f"listening {port}")
+        self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
+        self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
+        self.assertEqual(sorted(os.listdir(folder)), ["mcp.json"])
+        saved = self.saved(path)
+        self.assertRegex(saved["key"], r"^[0-9a-f]{32}$")
+        self.assertEqual((saved["enabled"], saved["port"]), (True, port))
 
 
 if __name__ == "__main__":
