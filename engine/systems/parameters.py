@@ -11,6 +11,7 @@ from engine.core import Fail, L
 from . import texts as T
 from .common import cases, det2_str, inconsistent, rows, satisfies, std_line
 from .degenerate import free_form, indefinite_text
+from .standard import needs_rearranging
 
 UNKNOWN_LETTERS = ("x", "y", "z", "w", "t")
 SAMPLES = (sp.Rational(7, 3), sp.Rational(-5, 2), sp.Integer(11))
@@ -58,7 +59,9 @@ class Parameters:
         p = params[0]
         out.note = T.PARAM_NOTE.format(p=L(p), unk=", ".join("$" + L(v) + "$" for v in unk))
         rs = rows(q.F, unk, scale=False)
-        out.s(T.BECOMES, cases([std_line(r, unk) for r in rs]))
+        stds = [std_line(r, unk) for r in rs]
+        if needs_rearranging(q.eqs, stds):
+            out.s(T.BECOMES, cases(stds))
         n = len(unk)
         A = sp.Matrix([list(r[:n]) for r in rs])
         B = [r[n] for r in rs]

@@ -173,11 +173,11 @@ class Mends(unittest.TestCase):
                             for t in texts(r)))
 
     def test_an_indeterminate_helper_system_with_solutions_is_not_answered_in_u_v(self):
+        # u + v = 3 with u, v > 0 has solutions: the route gives way, and no later one
+        # writes the family, so the student is told so rather than given u and v
         r = ask("2^x + 2^y = 3\n2*2^x + 2*2^y = 6", "l2")
-        if r["ok"]:
-            self.assertNotIn("u", r["final"] or "")
-            self.assertNotIn("v", r["final"] or "")
-            self.assertIsNotNone(r["final"])
+        self.assertFalse(r["ok"], r)
+        self.assertEqual(r["err"], T.NOT_SOLVED)
 
     def test_an_impossible_helper_system(self):
         r = ask("2^x + 3^y = 1\n2^x + 3^y = 2", "l2")
