@@ -28,9 +28,8 @@ def base_logs(ctx):
     if not ctx.numeric or raw.free_symbols or not raw.has(logb):
         return None
     nodes = _nodes(raw)
-    if any(isinstance(n, (lg, sp.log)) and not EV(n).is_Rational
-           for n in sp.preorder_traversal(raw)):
-        return None  # the properties of the logarithms come first: log 2 + log 5
+    if any(isinstance(n, (lg, sp.log)) for n in sp.preorder_traversal(raw)):
+        return None  # with decimal or natural logarithms too: log 2 + log 5, log₂8 + log100
     lines, values = [], []
     for n in nodes:
         b, a = EV(n.args[0]), EV(n.args[1])

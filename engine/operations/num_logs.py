@@ -175,7 +175,12 @@ def _values(e, lines):
         return k
     if e.is_Pow and _is_log(e.exp) and _base_arg(e.exp)[0] == EV(e.base):
         return _base_arg(e.exp)[1]
-    return _rebuild(e, lambda a: _values(a, lines))
+    w = _rebuild(e, lambda a: _values(a, lines))
+    if (w.is_Mul and w is not e and w.args[0].is_Number and w.args[0] < 0
+            and w.args[0] != -1):
+        # −2·log₂4 becomes −2·2, written with its minus in front
+        w = sp.Mul(-1, sp.Mul(-w.args[0], *w.args[1:], evaluate=False), evaluate=False)
+    return w
 
 
 def _ln_form(e):
@@ -238,6 +243,8 @@ def _values_step(out, cur):
     w = _values(cur, lines)
     if lines:
         out.s(T.LOG_DEF, ", \\qquad ".join(lines))
+    elif LR(w) != LR(cur):
+        out.s(T.LOG_POWER_BACK, chain(LR(cur), LR(w)))  # 2^(log₂5) = 5
     return w, bool(lines)
 
 

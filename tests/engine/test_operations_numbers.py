@@ -94,6 +94,10 @@ LOG_CASES = [
     ("ln(e^3)+log100", 5, LOG_DEF, "\\log 100 = 2", "\\ln\\left(e^{3}\\right) + \\log 100 = 5"),
     ("log2+log3", sp.log(6, 10), LOG_PRODUCT, "= \\log 6",
      "\\log 2 + \\log 3 = \\log 6 \\approx 0{,}778151"),
+    ("2^(log_2 5)", 5, "$α^{\\log_α θ} = θ$", "2^{\\log_{2} 5} = 5", "2^{\\log_{2} 5} = 5"),
+    ("log_2(1/8)+log1000", 0, LOG_DEF, "= -3 + 3 = 0", None),
+    ("-2log_2(4)+log_2(3)", -4 + sp.log(3, 2), LOG_DEF, "= - 2 \\cdot 2 + \\log_{2} 3 = -4", None),
+    ("log_2(5)·log_5(4)·log_4(8)", 3, CHANGE_BASE, "\\frac{\\ln 5}{\\ln 2}", None),
 ]
 
 
