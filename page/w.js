@@ -34,8 +34,9 @@ const WARM_UP = [
   { kind: "der", text: "x^2 ημx", level: "l3" },
   { kind: "eq", text: "2x^2-3x-2=0", level: "l3" },
 ];
-// Run when the snapshot is made and again after each restore: the answers must match.
-const PROBE = { kind: "eq", text: "x^2-7x+12=0", level: "gym" };
+// Run when the snapshot is made and again after each restore: the answers must match. A
+// preview reads and prints without any time limit inside, so a slow machine answers the same.
+const PROBE = { kind: "preview", text: "x^2-7x+12=0", of: "eq" };
 const SNAPSHOT_LIMIT_MS = 30000;
 const MAGIC = "ZELVOSNP";
 
@@ -125,10 +126,12 @@ function watchedFetch(baseFetch) {
       loadFailed(new Error(`${name} is served as "${type}", not application/wasm`));
     }
     const body = PYSIZE && streams && resp.body ? counted(resp) : resp;
-    if (early && name === early.url && !early.taken) {
-      early.taken = true;
-      early.compiled(WebAssembly.compileStreaming(body));
-      return new Response(new Uint8Array(0), { headers: { "content-type": "application/wasm" } });
+    if (early && name === early.url) {
+      // The restore's own fetch comes first; Pyodide's comes later and gets a stand-in.
+      if (early.fetched) {
+        return new Response(new Uint8Array(0), { headers: { "content-type": "application/wasm" } });
+      }
+      early.fetched = true;
     }
     return body;
   };
@@ -289,9 +292,9 @@ function fillMemory(heap, head, body) {
   heap.fill(0, done, head.memory);
 }
 
-// During a restore the runtime's wasm is compiled as soon as it arrives, beside the snapshot's
-// own download (Pyodide would compile it only once the snapshot is in): `early` holds its
-// address and the compiled module, and Pyodide's instantiation is handed that module.
+// During a restore the runtime's wasm is fetched and compiled from the start, beside the
+// snapshot's download (Pyodide would compile it only once the snapshot is in): `early` holds
+// its address, and Pyodide's instantiation is handed the compiled module.
 let early = null;
 let undoCompiled = null;
 
@@ -324,15 +327,12 @@ async function restore() {
     return promise;
   };
   const wasm = new URL("pyodide.asm.wasm", dir);
-  early = { url: wasm.href, taken: false, compiled: null };
-  const compiled = later(new Promise((resolve) => {
-    early.compiled = resolve;
-  }));
-  compiled.catch((err) => loadFailed(err));
-  if (wasm.protocol === "file:") {
-    early.taken = true;
-    early.compiled(getBytes(wasm).then((bytes) => WebAssembly.compile(bytes)));
-  }
+  early = { url: wasm.href, fetched: false };
+  const compiled = later(wasm.protocol === "file:"
+    ? getBytes(wasm).then((bytes) => WebAssembly.compile(bytes))
+    : WebAssembly.compileStreaming(fetch(wasm)));
+  const failed = loadFailed; // this start's: the rejection may come after it has ended
+  compiled.catch((err) => failed(err));
   const wheels = WHEELS.map((name) => later(getBytes(new URL(name, dir))));
   const snapshot = later(getBytes(new URL(SNAPSHOT, dir)).then(readSnapshot));
   const [{ loadPyodide }, asm] = await Promise.all([

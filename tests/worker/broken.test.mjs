@@ -1,4 +1,5 @@
-// A broken runtime ends loading with one fatal message instead of a silent hang.
+// A broken runtime ends loading with one fatal message instead of a silent hang; a broken
+// snapshot only costs the fast start.
 import assert from "node:assert/strict";
 import { cpSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import os from "node:os";
@@ -88,4 +89,31 @@ test("a missing wheel gives one fatal message", async () => {
   const { server, csp } = await served(copy);
   const page = await openHarness(context, server.url, csp);
   assertOneFatal(await fatalLog(page), /mpmath-.*404/);
+});
+
+test("a damaged snapshot falls back once to the full start, which answers", async () => {
+  const { server, csp } = await served(pageDir());
+  const page = await openHarness(context, server.url, csp);
+  const notes = [];
+  page.on("console", (m) => {
+    if (m.text().includes("engine snapshot not used")) notes.push(m.text());
+  });
+  await page.route("**/*.snap", async (route) => {
+    const resp = await route.fetch();
+    const body = await resp.body();
+    body[body.length >> 1] ^= 0x5a;
+    await route.fulfill({ response: resp, body });
+  });
+  await startWorker(page, [REQUEST]);
+  const log = await waitFor(page, () => window.__log.some((m) => m.data && "id" in m.data ||
+    m.data && m.data.type === "fatal"), 90000);
+  const ready = log.filter((m) => m.data && m.data.type === "ready");
+  assert.deepEqual(ready.map((m) => m.data), [{ type: "ready", snapshot: false }]);
+  assert.equal(log.filter((m) => m.data && m.data.type === "fatal").length, 0);
+  const reply = log.find((m) => m.data && m.data.id === 1).data;
+  assert.equal(JSON.parse(reply.out).ok, true, reply.out);
+  const pcts = log.filter((m) => m.data && m.data.type === "progress").map((m) => m.data.pct);
+  for (let i = 1; i < pcts.length; i++) assert.ok(pcts[i] >= pcts[i - 1], `fell: ${pcts}`);
+  assert.equal(notes.length, 1, notes.join("\n"));
+  assert.match(notes[0], /damaged/);
 });

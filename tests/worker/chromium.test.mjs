@@ -55,9 +55,10 @@ after(async () => {
   server?.close();
 });
 
-test("the worker loads: no fatal, one ready", () => {
+test("the worker loads: no fatal, one ready, restored from the snapshot", () => {
   assert.deepEqual(events("fatal").map((m) => m.data.msg), []);
   assert.equal(events("ready").length, 1);
+  assert.equal(events("ready")[0].data.snapshot, true);
   assert.deepEqual(log.filter((m) => m.error), []);
 });
 

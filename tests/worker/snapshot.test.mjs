@@ -169,7 +169,7 @@ const fallbacks = [
   }, /build id mismatch/],
   ["a snapshot whose engine answers its check differently", () => {
     const { head, body } = parse(original());
-    return compose({ ...head, probe: { ...head.probe, out: head.probe.out.replace("3", "5") } },
+    return compose({ ...head, probe: { ...head.probe, out: `${head.probe.out} ` } },
       body);
   }, /answered its check differently/],
 ];
