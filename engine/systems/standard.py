@@ -41,17 +41,24 @@ def std_chain(a, b, vars_, std):
         return None
     ae, be = sp.expand(EV(a)), sp.expand(EV(b))
     Ld = ilcm_dens(_coef_dens(ae, vars_) + _coef_dens(be, vars_))
-    lt = [t for t in oterms(sp.expand(Ld * ae)) if t != 0]
-    rt = [t for t in oterms(sp.expand(Ld * be)) if t != 0]
+    par = any(_has_par(t) for t in terms_of(a) + terms_of(b))
+    if Ld == 1 and not par:
+        # the terms as typed: nothing to multiply out, and their order kept
+        lt = [EV(t) for t in terms_of(a) if EV(t) != 0]
+        rt = [EV(t) for t in terms_of(b) if EV(t) != 0]
+    else:
+        lt = [t for t in oterms(sp.expand(Ld * ae)) if t != 0]
+        rt = [t for t in oterms(sp.expand(Ld * be)) if t != 0]
     words = []
     if Ld != 1:
         words.append(T.W_LCM.format(m=L(Ld)))
-    if any(_has_par(t) for t in terms_of(a) + terms_of(b)):
+    if par:
         words.append(T.W_PAR)
     forms = [start]
     if Ld != 1:
         forms.append(_times(Ld, terms_of(a)) + " = " + _times(Ld, terms_of(b)))
-    forms.append(Lsum(lt) + " = " + Lsum(rt))
+    if Ld != 1 or par:
+        forms.append(Lsum(lt) + " = " + Lsum(rt))
     has = lambda t: bool(t.free_symbols & set(vars_))
     unk = [t for t in lt if has(t)] + [-t for t in rt if has(t)]
     kn = [t for t in rt if not has(t)] + [-t for t in lt if not has(t)]
@@ -59,10 +66,12 @@ def std_chain(a, b, vars_, std):
     if _blank(sep) != _blank(forms[-1]):
         forms.append(sep)
         words.append(T.W_SEP)
-    red = L(sp.Add(*unk)) + " = " + L(sp.Add(*kn))
-    if _blank(red) != _blank(forms[-1]):
-        forms.append(red)
-        words.append(T.W_COLLECT)
+    monomials = {t.as_independent(*vars_)[1] for t in unk}
+    if len(unk) > len(monomials) or len(kn) > 1:
+        red = L(sp.Add(*unk)) + " = " + L(sp.Add(*kn))
+        if _blank(red) != _blank(forms[-1]):
+            forms.append(red)
+            words.append(T.W_COLLECT)
     if _blank(std) != _blank(forms[-1]):
         forms.append(std)
     return (", ".join(words) if words else T.W_ORDER), iff_join(*forms)

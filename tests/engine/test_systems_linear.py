@@ -151,3 +151,29 @@ class ReadingErrors(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class StandardFormChains(unittest.TestCase):
+    """Each form in a rearrangement chain is the typed equation times a number."""
+    SYSTEMS = ["2(x - 1) + y = 3\ny = x", "x/2 - (y+1)/3 = 1\n3 = x - y",
+               "0,5x = 1 - 0,25y\n2y - x = 0", "x = 2y\ny = 3 - x",
+               "3x + 2 = y + x\ny + 1 = 2 - y", "(x + y)/4 = 1 - x/2\n2(x - 3y) = -(y - 1)",
+               "x + y + z = 6\n2(x - z) = y\nz = x + 1"]
+
+    def test_every_form_is_the_same_equation(self):
+        from engine.core import P
+        from tests.engine.syscheck import tex_to_text
+        for text in self.SYSTEMS:
+            F = equations(text)
+            r = ask(text, "l2")
+            self.assertTrue(r["ok"], r)
+            subs = [s for s in r["steps"] if s.get("sub") and s["t"][0].isdigit()]
+            self.assertTrue(subs, text)
+            for st in subs:
+                i = int(st["t"][0]) - 1
+                for form in st["m"].split(r"\;\Leftrightarrow\;"):
+                    with self.subTest(text=text, form=form):
+                        a, b = form.split("=")
+                        g = sp.expand(P(tex_to_text(a)) - P(tex_to_text(b)))
+                        k = sp.simplify(g / F[i])
+                        self.assertTrue(k.is_number and k != 0, (form, F[i]))
