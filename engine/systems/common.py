@@ -6,7 +6,7 @@
 import mpmath
 import sympy as sp
 
-from engine.core import EV, L, Lsum, Out, chain, oterms, pr, to_ln
+from engine.core import EV, L, Lsum, Out, chain, oterms, to_ln
 from . import texts as T
 
 ORDER = "xyzw"

@@ -10,9 +10,8 @@ import itertools
 import sympy as sp
 
 from engine.core import EV, L, LR, Fail, lg, sym
-from engine.equations import _absorb
 from . import texts as T
-from .common import (System, as_sub, cases, linsolve, numeric_ok, pairs_final, satisfies,
+from .common import (System, as_sub, cases, linsolve, pairs_final, satisfies,
                      sys_final)
 from .pick import kappa_check
 

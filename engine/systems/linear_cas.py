@@ -1,5 +1,5 @@
 """Any other linear system: successive elimination by the algebra system."""
-from engine.core import L
+
 from . import texts as T
 from .common import inconsistent, linsolve, satisfies, sys_final
 from .degenerate import free_form, indefinite_text

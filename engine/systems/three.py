@@ -5,10 +5,10 @@ into a 2×2 system.
 """
 import sympy as sp
 
-from engine.core import L, Lsum, chain, oterms
+from engine.core import L, Lsum, chain
 from engine.equations import iff_join
 from . import texts as T
-from .common import (Ln, nice_terms, System, cases, dpar, linsolve, row_terms, rows, show_subs, signed_join,
+from .common import (Ln, nice_terms, System, cases, dpar, linsolve, rows, show_subs, signed_join,
                      solve_for_str, solved_for, std_line, sys_final, as_sub, satisfies, inconsistent)
 from .context import school_method
 from .degenerate import free_form, indefinite_text

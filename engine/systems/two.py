@@ -1,5 +1,5 @@
 """Two linear equations in two unknowns: standard form, then the chosen school method."""
-from engine.core import L
+
 from . import texts as T
 from .common import cases, rows, std_line
 from .context import school_method
