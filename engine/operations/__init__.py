@@ -91,10 +91,20 @@ def _solve_expr(text, op, level):
         except Fail:
             found = None
         if found is not None:
-            return found
+            return _readable(found)
     ctx = Ctx(text, op, level)
     for route in ROUTES:
         found = route(ctx)
         if found is not None:
-            return found
+            return _readable(found)
     raise Fail(T.NOT_SOLVED)
+
+
+MAX_FINAL = 4000  # characters of a final answer a student can still read
+
+
+def _readable(out):
+    """A final of more than a few KB is no answer: refused."""
+    if isinstance(out.final, str) and len(out.final) > MAX_FINAL:
+        raise Fail(T.TOO_LARGE)
+    return out

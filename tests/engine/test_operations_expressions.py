@@ -283,6 +283,14 @@ class Bounded(unittest.TestCase):
         self.assertEqual(res, {"ok": False,
                                "err": "Το αποτέλεσμα βγαίνει πολύ μεγάλο για να το δείξω."})
 
+    def test_long_final_refused_by_the_solver_itself(self):
+        from engine.core import Fail
+        from engine.operations import solve_expr
+        with self.assertRaises(Fail) as cm:
+            solve_expr("(2x+3y+5)^18")
+        self.assertEqual(cm.exception.text, "Το αποτέλεσμα βγαίνει πολύ μεγάλο για να το δείξω.")
+        self.assertLessEqual(len(solve_expr("(2x+3y+5)^16").final), 4000)
+
     def test_simplification_of_deep_trees(self):
         from engine.core import Out
         from engine.operations import _simplify_steps
