@@ -1,4 +1,6 @@
-"""Several absolute values, or one with the unknown also outside it, by cases.
+"""Several absolute values, or one with the unknown also outside it, by cases: in each case
+every absolute value is its inner part or its opposite, and the case inequality (polynomial or
+fraction) goes to the dispatcher.
 
     |x - 1| + |x + 2| < 5: the inner parts vanish at -2 and 1, so three cases:
     x < -2: -2x - 1 < 5;  -2 <= x < 1: 3 < 5;  x >= 1: 2x + 1 < 5   ->  -3 < x < 2
@@ -13,6 +15,7 @@ from .relations import RLX, holds
 from .sets import _ineq_final, _simp_set, pt_tex
 
 _HOLDERS = "ϑϖϰϱϕϐϵϒ"
+MAX_ABS = 4             # at most five cases
 
 
 def _setup(q):
@@ -24,17 +27,15 @@ def _setup(q):
     for n in sp.preorder_traversal(q.f):
         if isinstance(n, sp.Abs) and n not in abss:
             abss.append(n)
-    if len(abss) > len(_HOLDERS):
+    if len(abss) > MAX_ABS:
         return None
     for a in abss:
         g = sp.expand(a.args[0])
         if g.has(sp.Abs) or not g.is_polynomial(x) or sp.degree(g, x) != 1:
             return None
     ws = [sp.Dummy() for _ in abss]
-    h = sp.expand(q.f.xreplace(dict(zip(abss, ws))))
-    if h.has(sp.Abs) or not h.is_polynomial(x, *ws) or sp.Poly(h, x, *ws).total_degree() > 2:
-        return None
-    if len(abss) == 1 and not h.subs(ws[0], 0).has(x):
+    h = q.f.xreplace(dict(zip(abss, ws)))
+    if h.has(sp.Abs) or not h.is_rational_function(x, *ws):
         return None
     roots = sorted({sp.solve(a.args[0], x)[0] for a in abss}, key=lambda r: float(r))
     return abss, roots
@@ -114,7 +115,7 @@ class AbsCases:
             out.s(T.CASE_ALL.format(x=L(x)) if true else T.CASE_NEVER, sub=True)
             return sp.S.Reals if true else sp.S.EmptySet
         S, o = ctx.sub(cl, cr, op, x)
-        if sp.degree(d, x) == 1:
+        if d.is_polynomial(x) and sp.degree(d, x) == 1:
             join_marks(out, o)
             ch = ineq_chain(cl, cr, op, x)
             out.s("$" + ch + "$" if ch else "$" + _ineq_final(S, x) + "$", sub=True)

@@ -45,6 +45,10 @@ def _relation_set(a, op, b, x):
         roots = sp.solveset(sp.Eq(a, b), x, sp.S.Reals)
         return sp.Complement(sp.S.Reals, roots)
     d = a - b
+    if d.has(sp.Abs):
+        S = _abs_reference(d, op, x)
+        if S is not None:
+            return S
     if d.free_symbols <= {x} and d.is_rational_function(x):
         polys = [sp.Poly(p, x) for p in sp.fraction(sp.together(d))]
         if all(c.is_Rational for p in polys for c in p.all_coeffs()):
@@ -52,17 +56,51 @@ def _relation_set(a, op, b, x):
             return reduce_rational_inequalities([[REL[op](d, 0)]], x, relational=False)
         if max(p.degree() for p in polys) > 2:
             return None     # irrational coefficients beyond the quadratic: sampling decides
+    if len({n for n in sp.preorder_traversal(d) if isinstance(n, sp.Abs)}) > MAX_ABS:
+        return None         # solveset splits every absolute value in two: sampling decides
     return sp.solveset(REL[op](a, b), x, sp.S.Reals)
+
+
+def _abs_reference(d, op, x):
+    """d op 0 with absolute values of polynomials: on each stretch between the zeros of the
+    inner parts every absolute value has one sign, and the rest is a rational inequality."""
+    from .sign_table import real_roots
+    abss = [n for n in sp.preorder_traversal(d) if isinstance(n, sp.Abs)]
+    inner = [a.args[0] for a in abss]
+    if d.free_symbols != {x} or any(g.has(sp.Abs) or not g.is_polynomial(x) for g in inner):
+        return None
+    cuts = []
+    for g in inner:
+        if g.has(x):
+            for r in real_roots(sp.expand(g), x):
+                if not any(r == c for c in cuts):
+                    cuts.append(r)
+    cuts.sort(key=lambda v: float(sp.N(v, 20)))
+    edges = [sp.S.NegativeInfinity] + cuts + [sp.oo]
+    parts = []
+    for lo, hi in zip(edges, edges[1:]):
+        region = sp.Interval(lo, hi, True, True) if lo is sp.S.NegativeInfinity else \
+            sp.Interval(lo, hi, False, True)
+        t = (lo + hi) / 2 if lo.is_finite and hi.is_finite else (
+            hi - 1 if lo is sp.S.NegativeInfinity and hi.is_finite else
+            lo + 1 if lo.is_finite else sp.Integer(0))
+        rep = {a: (a.args[0] if sp.N(a.args[0].subs(x, t)) >= 0 else -a.args[0])
+               for a in abss}
+        e = d.xreplace(rep)
+        if not e.is_rational_function(x):
+            return None
+        if not e.has(x):
+            inside = bool(REL[op](e, 0))
+            parts.append(region if inside else sp.S.EmptySet)
+            continue
+        S = reduce_rational_inequalities([[REL[op](e, 0)]], x, relational=False)
+        parts.append(sp.Intersection(S, region))
+    return sp.Union(*parts)
 
 
 def reference_set(clauses, x):
     """The algebra system's set of all clauses, or None when it has no closed form."""
     sets = []
-    abss = {n for members, _ops in clauses for e in members for n in sp.preorder_traversal(e)
-            if isinstance(n, sp.Abs)}
-    if len(abss) > MAX_ABS:
-        # solveset splits every absolute value into cases: 2^n of them; sampling decides
-        return None
     for members, ops in clauses:
         for a, op, b in zip(members, ops, members[1:]):
             try:

@@ -64,6 +64,11 @@ class Answers(unittest.TestCase):
          r"x \in \left(-\infty,\, -1\right] \cup \left\{1\right\}"),
         # the algebra system answers every x here; sampling refutes it and the ✓ stays
         ("||x| - 1| < 2", lambda t: abs(abs(t) - 1) < 2, Io(-3, 3), "-3 < x < 3"),
+        ("|x| + x^2 < 2", lambda t: abs(t) + t * t < 2, Io(-1, 1), "-1 < x < 1"),
+        ("|x|/(x - 1) > 1", lambda t: abs(t) / (t - 1) > 1, Io(1, oo), "x > 1"),
+        ("3|x| - 2 > |x| + 4", lambda t: 3 * abs(t) - 2 > abs(t) + 4,
+         sp.Union(Io(-oo, -3), Io(3, oo)),
+         r"x \in \left(-\infty,\, -3\right) \cup \left(3,\, +\infty\right)"),
         ("2 <= |x|", lambda t: 2 <= abs(t), sp.Union(I(-oo, -2), I(2, oo)),
          r"x \in \left(-\infty,\, -2\right] \cup \left[2,\, +\infty\right)"),
     ]
