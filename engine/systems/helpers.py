@@ -54,12 +54,14 @@ def _condition(atom):
     return None
 
 
-def xrep_raw(e, rep):
-    """The typed expression with the terms replaced; the evaluated one when the typed
-    form does not show them."""
+def xrep_raw(e, rep, order):
+    """The typed expression with the terms replaced; the evaluated one, or the expanded
+    one, when the typed form does not show them (3^(x+1) holds 3^x only expanded)."""
     r = e.xreplace(rep)
-    if r == e:
+    if r == e or r.has(*order):
         r = EV(e).xreplace(rep)
+    if r.has(*order):
+        r = sp.expand(EV(e)).xreplace(rep)
     return r
 
 
@@ -105,8 +107,8 @@ class HelperUnknowns:
         F2 = [sp.expand(f.xreplace(rep)) for f in q.F]
         if any(f.has(*q.order) for f in F2):
             return None
-        q2 = System.of([(xrep_raw(a, rep), xrep_raw(b, rep)) for a, b in q.eqs], q.level,
-                       q.method)
+        q2 = System.of([(xrep_raw(a, rep, q.order), xrep_raw(b, rep, q.order))
+                        for a, b in q.eqs], q.level, q.method)
         if set(q2.order) != set(news) or not q2.linear:
             return None
         conds = {new_of[v]: _condition(atoms[v]) for v in q.order}

@@ -141,6 +141,14 @@ class HelperUnknowns(unittest.TestCase):
         self.assertTrue(holds(equations(text), sols[0]))
         self.assertEqual(r["check"], T.CHK_SOL)
 
+    def test_a_shifted_exponent(self):
+        text = "3^(x+1) + 2^y = 11\n3^(x+1) - 2^y = 7"
+        r = ask(text, "l2")
+        self.assertTrue(texts(r)[0].startswith(
+            "Οι άγνωστοι εμφανίζονται μόνο μέσα στους όρους $3^{x}$ και $2^{y}$."))
+        self.assertEqual(pairs(r["final"]), [("1", "1")])
+        self.assertTrue(holds(equations(text), solutions(r["final"])[0]))
+
     def test_sine_outside_its_range(self):
         r = ask("ημx + συνy = 3\nημx - συνy = 1", "l2")
         self.assertIn(T.HELPER_UNIT.format(atom=r"\text{ημ}\,x", u="u", val="2"), texts(r))
