@@ -156,9 +156,9 @@ namespace {
 
 // Starts the program and posts again once it listens and its page answers; Unreachable when it
 // never comes up, or ends first (no display, say), which is noticed at once.
-PostOutcome launch_and_post(const std::string& msg_text, const Launcher& launch,
-                            const Timings& t) {
-  std::optional<Launched> started = launch ? launch() : std::nullopt;
+PostOutcome launch_and_post(const std::string& msg_text, const Launcher& launch, const Timings& t,
+                            std::optional<Launched>& started) {
+  started = launch ? launch() : std::nullopt;
   if (!started) return Unreachable{};
   PostOutcome outcome = Unreachable{};
   const auto deadline = steady_clock::now() + t.launch_wait;
@@ -188,8 +188,11 @@ PostOutcome launch_and_post(const std::string& msg_text, const Launcher& launch,
 void run_bridge_on(std::istream& in, std::ostream& out, const Launcher& launch,
                    const Timings& t) {
   bool launched = false;
+  std::optional<Launched> started;
   std::string line;
   while (std::getline(in, line)) {
+    // The program started for this session is reaped once it ends, not left a zombie.
+    if (started && started->ended && started->ended()) started.reset();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (mcp::utf8_lossy(line) != line) break;  // not UTF-8: the input is not ours to read
     std::string msg_text = trim(line);
@@ -199,7 +202,7 @@ void run_bridge_on(std::istream& in, std::ostream& out, const Launcher& launch,
     PostOutcome outcome = post_mcp(cfg.port, cfg.key, msg_text, t);
     if (std::holds_alternative<Unreachable>(outcome) && !launched) {
       launched = true;
-      outcome = launch_and_post(msg_text, launch, t);
+      outcome = launch_and_post(msg_text, launch, t, started);
     }
     // A busy endpoint says when to come back: try again within the bound, then pass it on.
     const auto busy_until = steady_clock::now() + t.busy_wait;
