@@ -106,6 +106,8 @@ def run(js):
             if kind == "preview":
                 return json.dumps(preview(text, q.get("of", "expr")), ensure_ascii=True)
             return _solve(q, kind if isinstance(kind, str) else None, text)
+        if kind == "preview":
+            return json.dumps({"ok": False, "err": texts.TOO_SLOW}, ensure_ascii=True)
         return _failure(texts.TOO_SLOW)
     except Fail as f:
         return _failure(f.text)

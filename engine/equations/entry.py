@@ -71,6 +71,7 @@ def solve_eq(text, level="gym"):
     if sol.kind == "set" and any(sp.sympify(v).has(x) for v in sol.vals):
         raise Fail(T.NOT_EXACT)
     sol = _domain_guard(out, sol, x, (left, right))
+    _worked_out_logs(sol)
     out.final, out.check = _final_eq(sol, x, le, re_, raw=(left, right))
     wrong = False
     with limit(REFUTE_SECONDS):
@@ -102,6 +103,18 @@ def _number_logs(out, left, right, x):
     if shown:
         out.s(T.NUMBER_LOGS, r", \qquad ".join(shown))
     return sides[0], sides[1]
+
+
+def _worked_out_logs(sol):
+    """Values that are numbers written with logarithms, such as 3 ln 10/(ln 2 + ln 5), by
+    their rational value when they have one."""
+    if sol.kind != "set":
+        return
+    for i, v in enumerate(sol.vals):
+        if not v.free_symbols and v.has(sp.log, lg, logb):
+            value = log_value(v)
+            if value is not None:
+                sol.vals[i] = value
 
 
 def _domain_guard(out, sol, x, raw):

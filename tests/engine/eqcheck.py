@@ -169,6 +169,12 @@ class Typed:
             if d == 0:
                 return True
             z = d.equals(0)
+            if z is False:
+                # SymPy's equals can say False of a difference that vanishes to 50 digits
+                # (2^x = 3^(x-1) at ln 3/(ln 3 - ln 2)): undecided, not wrong
+                n = _cnum(d)
+                if n is not None and abs(n) < mpmath.mpf("1e-45"):
+                    return None
             return z
         except Exception:
             return None

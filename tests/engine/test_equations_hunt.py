@@ -279,7 +279,9 @@ class Judge(unittest.TestCase):
                  ("ln(x^2) = 2ln(x)", r"x \in \left(0,\, +\infty\right)"),
                  ("x^2 = 2", r"x \approx -1{,}4142, \quad x \approx 1{,}4142"),
                  ("x^2 = 2", r"x \in \left\{- \sqrt{2}, \sqrt{2}\right\} \quad\left("
-                             r"\approx -1{,}4142, \approx 1{,}4142\right)")]
+                             r"\approx -1{,}4142, \approx 1{,}4142\right)"),
+                 # SymPy's equals takes this root for no root; 50 digits say it is one
+                 ("2^x = 3^(x-1)", r"x = - \frac{\ln 3}{- \ln 3 + \ln 2}")]
         for text, final in cases:
             with self.subTest(text=text, final=final):
                 v = Verdict(text, {"ok": True, "final": final, "check": None}, None, x)
@@ -373,12 +375,18 @@ class Regressions(unittest.TestCase):
     def test_logarithms_of_numbers_are_worked_out(self):
         cases = [("log2 + log5 = x", "x = 1"),
                  ("x + log_2(12) - log_2(3) = 0", "x = -2"),
-                 ("log_2(3)·log_3(8) = x", "x = 3")]
+                 ("log_2(3)·log_3(8) = x", "x = 3"),
+                 # and values the solving left as such numbers
+                 ("x·log5 + x·log2 = 3", "x = 3"),
+                 ("(1/3)^x = 9", "x = -2")]
         for text, final in cases:
             with self.subTest(text):
                 r = solve(text)
                 self.assertEqual(r["final"], final)
-                self.assertEqual(r["steps"][0]["t"], "Υπολογίζω τους λογαρίθμους των αριθμών:")
+                self.assertEqual(judge(text).faults, [])
+                if "x" not in text.split("=")[0] or text.startswith("x +"):
+                    self.assertEqual(r["steps"][0]["t"],
+                                     "Υπολογίζω τους λογαρίθμους των αριθμών:")
         r = solve("log2 + log5 = x^3 + 3x^2 - 4x - 12")
         self.assertEqual(r["steps"][0]["m"], r"\log 2 + \log 5 = 1")
         self.assertEqual(judge("log2 + log5 = x^3 + 3x^2 - 4x - 12").faults, [])
