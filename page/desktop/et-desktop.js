@@ -173,6 +173,29 @@
     }
   }
 
+  // A short note at the foot of the window that goes by itself (a save that went well).
+  var NCSS = ".etd-note{position:fixed;left:50%;bottom:20px;transform:translateX(-50%);z-index:2147482500;" +
+    "background:#1f2430;color:#fff;border-radius:10px;padding:8px 16px;font:14px/1.4 system-ui,sans-serif;" +
+    "box-shadow:0 6px 20px rgba(0,0,0,.25);pointer-events:none}";
+  var noteTimer = 0;
+
+  function notice(text) {
+    ensureStyle("etd-note-css", NCSS);
+    var el = document.getElementById("etd-note");
+    if (!el) {
+      el = document.createElement("div");
+      el.id = "etd-note";
+      el.className = "etd-note";
+      el.setAttribute("role", "status");
+      (document.body || root).appendChild(el);
+    }
+    el.textContent = String(text);
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(function () {
+      if (el.parentNode) el.parentNode.removeChild(el);
+    }, 2500);
+  }
+
   // ---- exercise link and file ----
 
   // {level, kind, text, op, method, side, order, at, lo, hi} -> "#/l1?k=eq&q=..."
@@ -197,9 +220,13 @@
     return { name: name, data: { app: APP.slug || "zelvo", v: 1, name: name, h: String(current.h) } };
   }
 
+  // A record of this program whose link names an exercise the page offers: a known kind at a
+  // level that has it, and a text to solve.
   function isExerciseRecord(data) {
-    return !!data && typeof data === "object" && !Array.isArray(data) && data.app === (APP.slug || "zelvo") &&
-      typeof data.h === "string" && LINK_START.test(data.h);
+    if (!data || typeof data !== "object" || Array.isArray(data) || data.app !== (APP.slug || "zelvo") ||
+      typeof data.h !== "string" || !LINK_START.test(data.h)) return false;
+    var ex = readLink(data.h);
+    return !!ex && !!ex.kind && ex.text !== "";
   }
 
   // The proposed file name of an exercise.
@@ -235,30 +262,40 @@
         var bytes = utf8(JSON.stringify(got.data, null, 1));
         return invoke("save_file", bytes, { headers: { "X-File-Name": encodeURIComponent(name + "." + EXT) } });
       })
+      .then(function (saved) {
+        if (saved) notice("Η άσκηση αποθηκεύτηκε.");
+        return saved;
+      })
       .catch(function (e) {
         message("Η αποθήκευση δεν έγινε: " + errText(e));
         return false;
       });
   }
 
-  function readFile(name, text) {
+  // Opens one file's text: resolves to null when it opened, else to the message saying why not.
+  function tryFile(name, text) {
     if (!fileDef || typeof fileDef.open !== "function") {
-      message("Η εφαρμογή δεν ανοίγει ακόμα αρχεία.");
-      return Promise.resolve(false);
+      return Promise.resolve("Η εφαρμογή δεν ανοίγει ακόμα αρχεία.");
     }
     var data;
     try {
-      data = JSON.parse(text);
+      // A byte-order mark, as some editors write, is not part of the JSON.
+      data = JSON.parse(String(text).replace(/^\uFEFF/, ""));
     } catch (e) {
-      message("Το «" + name + "» δεν διαβάζεται: δεν είναι αρχείο ." + EXT + ".");
-      return Promise.resolve(false);
+      return Promise.resolve("Το «" + name + "» δεν διαβάζεται: δεν είναι αρχείο ." + EXT + ".");
     }
     return Promise.resolve()
       .then(function () { return fileDef.open(data, name); })
-      .then(function () { return true; }, function (e) {
-        message("Το «" + name + "» δεν άνοιξε: " + errText(e));
-        return false;
+      .then(function () { return null; }, function (e) {
+        return "Το «" + name + "» δεν άνοιξε: " + errText(e);
       });
+  }
+
+  function readFile(name, text) {
+    return tryFile(name, text).then(function (refused) {
+      if (refused) message(refused);
+      return !refused;
+    });
   }
 
   function openFile() {
@@ -272,20 +309,27 @@
     });
   }
 
+  // Files of the command line, in order; every refusal goes into one message box.
   function openWaiting() {
     if (!fileDef) return Promise.resolve();
     return invoke("opened_files", {}).then(function (list) {
+      var refusals = [];
       var chain = Promise.resolve();
       (list || []).forEach(function (item) {
         chain = chain.then(function () {
-          if (item[2]) {
-            message("Το «" + item[0] + "» δεν διαβάστηκε: " + item[2]);
-            return false;
-          }
-          return readFile(item[0], item[1]);
+          if (item[2]) return "Το «" + item[0] + "» δεν διαβάστηκε: " + item[2];
+          return tryFile(item[0], item[1]);
+        }).then(function (refused) {
+          if (refused) refusals.push(refused);
         });
       });
-      return chain;
+      return chain.then(function () {
+        if (refusals.length === 1) message(refusals[0]);
+        else if (refusals.length > 1) {
+          message("Δεν άνοιξαν " + refusals.length + " αρχεία:\n\n" +
+            refusals.map(function (r) { return "• " + r; }).join("\n"));
+        }
+      });
     }, function () { /* nothing waits, or the channel is gone */ });
   }
 
@@ -316,6 +360,15 @@
         }
       }
     });
+  }
+
+  // An exercise link handed over by the shell (a link of the help): shown and solved here.
+  function showLink(h) {
+    var ex = readLink(h);
+    if (!ex || !ex.kind) return false;
+    if (loc.hash === h) window.dispatchEvent(new HashChangeEvent("hashchange"));
+    else loc.hash = h;
+    return true;
   }
 
   // ---- downloads, new windows ----
@@ -644,6 +697,7 @@
     openFile: openFile,
     saveFile: saveFile,
     openWaiting: openWaiting,
+    showLink: showLink,
     exportPdf: exportPdf,
     checkUpdate: checkUpdate,
     updateProgress: updateProgress
@@ -665,6 +719,96 @@
     isExerciseRecord: isExerciseRecord
   };
 
+  // ---- the exercise kept over a reload ----
+  // A crashed page is loaded again by the shell: the exercise being typed and the one whose
+  // solution was shown come back. Kept in the view's session storage, which lives outside the
+  // page's process and ends with the window.
+
+  var DRAFT = "et:draft";
+  var draftTimer = 0;
+  var shown = null;
+
+  function session() {
+    try { return window.sessionStorage; } catch (e) { return null; }
+  }
+
+  function currentLink() {
+    var page = window.__zelvoApp;
+    try {
+      var cur = page && typeof page.current === "function" ? page.current() : null;
+      return cur ? String(cur.h) : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function solutionShown() {
+    var out = document.getElementById("out");
+    return !!out && !out.hidden && !!out.querySelector(".exans, .oerr");
+  }
+
+  function keepDraft() {
+    draftTimer = 0;
+    var st = session();
+    if (!st) return;
+    quiet(function () { st.setItem(DRAFT, JSON.stringify({ typed: currentLink(), shown: shown })); });
+  }
+
+  function keepSoon() {
+    if (!draftTimer) draftTimer = setTimeout(keepDraft, 250);
+  }
+
+  function sameExercise(a, b) {
+    var x = readLink(a);
+    var y = readLink(b);
+    return !!x && !!y && x.level === y.level && x.kind === y.kind;
+  }
+
+  // Puts the typed text back into the input once the shown exercise is solved again.
+  function restoreTyped(typed) {
+    var ex = readLink(typed);
+    var inp = document.getElementById("inp");
+    if (!ex || !ex.kind || !inp) return;
+    var t0 = Date.now();
+    (function wait() {
+      if (!solutionShown()) {
+        if (Date.now() - t0 < 180000) setTimeout(wait, 200);
+        return;
+      }
+      inp.value = ex.text;
+      inp.dispatchEvent(new Event("input", { bubbles: true }));
+    })();
+  }
+
+  function restoreDraft() {
+    var st = session();
+    var draft = null;
+    quiet(function () { draft = JSON.parse(st && st.getItem(DRAFT) || "null"); });
+    if (draft && typeof draft === "object") {
+      var typed = typeof draft.typed === "string" ? draft.typed : null;
+      var was = typeof draft.shown === "string" ? draft.shown : null;
+      shown = was;
+      if (was && (!typed || sameExercise(was, typed))) {
+        if (loc.hash !== was) showLink(was);
+        if (typed && typed !== was) restoreTyped(typed);
+      } else if (typed && loc.hash !== typed) {
+        showLink(typed);
+      }
+    }
+    ["input", "change", "click", "hashchange"].forEach(function (type) {
+      window.addEventListener(type, keepSoon);
+    });
+    var out = document.getElementById("out");
+    if (out && typeof MutationObserver === "function") {
+      new MutationObserver(function () {
+        if (!solutionShown()) return;
+        shown = currentLink();
+        keepSoon();
+      }).observe(out, { childList: true });
+    }
+  }
+
+  document.addEventListener("DOMContentLoaded", restoreDraft);
   document.addEventListener("DOMContentLoaded", declareExerciseFiles);
   window.addEventListener("load", function () {
     declareExerciseFiles();

@@ -173,13 +173,14 @@ class ExerciseFiles(WindowTest):
         page = program.report()
         self.assertEqual(page["hash"], "")
         self.assertIsNone(page["exans"])
-        self.assertEqual(page["dialogs"], [
-            "Το «broken.zelvo» δεν διαβάζεται: δεν είναι αρχείο .zelvo.",
-            "Το «foreign.zelvo» δεν άνοιξε: δεν είναι άσκηση του Zelvo",
-            "Το «l4.zelvo» δεν άνοιξε: δεν είναι άσκηση του Zelvo",
-            f"Το «{latin1}» δεν διαβάστηκε: stream did not contain valid UTF-8",
-            f"Το «{missing}» δεν διαβάστηκε: No such file or directory (os error 2)",
-        ])
+        # One box for all of them, each file named by its name.
+        self.assertEqual(page["dialogs"], ["Δεν άνοιξαν 5 αρχεία:\n\n" + "\n".join([
+            "• Το «broken.zelvo» δεν διαβάζεται: δεν είναι αρχείο .zelvo.",
+            "• Το «foreign.zelvo» δεν άνοιξε: δεν είναι άσκηση του Zelvo",
+            "• Το «l4.zelvo» δεν άνοιξε: δεν είναι άσκηση του Zelvo",
+            "• Το «latin1.zelvo» δεν διαβάστηκε: δεν είναι αρχείο κειμένου UTF-8",
+            "• Το «missing.zelvo» δεν διαβάστηκε: δεν υπάρχει",
+        ])])
 
     def test_cancelled_dialogs_change_nothing(self):
         program = self.start([BIN], act="""() => { location.hash = %s;
