@@ -256,19 +256,26 @@ function snapshotFile(pyodideSnapshot, fields) {
   return file;
 }
 
-function readSnapshot(file) {
-  const decode = (bytes) => new TextDecoder("utf-8", { fatal: true }).decode(bytes);
-  if (file.length < 12 || decode(file.subarray(0, 8)) !== MAGIC) {
-    throw new Error("not a snapshot file");
-  }
-  const length = new DataView(file.buffer, file.byteOffset, 12).getUint32(8, true);
-  if (12 + length > file.length) throw new Error("the file is cut short");
-  const head = JSON.parse(decode(file.subarray(12, 12 + length)));
+const MAX_STORED = 1 << 30;
+
+// The header of a snapshot file from its first bytes: {head, start} (where the body begins),
+// or null while too few bytes are in.
+function headOf(bytes) {
+  const decode = (part) => new TextDecoder("utf-8", { fatal: true }).decode(part);
+  if (bytes.length < 12) return null;
+  if (decode(bytes.subarray(0, 8)) !== MAGIC) throw new Error("not a snapshot file");
+  const length = new DataView(bytes.buffer, bytes.byteOffset, 12).getUint32(8, true);
+  if (bytes.length < 12 + length) return null;
+  const head = JSON.parse(decode(bytes.subarray(12, 12 + length)));
   if (head.id !== SNAPID) throw new Error(`made by another build (${String(head.id)})`);
-  const body = file.subarray(Math.ceil((12 + length) / 16) * 16);
-  if (body.length !== head.stored || body.byteOffset % 4 !== 0) {
-    throw new Error("the file is cut short");
+  if (!(head.stored > 0 && head.stored < MAX_STORED && head.front <= head.stored)) {
+    throw new Error("bad header");
   }
+  return { head, start: Math.ceil((12 + length) / 16) * 16 };
+}
+
+function checkBody(head, body) {
+  if (body.length !== head.stored) throw new Error("the file is cut short");
   if (checksum(body) !== head.sum) throw new Error("the file is damaged");
   let end = head.front;
   for (const [offset, size] of head.runs) {
@@ -277,6 +284,65 @@ function readSnapshot(file) {
   }
   if (end !== head.stored) throw new Error("bad page list");
   return { head, body };
+}
+
+// Fetches the snapshot file. `front` resolves with the header and the head of Pyodide's
+// snapshot as soon as those bytes are in, so the runtime can be set up during the rest of
+// the download; `whole` resolves with the checked body.
+function fetchSnapshot(url) {
+  let gotFront;
+  const front = new Promise((resolve) => {
+    gotFront = resolve;
+  });
+  const whole = (async () => {
+    const frontOf = ({ head, start }, file) => ({
+      head,
+      front: file.slice(start, start + head.front),
+    });
+    if (url.protocol === "file:") {
+      const file = await getBytes(url);
+      const found = headOf(file);
+      if (!found) throw new Error("the file is cut short");
+      gotFront(frontOf(found, file));
+      return checkBody(found.head, file.subarray(found.start));
+    }
+    const resp = await fetch(url);
+    if (!resp.ok) throw new Error(`${url.href}: HTTP ${resp.status}`);
+    const reader = resp.body.getReader();
+    let chunks = [];
+    let size = 0;
+    let found = null;
+    let file = null;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (file) {
+        if (size + value.length > file.length) throw new Error("the file is too long");
+        file.set(value, size);
+        size += value.length;
+        continue;
+      }
+      chunks.push(value);
+      size += value.length;
+      const joined = chunks.length === 1 ? value : new Uint8Array(size);
+      if (chunks.length > 1) chunks.reduce((at, c) => (joined.set(c, at), at + c.length), 0);
+      chunks = [joined];
+      found = found || headOf(joined);
+      if (found && size >= found.start + found.head.front) {
+        file = new Uint8Array(found.start + found.head.stored);
+        if (size > file.length) throw new Error("the file is too long");
+        file.set(joined, 0);
+        chunks = null;
+        gotFront(frontOf(found, file));
+      }
+    }
+    if (!file) throw new Error("the file is cut short");
+    return checkBody(found.head, file.subarray(found.start, size));
+  })();
+  // A file that ends before its front is in rejects both; their failure is the start's.
+  const first = Promise.race([front, whole.then(() => front)]);
+  for (const p of [whole, first]) p.catch(() => {});
+  return { front: first, whole };
 }
 
 // Writes the snapshot's memory over the runtime's (zeros between the stored pages).
@@ -334,18 +400,19 @@ async function restore() {
   const failed = loadFailed; // this start's: the rejection may come after it has ended
   compiled.catch((err) => failed(err));
   const wheels = WHEELS.map((name) => later(getBytes(new URL(name, dir))));
-  const snapshot = later(getBytes(new URL(SNAPSHOT, dir)).then(readSnapshot));
+  const snapshot = fetchSnapshot(new URL(SNAPSHOT, dir));
   const [{ loadPyodide }, asm] = await Promise.all([
     import(new URL("pyodide.mjs", dir).href),
     import(new URL("pyodide.asm.mjs", dir).href),
   ]);
   alive();
-  // The memory is grown to the snapshot's size and written here; Pyodide's restore is given
-  // the head of its snapshot alone, with nothing left to copy.
+  // The runtime is set up while the snapshot downloads; then its memory is grown to the
+  // snapshot's size and written here. Pyodide's restore is given the head of its snapshot
+  // alone, with nothing left to copy.
   const createPyodideModule = async (settings) => {
-    const { head, body } = await snapshot;
     useCompiled(compiled);
     const module = await asm.default(settings);
+    const { head, body } = await snapshot.whole;
     if (module.HEAPU8.length < head.memory && !module.growMemory(head.memory)) {
       throw new Error("the runtime's memory cannot hold the snapshot");
     }
@@ -356,7 +423,7 @@ async function restore() {
     await loadPyodide({
       indexURL: indexOf(dir),
       packages: [],
-      _loadSnapshot: snapshot.then(({ head, body }) => body.subarray(0, head.front)),
+      _loadSnapshot: snapshot.front.then(({ front }) => front),
       createPyodideModule,
     }),
   );
@@ -367,7 +434,7 @@ async function restore() {
     py.FS.writeFile(`${SITE}/${name}`, alive(await wheels[i]));
   }
   progress(STAGE, 85);
-  const { head } = await snapshot;
+  const { head } = await snapshot.whole;
   const engineRun = py.pyimport("engine").run;
   alive();
   const q = JSON.stringify(PROBE);
