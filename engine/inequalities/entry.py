@@ -59,7 +59,9 @@ def solve_ineq(text, level="gym"):
     ss = _ineq_core(out, rl, rr, signs[0], x, level)
     out.final = _ineq_final(ss, x)
     out.check = T.CHECK if judge(out, ss, members, signs, x, params) else None
-    out.sset, out.xvar = ss, x
+    if not params:
+        # a system takes only lines with numeric coefficients
+        out.sset, out.xvar = ss, x
     return out
 
 

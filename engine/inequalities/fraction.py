@@ -56,7 +56,8 @@ class Fraction:
         one = q.rhs == 0 and len(q.lt) == 1
         typed = [t for m in (q.rl, q.rr) for t in typed_denominators(m, x)]
         all_excl = _excluded_by(typed + [d], x)
-        out.s((T.FRAC_HEAD + ("" if one else T.FRAC_MOVE)).strip(), None if one else _frac(n, d) + R)
+        out.s((T.FRAC_HEAD + ("" if one else T.FRAC_MOVE)).strip(),
+              None if one else _frac(n, d) + R)
         if not one:
             G = sp.gcd(n, d)
             if G.has(x):

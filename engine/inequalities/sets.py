@@ -1,6 +1,6 @@
 """The set printer: solution sets as intervals and unions, and their answer texts.
 
-    Union((-oo, 0], (1, oo))  ->  x \\in \\left(-\\infty,\\, 0\\right] \\cup \\left(1,\\, +\\infty\\right)
+    Union((-oo, 0], (1, oo))  ->  x in (-oo, 0] ∪ (1, +oo), as LaTeX
     Reals minus {2}           ->  x \\neq 2
     Interval.Lopen(0, 2)      ->  0 < x \\leq 2
 """

@@ -18,7 +18,7 @@ def _sign_word(a):
 
 def _roots(a, b, D):
     sq = sp.sqrt(D)
-    rs = [sp.radsimp(sp.simplify((-b - sq) / (2 * a))), sp.radsimp(sp.simplify((-b + sq) / (2 * a)))]
+    rs = [sp.radsimp(sp.simplify((-b + s * sq) / (2 * a))) for s in (-1, 1)]
     return sorted(rs, key=lambda r: float(sp.N(r, 20))), sq
 
 
