@@ -116,7 +116,7 @@ class PickSubstitution:
         o = ctx.out()
         try:
             sol = ctx.solve_eq(o, g, sp.S.Zero, w, level)
-        except Fail:
+        except Fail:   # the school solver gave up on it: the fallback has the last word
             sol = None
         if sol is None or sol.kind not in ("set", "none"):
             o = ctx.out()
@@ -156,7 +156,7 @@ class OneUnknownFirst:
             o = ctx.out()
             try:
                 sol = ctx.solve_eq(o, sp.expand(f + c), c, v, q.level)
-            except Fail:
+            except Fail:   # that equation alone is not solved: try the other one
                 continue
             if o.cas or sol.kind not in ("set", "general") or not sol.vals:
                 continue
