@@ -497,7 +497,7 @@ def sampled_roots(f, x, sides=(), grid=SCAN):
         return None
     found = []
     with mpmath.workdps(30):
-        vals = [(t, at(t)) for t in grid]
+        vals = [(t, _at_soon(at, t)) for t in grid]
         for (t0, v0), (t1, v1) in zip(vals, vals[1:]):
             if v0 is None or v1 is None:
                 continue
@@ -519,6 +519,17 @@ def sampled_roots(f, x, sides=(), grid=SCAN):
         if not out or abs(r - out[-1]) > 1e-6 * max(1, abs(r)):
             out.append(r)
     return out
+
+
+POINT_SECONDS = 0.05   # one sample; towers such as x^(x^x) at 10^4 take minutes
+
+
+def _at_soon(at, t):
+    """at(t), or None (as where f is undefined) when it takes too long."""
+    v = None
+    with limit(POINT_SECONDS):
+        v = at(t)
+    return v
 
 
 def _bisect(at, a, b, fa):
