@@ -177,3 +177,22 @@ class StandardFormChains(unittest.TestCase):
                         g = sp.expand(P(tex_to_text(a)) - P(tex_to_text(b)))
                         k = sp.simplify(g / F[i])
                         self.assertTrue(k.is_number and k != 0, (form, F[i]))
+
+
+class FailureKinds(unittest.TestCase):
+    """A bug in a method is not taken for "not my form": it reaches the entry's
+    internal-failure path with its debug field."""
+
+    def test_a_planted_bug_in_a_test_and_in_a_method(self):
+        from unittest import mock
+        import engine.systems as S
+
+        def boom(*args):
+            raise KeyError("planted")
+
+        two = next(m for m in S.BODY if m.name == "linear 2×2")
+        for cls, name in ((type(two), "applies"), (type(S.TWO_BY_TWO["det"]), "solve")):
+            with self.subTest(name), mock.patch.object(cls, name, boom):
+                r = ask("x + y = 5\nx - y = 1", "l1")
+                self.assertFalse(r["ok"])
+                self.assertIn("planted", r["debug"])
