@@ -21,7 +21,8 @@ def _algebraic(q):
     return True
 
 
-EXACT_DEGREE = 2   # beyond it the roots are written as decimals, not with radicals
+# an irreducible factor of higher degree makes the roots decimals, not radicals
+EXACT_DEGREE = 2
 DIGITS = 30
 
 
@@ -37,7 +38,7 @@ def _numeric_pairs(q):
         return None
     Ry = sp.Poly(sp.resultant(polys[0], polys[1], x), y)
     Rx = sp.Poly(sp.resultant(polys[0], polys[1], y), x)
-    if Ry.is_zero or Rx.is_zero or max(Ry.degree(), Rx.degree()) <= EXACT_DEGREE:
+    if Ry.is_zero or Rx.is_zero or max(_factor_degree(Ry), _factor_degree(Rx)) <= EXACT_DEGREE:
         return None
 
     def roots(P):
@@ -53,6 +54,11 @@ def _numeric_pairs(q):
             if all(abs(complex(sp.N(f.subs(at), DIGITS))) < 1e-20 * scale for f in q.F):
                 pairs.append(at)
     return pairs
+
+
+def _factor_degree(P):
+    """The highest degree among the irreducible factors of P over the rationals."""
+    return max((f.degree() for f, _ in P.factor_list()[1]), default=0)
 
 
 def _numeric_answer(out, q, pairs):
