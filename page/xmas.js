@@ -96,8 +96,12 @@
   }
 
   apply();
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", addSwitch);
-  else addSwitch();
+  // The looks menu is built when the document is parsed, which may be after this script.
+  addSwitch();
+  if (!item) {
+    document.addEventListener("DOMContentLoaded", addSwitch);
+    window.addEventListener("load", addSwitch);
+  }
   window.addEventListener("storage", (e) => {
     if (e.key === KEY) { wanted = stored(); apply(); }
   });

@@ -95,7 +95,7 @@ public:
     }
 
     dialog_answer choose_save(const commands::save_dialog_request& request) override {
-        return run(request.window_label, [request](GtkWindow* parent) -> made {
+        return run(request.window_label, [this, request](GtkWindow* parent) -> made {
             test_event(request.window_label, "dialog",
                        "save name=" + request.proposed_name + " filter=" + describe(request.filter));
             if (const char* seam = std::getenv("ZELVO_TEST_SAVE_PATH")) return seam_answer(seam);
@@ -104,6 +104,9 @@ public:
             auto* chooser = GTK_FILE_CHOOSER(native);
             gtk_file_chooser_set_local_only(chooser, TRUE);
             gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+            // GTK would start in the program's working folder; the system's own dialog starts in
+            // the user's documents, and so does this one.
+            if (auto folder = m_app.default_folder()) gtk_file_chooser_set_current_folder(chooser, folder->c_str());
             gtk_file_chooser_set_current_name(chooser, request.proposed_name.c_str());
             add_filter(chooser, request.filter);
             return made{native};
