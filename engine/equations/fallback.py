@@ -163,6 +163,9 @@ def _from_set(s, x):
     if fams:
         text = r" \;\text{ ή }\; ".join(X + " = " + L(v) for v in fams)
         return Sol(fams, kind="general", text=text + r", \quad κ \in \mathbb{Z}")
+    if s.has(sp.I, sp.ImageSet, sp.ConditionSet):
+        # families left in complex form (ℝ ∩ {−i(i(2nπ + …)) + ln …}): no answer to show
+        raise Fail(T.NOT_SOLVED)
     return Sol(_samples(s), kind="general", text=X + r" \in " + L(s))
 
 

@@ -413,7 +413,7 @@ def _top_split(s, sep):
 
 _FUNCS = {r"\text{τοξημ}": "asin", r"\text{τοξσυν}": "acos", r"\text{τοξεφ}": "atan",
           r"\text{ημ}": "sin", r"\text{συν}": "cos", r"\text{εφ}": "tan", r"\text{σφ}": "cot",
-          r"\ln": "log", r"\log": "lg"}
+          r"\operatorname{acot}": "acot", r"\ln": "log", r"\log": "lg"}
 
 
 def _lg(a, b=None):
@@ -426,6 +426,7 @@ def tex_value(tex):
     names = {"pi": sp.pi, "E": sp.E, "oo": sp.oo, "kappa": KAPPA, "lg": _lg, "Abs": sp.Abs,
              "sqrt": sp.sqrt, "root": sp.root, "log": sp.log, "sin": sp.sin, "cos": sp.cos,
              "tan": sp.tan, "cot": sp.cot, "asin": sp.asin, "acos": sp.acos, "atan": sp.atan,
+             "acot": sp.acot,
              "Float": sp.Float}
     for c in "abcdfghjkmnpqrstuvwxyzαβγδζηθιλμνξρστυφχψω":
         names.setdefault(c, sp.Symbol(c, real=True))

@@ -95,6 +95,11 @@ class CasAnswers(unittest.TestCase):
                 self.assertTrue(r["cas"])
                 self.assertIsNotNone(r["check"])
 
+    def test_families_in_complex_form_are_no_answer(self):
+        # SymPy's set for ημ(x + 1) = ημx is ℝ ∩ {−i(i(2nπ + τοξεφ(…))) + ln(…)}
+        r = solve("ημ(x + 1) = ημ(x)")
+        self.assertEqual(r, {"ok": False, "err": "Δεν κατάφερα να λύσω αυτή την εξίσωση."})
+
     def test_impossible_exponential_has_no_complex_value(self):
         r = solve("2^x = -8")
         self.assertNotIn("i", r["final"].replace(r"\text", "").replace("καμία", ""))
