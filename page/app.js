@@ -72,7 +72,7 @@ function redraw() {
   drawKeys(S);
   drawExamples(S, act);
   // A result or a solve of another kind or level is not this exercise's.
-  if (S.solving && (S.solving.kind !== S.kind || S.solving.level !== S.level)) S.solving = null;
+  if (S.solving && (S.solving.kind !== S.kind || S.solving.level !== S.level)) { S.solving = null; clearOut(); }
   if (S.last && (S.last.kind !== S.kind || S.last.level !== S.level)) clearOut();
   schedulePreview(0);
 }

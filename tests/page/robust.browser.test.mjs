@@ -108,13 +108,16 @@ test("an exercise that runs past the time limit is stopped, the worker restarts,
   await close();
 });
 
-test("the stop button ends a long solve of the real engine at once, and the next exercise is answered", async () => {
+test("the stop button ends a solve of the real engine at once, and the next exercise is answered", async () => {
   const { page, errors, close } = await openPage(chrome.browser, server.url, { init: watch });
   assert.equal(await engineState(page), "ready");
   await pick(page, "l1", "expr");
   await page.fill("#inp", "(x+y+z+w+1)^20");
-  await page.click("#go");
-  await page.click("#out .busy button.stop");
+  // Stopped in the same task as it was asked: before any reply can come.
+  await page.evaluate(() => {
+    document.querySelector("#go").click();
+    document.querySelector("#out .busy button.stop").click();
+  });
   assert.equal(await page.textContent("#out .oerr"), "Σταμάτησες τη λύση.");
   assert.equal(await page.$("#out .busy"), null);
   assert.equal(await page.isDisabled("#go"), true, "the engine starts again");

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { tmpdir } from "node:os";
-import { startServer, launch, openPage, engineState, pick, solve, notAvailable } from "./lib.mjs";
+import { startServer, launch, openPage, engineState, pick, solve } from "./lib.mjs";
 
 let server;
 let chrome;
@@ -126,11 +126,12 @@ test("only the latest request is shown: a reply to an outdated solve is dropped"
   await close();
 });
 
-test("a sign table is drawn as a table with the points between the intervals", async (t) => {
+test("a sign table is drawn as a table with the points between the intervals", async () => {
   const { page, close } = await ready();
   await pick(page, "l1", "ineq");
   await solve(page, "x^2 + x - 2 < 0");
-  if (await notAvailable(page)) { t.skip("inequalities are not available yet"); await close(); return; }
+  assert.equal(await page.$("#out .oerr"), null, "the inequality was not solved");
+  assert.equal(await page.$$eval("#out table.tab.sign", (t) => t.length), 1, "no sign table");
   const table = await page.$eval("#out table.tab.sign", (tb) => ({
     head: [...tb.tHead.rows[0].cells].map((c) => c.textContent.trim()),
     rows: [...tb.tBodies[0].rows].map((r) => [...r.cells].map((c) => (c.querySelector("annotation") || c).textContent.trim())),

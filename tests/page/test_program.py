@@ -1,7 +1,7 @@
 """The solver page inside the real program under Xvfb, with the program's own policy.
 
 Run inside `xvfb-run -a` (see CMakeLists.txt). A driver script (ZELVO_TEST_SCRIPT) waits for the
-engine, opens an exercise link, stops a long solve and solves the next exercise, and reports what
+engine, opens an exercise link, stops a solve and solves the next exercise, and reports what
 the page shows as one "driver <json>" console line.
 """
 import json
@@ -47,11 +47,12 @@ DRIVER = r"""
     r.katex = document.querySelectorAll("#out .katex").length;
     r.hash = location.hash;
     r.current = window.__zelvoApp.current();
-    // A long solve stopped by the user; the engine starts again and answers the next one.
+    // A solve stopped by the user; the engine starts again and answers the next one.
     $('#kinds button[data-k="expr"]').click();
     type("(x+y+z+w+1)^20");
+    // Stopped in the same task as it was asked: before any reply can come.
     $("#go").click();
-    (await until(() => $("#out .busy button.stop"), 5000)).click();
+    $("#out .busy button.stop").click();
     r.stopped = (await until(() => $("#out .oerr"), 5000)).textContent;
     $('#kinds button[data-k="eq"]').click();
     type("2x+1=7");
