@@ -1,7 +1,8 @@
 // Seasonal decoration, 27 November to 7 January: a garland of lights along the top of the
 // page and a small tree beside the heading. It sits in the page's flow above everything else,
-// so it never covers the input or the solution. "?xmas=0" or "?xmas=1" overrides the date; the
-// looks menu switches it off and on, kept under "et:xmas" as the look is kept under "et:look".
+// so it never covers the input or the solution. "?xmas=0" or "?xmas=1" overrides the date; in
+// the season the looks menu switches it off and on, kept under "et:xmas" as the look is kept
+// under "et:look".
 // The lights twinkle a few times and then stay lit, so an idle window costs nothing.
 (() => {
   "use strict";
@@ -22,7 +23,7 @@
   const stored = () => {
     try { return localStorage.getItem(KEY) !== "off"; } catch { return true; }
   };
-  let wanted = forced !== null ? forced : stored();
+  let wanted = stored();
 
   const root = document.documentElement;
   let garland = null;
@@ -62,7 +63,6 @@
 
   function choose(on) {
     wanted = on;
-    forced = null;
     try { localStorage.setItem(KEY, on ? "on" : "off"); } catch { /* refused storage: this page only */ }
     apply();
   }

@@ -101,6 +101,26 @@ class Desktop(ProgramTest):
         print(f"idle CPU with the decoration: {share * 100:.2f} % of one core")
         self.assertLess(share, 0.10)  # generous: bench/shell/window has the exact figure
 
+    def test_the_decoration_is_switched_off_in_the_looks_menu_and_stays_off(self):
+        season = """if (!/[?&]xmas=/.test(location.search)) { location.replace("index.html?xmas=1"); return; }
+          const lit = () => !!document.querySelector(".xmas-garland");
+          setTimeout(() => console.log("garland " + lit()), 2500);"""
+        first = self.start_driven(first=season + """
+          setTimeout(() => { document.getElementById("lookBtn").click();
+            const sw = document.getElementById("xmasSwitch");
+            console.log("switch " + sw.getAttribute("role") + " " + sw.getAttribute("aria-checked"));
+            sw.click();
+            console.log("switched " + sw.getAttribute("aria-checked") + " " + lit()); }, 1000);""")
+        first.wait_for("log: switch menuitemcheckbox true", 60)
+        first.wait_for("log: switched false false", 10)
+        wait_window("Zelvo")
+        x11("close", "Zelvo")  # closed as a user closes it, so that the profile is written
+        self.assertEqual(first.exit_code(30), 0)
+        # The same profile: the choice holds at the next start.
+        second = self.start_driven(first=season)
+        second.wait_for("zelvo-test: main loaded zelvo://localhost/index.html?xmas=1", 60)
+        second.wait_for("log: garland false", 30)
+
     def test_the_first_frame_already_shows_the_page_and_its_loading_indicator(self):
         program = self.start([BIN])
         painted = subprocess.run([X11, "painted", "Zelvo", "10000"], capture_output=True, text=True)
