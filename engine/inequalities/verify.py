@@ -314,14 +314,20 @@ def _thin(D):
     return False
 
 
+def _symdiff(A, B):
+    return sp.Union(sp.Complement(A, B), sp.Complement(B, A))
+
+
 def _sets_close(A, B):
     """Equal sets. False as soon as the exact difference is decided and not empty; sampling
     (every end and isolated point of both sets, and points beyond +-20) only when the
     difference cannot be decided."""
+    if A == B or _symdiff(A, B) == sp.S.EmptySet:
+        return True
     A, B = _simp_set(A), _simp_set(B)
     if A == B:
         return True
-    D = sp.Union(sp.Complement(A, B), sp.Complement(B, A))
+    D = _symdiff(A, B)
     if D == sp.S.EmptySet:
         return True
     if _decided(D) and not _thin(D):
