@@ -10,7 +10,7 @@ import sympy as sp
 from engine.core import L
 from . import texts as T
 from .chains import ineq_chain
-from .problem import copy_sub, join_marks
+from .problem import copy_sub, join_marks, typed_denominators
 from .relations import RLX, holds
 from .sets import _ineq_final, _simp_set, pt_tex
 
@@ -66,6 +66,22 @@ def _shown(e, repl):
     return tex
 
 
+def _poles(q):
+    """The points where a denominator of the inequality as typed vanishes."""
+    x = q.x
+    dens = [d for m in (q.rl, q.rr) for d in typed_denominators(m, x)]
+    dens.append(sp.fraction(sp.together(q.f))[1])
+    pts = []
+    for d in dens:
+        if not d.has(x):
+            continue
+        zs = sp.solveset(sp.Eq(d, 0), x, sp.S.Reals)
+        for z in (zs.args if isinstance(zs, sp.FiniteSet) else ()):
+            if not any(z == p for p in pts):
+                pts.append(z)
+    return pts
+
+
 class AbsCases:
     name = "absolute values by cases"
 
@@ -106,6 +122,13 @@ class AbsCases:
         total = _simp_set(total)
         head = T.OR.join(kept) + r" \quad\Rightarrow\quad " if len(kept) > 1 else ""
         out.s(T.CASE_UNION, head + _ineq_final(total, x))
+        poles = [p for p in _poles(q) if total.contains(p) == sp.true]
+        if poles:
+            # a case may cancel a denominator (|x|/x is 1 for x > 0): its zeros stay out
+            total = sp.Complement(total, sp.FiniteSet(*poles))
+            out.s(T.CASE_POLES.format(v=", ".join("$" + L(x) + " = " + pt_tex(p) + "$"
+                                                  for p in poles)),
+                  _ineq_final(total, x))
         return total
 
     def _case(self, out, cl, cr, op, x, ctx):

@@ -64,6 +64,10 @@ class Answers(unittest.TestCase):
          r"x \in \left(-\infty,\, -1\right] \cup \left\{1\right\}"),
         # the algebra system answers every x here; sampling refutes it and the ✓ stays
         ("||x| - 1| < 2", lambda t: abs(abs(t) - 1) < 2, Io(-3, 3), "-3 < x < 3"),
+        # a case cancels the denominator (|x|/x is 1 for x >= 0): its zero stays out
+        ("|x|/x > 0", lambda t: abs(t) / t > 0, Io(0, oo), "x > 0"),
+        ("|x|/x >= -1", lambda t: abs(t) / t >= -1, sp.Union(Io(-oo, 0), Io(0, oo)),
+         r"x \neq 0"),
         ("|x| + x^2 < 2", lambda t: abs(t) + t * t < 2, Io(-1, 1), "-1 < x < 1"),
         ("|x|/(x - 1) > 1", lambda t: abs(t) / (t - 1) > 1, Io(1, oo), "x > 1"),
         ("3|x| - 2 > |x| + 4", lambda t: 3 * abs(t) - 2 > abs(t) + 4,
