@@ -58,6 +58,16 @@ def _no_fraction(args):
                    or (f.is_Rational and not f.is_Integer) for f in args)
 
 
+def _numeric_fn(f):
+    """A function of a number, or its power: log 2, ημ²30°."""
+    if f is None:
+        return False
+    if f.is_Pow and not (f.exp.is_Number and f.exp.is_positive):
+        return False
+    b = f.base if f.is_Pow else f
+    return isinstance(b, Function) and not b.free_symbols and bool(b.args)
+
+
 def _is_greek_factor(f):
     b = f.base if f.is_Pow else f
     return b.is_Symbol and b.name in _GREEK_SET
@@ -291,20 +301,20 @@ class GrPrinter(LatexPrinter):
         """Factors in their stored order; a factor that begins with a digit gets a dot before
         it (x·2, 3x·2), and so does one after a function of a bare argument (ημπ·x, not
         ημπ x); any other factor a space."""
-        tex, bare_fn, prev = "", False, ""
+        tex, bare_fn, prev, prev_term = "", False, "", None
         for i, term in enumerate(args):
             t = self._print(term)
             if self._needs_mul_brackets(term, first=(i == 0), last=(i == len(args) - 1)):
                 t = r"\left(%s\right)" % t
             if tex:
-                # a function of a number before another function, or two fractions side by
-                # side, read as one: log₂3·log₃8, (ln3/ln2)·(ln8/ln3)
+                # functions of numbers side by side, or two fractions, read as one product
+                # only with a dot: log₂3·log₃8, ln e²·log100, (ln3/ln2)·(ln8/ln3)
                 dot = (_NUMBER_START.match(t) or (bare_fn and not _FUNCTION_START.match(t))
-                       or (bare_fn and prev[-1:].isdigit())
+                       or (_numeric_fn(prev_term) and _numeric_fn(term))
                        or (prev.startswith(r"\frac") and t.startswith(r"\frac")))
                 tex += r" \cdot " if dot else " "
             tex += t
-            prev = t
+            prev, prev_term = t, term
             fn = term.base if term.is_Pow else term
             bare_fn = isinstance(fn, Function) and not t.endswith((r"\right)", r"\right|"))
         return tex
@@ -324,6 +334,8 @@ class GrPrinter(LatexPrinter):
                 return tex
         if any(_is_greek_factor(f) for f in args) and any(_is_latin_factor(f) for f in args):
             return self._greek_first(expr)
+        if _no_fraction(args) and sum(1 for f in args if _numeric_fn(f)) >= 2:
+            return self._as_written(args)  # log 2 · log 5
         if args[0] is S.One or any(f.is_Number for f in args[1:]) or (
                 self._raw() and _no_fraction(args)):
             return self._as_written(args)

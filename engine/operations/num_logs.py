@@ -279,7 +279,7 @@ def _work(ctx, raw):
             v = changed
     if not out.steps or not _agrees(v, ctx.e):
         return None
-    if changed is None and LR(cur) != L(v) and (lines or cur.is_Add):
+    if changed is None and LR(cur) != L(v):
         out.s(T.SUBSTITUTE if (lines or valued) else T.COMPUTE, chain(LR(cur), L(v)))
     _join_substitutions(out)
     fin = LR(raw) + " = " + L(v)
@@ -291,12 +291,15 @@ def _work(ctx, raw):
 
 
 def _join_substitutions(out):
-    """Two "substitute" steps in a row make one chain: ln e³ + log100 = 3 + 2 = 5."""
+    """A step that only goes on working out the last form of the step before joins its chain:
+    ln e³ + log100 = 3 + 2 = 5, 3^(log₃7) + 1 = 7 + 1 = 8."""
     steps = out.steps
     i = 1
     while i < len(steps):
         a, b = steps[i - 1], steps[i]
-        if a.get("t") == b.get("t") == T.SUBSTITUTE and a.get("m") and b.get("m"):
+        if (b.get("t") in (T.SUBSTITUTE, T.COMPUTE) and a.get("m") and b.get("m")
+                and a["m"].split(" = ")[-1] == b["m"].split(" = ")[0]
+                and a.get("t") in (T.SUBSTITUTE, T.LOG_POWER_BACK)):
             a["m"] = chain(*(a["m"].split(" = ") + b["m"].split(" = ")))
             del steps[i]
             continue

@@ -101,6 +101,21 @@ LOG_CASES = [
 ]
 
 
+class LogarithmPrinting(unittest.TestCase):
+    def test_products_and_arguments(self):
+        from engine.core import L, LR, lg, logb
+        two_five = sp.Mul(2, 5, evaluate=False)
+        table = [(L(lg(2) * lg(5)), "\\log 2 \\cdot \\log 5"),
+                 (LR(lg(two_five, evaluate=False)), "\\log\\left(2 \\cdot 5\\right)"),
+                 (L(lg(8) / lg(2)), "\\frac{\\log 8}{\\log 2}"),
+                 (LR(sp.Mul(logb(2, 3), logb(3, 8), evaluate=False)),
+                  "\\log_{2} 3 \\cdot \\log_{3} 8"),
+                 (L(2 * sp.Symbol("x", real=True)), "2 x")]
+        for got, want in table:
+            with self.subTest(want):
+                self.assertEqual(got, want)
+
+
 class Logarithms(unittest.TestCase):
     def test_worked_out_by_the_properties(self):
         for text, val, step, math, final in LOG_CASES:
