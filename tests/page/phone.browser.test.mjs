@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { tmpdir } from "node:os";
-import { startServer, launch, openPage, engineState, pick, solve, notAvailable } from "./lib.mjs";
+import { startServer, launch, openPage, engineState, pick, solve } from "./lib.mjs";
 import { EXAMPLES } from "../../page/tables.js";
 
 let server;
@@ -68,8 +68,8 @@ test("at 390 px every kind's longest example fits the screen in every look", asy
     const fields = {};
     for (const f of ["op", "method", "at", "side", "order", "lo", "hi"]) if (ex[f] != null) fields[f] = ex[f];
     await solve(page, ex.q, fields);
-    // A kind the engine does not solve yet shows its sentence, which must fit as well.
-    if (await page.$("#out .oerr")) assert.ok(await notAvailable(page), `${kind} ${ex.q}: ${await page.textContent("#out")}`);
+    // What the engine answers is the solver suites' business: here a solution or an error box
+    // must fit the screen.
     for (const look of LOOKS) {
       await setLook(page, look);
       const m = await page.evaluate(measure);
@@ -81,7 +81,11 @@ test("at 390 px every kind's longest example fits the screen in every look", asy
     }
     await page.screenshot({ path: join(SHOTS, `phone-${kind}-${level}.png`), fullPage: true });
   }
-  // The long trigonometric answer shows all three families and "κ ∈ ℤ" inside its box.
+  // A Horner scheme scrolls in its own box; the long trigonometric answer shows all three
+  // families and "κ ∈ ℤ" inside its box.
+  await pick(page, "l2", "expr");
+  await solve(page, "x^3 - 6x^2 + 11x - 6", { op: "factor" });
+  assert.ok(await page.$("#out .tabwrap table.tab.horner"), await page.textContent("#out"));
   await pick(page, "l2", "eq");
   await solve(page, "2συν^2x - συνx - 1 = 0");
   const box = await page.$eval("#out .exans .mathd", (b) => ({ parts: b.querySelectorAll(".apart").length, text: b.textContent, over: b.scrollWidth - b.clientWidth }));
