@@ -23,6 +23,7 @@ ROUTE = [
     limit_squeeze.METHOD,          # bounded times something that tends to 0
     limit_known.METHOD,            # the known limits of ln, e^x, a^x
     limit_prod_hospital.METHOD,    # 0·∞ with a logarithm, as a quotient
+    limit_infinity.CONSTANT,
     limit_infinity.POLYNOMIAL,
     limit_infinity.RATIONAL,
     limit_roots.METHOD,

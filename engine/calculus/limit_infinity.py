@@ -79,5 +79,20 @@ class RationalAtInfinity:
         return v
 
 
+class ConstantAtInfinity:
+    name = "constant"
+
+    def applies(self, q):
+        return not q.finite and not q.f.has(q.x)
+
+    def solve(self, out, q, ctx):
+        v = q.f
+        if not (v.is_number and v.is_extended_real and v.is_finite):
+            return None
+        out.s(T.CONSTANT, q.head + " " + wrap(v) + " = " + L(v))
+        return v
+
+
+CONSTANT = ConstantAtInfinity()
 POLYNOMIAL = PolynomialAtInfinity()
 RATIONAL = RationalAtInfinity()

@@ -6,7 +6,7 @@ that tends to 0, and 0·∞ with a logarithm.
 """
 import sympy as sp
 
-from engine.core import L, chain, lg
+from engine.core import L, chain, lg, logb
 from . import limit_texts as T
 from .limit_context import copy_steps
 from .limit_hospital import derivative
@@ -35,6 +35,8 @@ def _log_of(e):
         return r"\ln", e.args[0]
     if isinstance(e, lg):
         return r"\log", e.args[0]
+    if isinstance(e, logb) and e.args[0].is_number and e.args[0] > 1:
+        return r"\log_{" + L(e.args[0]) + "}", e.args[1]
     return None
 
 
@@ -184,7 +186,7 @@ class KnownLimits:
 
     def applies(self, q):
         f, x = q.f, q.x
-        return f.has(sp.log, lg, sp.exp) or any(p.is_Pow and p.exp.has(x)
+        return f.has(sp.log, lg, logb, sp.exp) or any(p.is_Pow and p.exp.has(x)
                                                  for p in sp.preorder_traversal(f))
 
     def solve(self, out, q, ctx):

@@ -132,9 +132,12 @@ def _work(out, q, ctx, ref):
             k = T.LEAD_K.format(xk=xk(x, K), lk=limL(lib_limit(x ** K, x, a)))
         out.s(T.LEAD_LIMIT.format(x=L(x), v=vt, k=k), chain(head + wrap(f), limL(ref)))
         return ref
-    pf, lines = pull_roots(f, x, a)
-    K, inner = lead(pf, x)
-    vi = lib_limit(inner, x, a)
+    try:
+        pf, lines = pull_roots(f, x, a)
+        K, inner = lead(pf, x)
+        vi = lib_limit(inner, x, a)
+    except NoShape:
+        K, vi = 0, None
     if K > 0 and is_finite(vi) and vi != 0:
         _roots_step(out, x, a, lines)
         out.s(T.FACTOR_XK.format(xk=L(x ** K)),
@@ -145,11 +148,18 @@ def _work(out, q, ctx, ref):
         return ref
     terms = sp.Add.make_args(sp.expand(f))
     rooted = [t for t in terms if roots_of(t, x)]
-    if len(rooted) != 1 or len(terms) < 2:
+    if len(terms) == 2 and len(rooted) == 2:
+        # √P − √Q: the conjugate √P + √Q
+        neg = [t for t in terms if t.could_extract_minus_sign()]
+        if len(neg) != 1:
+            return None
+        A, B = [t for t in terms if t is not neg[0]][0], -neg[0]
+    elif len(rooted) == 1 and len(terms) >= 2:
+        R = rooted[0]
+        Q = sp.Add(*[t for t in terms if t is not R])
+        A, B = (Q, -R) if R.could_extract_minus_sign() else (R, -Q)
+    else:
         return None
-    R = rooted[0]
-    Q = sp.Add(*[t for t in terms if t is not R])
-    A, B = (Q, -R) if R.could_extract_minus_sign() else (R, -Q)
     conj = A + B
     num = sp.expand(A ** 2 - B ** 2)
     cj = L(conj)
@@ -161,7 +171,8 @@ def _work(out, q, ctx, ref):
     if q.depth + 1 > MAX_DEPTH:
         return None
     g = num / conj
-    return roots_at_infinity(out, q.at(g), ctx)
+    v = roots_at_infinity(out, q.at(g), ctx)
+    return v if v is not None else ctx.lim(out, q.at(g))
 
 
 def roots_at_infinity(out, q, ctx):

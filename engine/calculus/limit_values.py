@@ -94,8 +94,11 @@ def lib_limit(e, x, a, d=None):
         try:
             if finite_point(a):
                 got = sp.limit(e, x, a, d or "+")
+            elif a is sp.oo:
+                got = sp.limit(e, x, sp.oo)
             else:
-                got = sp.limit(e, x, a)
+                # SymPy 1.14 finds 2^x → +∞ at −∞: taken as x = −t, t → +∞
+                got = sp.limit(e.subs(x, -x), x, sp.oo)
         except LIBRARY_ERRORS:   # SymPy's limit gives up on some valid functions
             got = None
     return as_value(got)

@@ -243,9 +243,14 @@ def solve_lim(text, at="0", side="", level="gym"):
         out.cas = True
         out.s(T.BY_COMPUTER, lim_eq(now + " " + wrap(f), v))
     elif ref is not None and not same_value(v, ref):
-        v, source = ref, "corrected"
-        out.cas = True
-        out.s(T.CORRECTED, lim_eq(now + " " + wrap(f), v))
+        if (numeric_check(fl, x, a, side, v) is True
+                and numeric_check(fl, x, a, side, ref) is False):
+            # the library's own limit is refuted by the numbers, the school value is not
+            source = "numbers"
+        else:
+            v, source = ref, "corrected"
+            out.cas = True
+            out.s(T.CORRECTED, lim_eq(now + " " + wrap(f), v))
     out.final = lim_eq(out.input, v)
     out.check = _check(out, v, source, refs, fl, x, a, side, narrowed)
     return out
