@@ -238,6 +238,37 @@ def log_letters(r):
     return "%s(x^2 - 1) - %s(x - 1)" % (b, b)
 
 
+def log_numbers(r):
+    """Logarithms of numbers that the properties work out: log2 + log5, 3log2 + log125."""
+    b = r.choice([2, 3, 5, 10])
+    lb = "log" if b == 10 else "log_%d" % b
+    k = r.randint(0, 3)
+    p, q = r.randint(1, 4), r.randint(2, 3)
+    if k == 0:
+        m = r.choice([d for d in range(2, 13) if b ** p % d == 0] or [1])
+        return "%s(%d) + %s(%d)" % (lb, m, lb, b ** p // m)
+    if k == 1:
+        m = r.randint(2, 9)
+        return "%s(%d) - %s(%d)" % (lb, m * b ** p, lb, m)
+    if k == 2:
+        return "%d%s(%d) + %s(%d)" % (q, lb, r.randint(2, 5), lb, r.randint(2, 40))
+    c = r.choice([2, 3, 5, 7])
+    return "%s(%d)·log_%d(%d)" % (lb, c, c, b ** p)
+
+
+def constant_factors(r):
+    """Polynomials with π or e in every coefficient: πr² + 2πr."""
+    k = r.choice(["π", "e"])
+    a, c = r.randint(1, 6), _num(r, -9, 9)
+    x = r.choice(["x", "r", "t"])
+
+    def coeff(n):
+        return "" if n == 1 else str(n)
+    if r.randint(0, 1):
+        return "%s%s%s^2 %s %s%s%s" % (coeff(a), k, x, "+" if c > 0 else "-", coeff(abs(c)), k, x)
+    return "%s%s%s^2 - %s%s" % (coeff(a), k, x, coeff(a * r.choice([1, 4, 9])), k)
+
+
 CATEGORIES = [("log_letters", log_letters, "auto"),("below_the_line", below_the_line, "auto"), ("trig", trig_letters, "auto"),
               ("trig_simplify", trig_letters, "simplify"), ("two_letters", two_letters, "auto"),
               ("two_letters_factor", two_letters, "factor"),("numeric", numeric, "auto"), ("decimals", decimals, "auto"),
@@ -245,7 +276,8 @@ CATEGORIES = [("log_letters", log_letters, "auto"),("below_the_line", below_the_
               ("expand", expansions, "auto"), ("factor", factorings, "factor"),
               ("factor_auto", factorings, "auto"), ("simplify", rationals, "auto"),
               ("rational_simplify", rationals, "simplify"), ("expand_factor", expansions,
-                                                              "factor")]
+                                                              "factor"),
+              ("log_numbers", log_numbers, "auto"), ("constants", constant_factors, "factor")]
 
 
 def cases(seed=2026, per=30):
