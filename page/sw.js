@@ -29,11 +29,11 @@ const here = (path) => new URL(path, self.registration.scope).href;
 function runtimeOf(workerText) {
   const dir = /const PYDIR\s*=\s*("(?:[^"\\]|\\.)*")\s*;/.exec(workerText);
   const wheels = /const WHEELS\s*=\s*(\[[^\]]*\])\s*;/.exec(workerText);
-  const snapshot = /const SNAPSHOT\s*=\s*("(?:[^"\\]|\\.)*")\s*;/.exec(workerText);
+  const snapshot = /const SNAPSHOT\s*=\s*(\[[^\]]*\])\s*;/.exec(workerText);
   if (!dir) return [];
   const folder = JSON.parse(dir[1]);
   const names = RUNTIME.concat(wheels ? JSON.parse(wheels[1]) : [],
-    snapshot ? [JSON.parse(snapshot[1])] : []);
+    snapshot ? JSON.parse(snapshot[1]) : []);
   return names.filter((n) => typeof n === "string" && n).map((n) => folder + n);
 }
 

@@ -11,9 +11,9 @@ const PY_B64 = /*@PY_B64@*/ "";
 const PYDIR = /*@PYDIR@*/ "py/";
 const WHEELS = /*@WHEELS@*/ [];
 const PYSIZE = /*@PYSIZE@*/ 0;
-// The snapshot file in the runtime folder ("" when the build made none) and the id of
-// the build it must come from.
-const SNAPSHOT = /*@SNAPSHOT@*/ "";
+// The snapshot file, in parts of the runtime folder that download side by side (none when
+// the build made no snapshot), and the id of the build it must come from.
+const SNAPSHOT = /*@SNAPSHOT@*/ [];
 const SNAPID = /*@SNAPID@*/ "";
 
 // The build compiled the wheels' bytecode for this folder of the runtime's file system.
@@ -286,63 +286,25 @@ function checkBody(head, body) {
   return { head, body };
 }
 
-// Fetches the snapshot file. `front` resolves with the header and the head of Pyodide's
-// snapshot as soon as those bytes are in, so the runtime can be set up during the rest of
-// the download; `whole` resolves with the checked body.
-function fetchSnapshot(url) {
-  let gotFront;
-  const front = new Promise((resolve) => {
-    gotFront = resolve;
+// Fetches the parts of the snapshot file side by side. `front` resolves with the header and
+// the head of Pyodide's snapshot as soon as the first part is in, so the runtime can be set
+// up during the rest of the download; `whole` resolves with the checked body.
+function fetchSnapshot(urls) {
+  const parts = urls.map((url) => getBytes(url));
+  const front = parts[0].then((first) => {
+    const found = headOf(first);
+    if (!found || first.length < found.start + found.head.front) {
+      throw new Error("the file is cut short");
+    }
+    return { ...found, front: first.slice(found.start, found.start + found.head.front) };
   });
-  const whole = (async () => {
-    const frontOf = ({ head, start }, file) => ({
-      head,
-      front: file.slice(start, start + head.front),
-    });
-    if (url.protocol === "file:") {
-      const file = await getBytes(url);
-      const found = headOf(file);
-      if (!found) throw new Error("the file is cut short");
-      gotFront(frontOf(found, file));
-      return checkBody(found.head, file.subarray(found.start));
-    }
-    const resp = await fetch(url);
-    if (!resp.ok) throw new Error(`${url.href}: HTTP ${resp.status}`);
-    const reader = resp.body.getReader();
-    let chunks = [];
-    let size = 0;
-    let found = null;
-    let file = null;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      if (file) {
-        if (size + value.length > file.length) throw new Error("the file is too long");
-        file.set(value, size);
-        size += value.length;
-        continue;
-      }
-      chunks.push(value);
-      size += value.length;
-      const joined = chunks.length === 1 ? value : new Uint8Array(size);
-      if (chunks.length > 1) chunks.reduce((at, c) => (joined.set(c, at), at + c.length), 0);
-      chunks = [joined];
-      found = found || headOf(joined);
-      if (found && size >= found.start + found.head.front) {
-        file = new Uint8Array(found.start + found.head.stored);
-        if (size > file.length) throw new Error("the file is too long");
-        file.set(joined, 0);
-        chunks = null;
-        gotFront(frontOf(found, file));
-      }
-    }
-    if (!file) throw new Error("the file is cut short");
-    return checkBody(found.head, file.subarray(found.start, size));
-  })();
-  // A file that ends before its front is in rejects both; their failure is the start's.
-  const first = Promise.race([front, whole.then(() => front)]);
-  for (const p of [whole, first]) p.catch(() => {});
-  return { front: first, whole };
+  const whole = Promise.all([front, ...parts]).then(([{ head, start }, ...all]) => {
+    const file = new Uint8Array(all.reduce((n, part) => n + part.length, 0));
+    all.reduce((at, part) => (file.set(part, at), at + part.length), 0);
+    return checkBody(head, file.subarray(start));
+  });
+  for (const p of [...parts, front, whole]) p.catch(() => {});
+  return { front, whole };
 }
 
 // Writes the snapshot's memory over the runtime's (zeros between the stored pages).
@@ -400,7 +362,7 @@ async function restore() {
   const failed = loadFailed; // this start's: the rejection may come after it has ended
   compiled.catch((err) => failed(err));
   const wheels = WHEELS.map((name) => later(getBytes(new URL(name, dir))));
-  const snapshot = fetchSnapshot(new URL(SNAPSHOT, dir));
+  const snapshot = fetchSnapshot(SNAPSHOT.map((name) => new URL(name, dir)));
   const [{ loadPyodide }, asm] = await Promise.all([
     import(new URL("pyodide.mjs", dir).href),
     import(new URL("pyodide.asm.mjs", dir).href),
@@ -491,7 +453,7 @@ let snapshotUsed = false;
 // The fast start when the build made a snapshot; the full one without it or when it fails.
 async function start() {
   snapshotUsed = false;
-  if (SNAPSHOT && SNAPID) {
+  if (SNAPSHOT.length && SNAPID) {
     try {
       const engineRun = await withinLimit(restore, SNAPSHOT_LIMIT_MS);
       snapshotUsed = true;

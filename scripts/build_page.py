@@ -11,8 +11,9 @@ under py/<pyodide version>-<8 hex of its content hash>/, and w.js with its
 constants filled in. It is built beside OUT_DIR and then put in its place, so
 nothing stale is left over.
 
-The runtime folder also gets the engine's memory snapshot, engine-<id>.snap,
-made by running the assembled w.js in Node (scripts/make-snapshot.mjs). Its id
+The runtime folder also gets the engine's memory snapshot, made by running the
+assembled w.js in Node (scripts/make-snapshot.mjs), in parts engine-<id>.<n>.snap
+that the worker downloads side by side (the web view moves one stream slowly). Its id
 hashes everything the snapshot is made from (the worker's source, the engine,
 the runtime and the scripts that make it), so any change makes a fresh one;
 --snapshot-cache keeps the latest one to skip remaking it when nothing changed.
@@ -36,6 +37,7 @@ FETCHED = ["pyodide-lock.json", "python_stdlib.zip", "pyodide.asm.wasm"]
 KATEX_FILES = ["katex.min.js", "katex.min.css"]
 # What the snapshot is made with, besides the worker, the engine and the runtime.
 SNAPSHOT_SCRIPTS = ["make-snapshot.mjs", "snapshot_shim.mjs"]
+SNAPSHOT_PARTS = 4
 
 
 class BuildError(Exception):
@@ -89,24 +91,30 @@ def snapshot_id(worker_source, engine, folder):
     return digest.hexdigest()[:16]
 
 
-def make_snapshot(args, out, target):
-    """Writes the snapshot of the assembled folder `out` to `target`, or takes it from the cache."""
+def make_snapshot(args, out, folder, snapid):
+    """Makes the snapshot of the assembled folder `out` (or takes it from the cache) and writes
+    its parts into the runtime folder; returns their names."""
     cache = Path(args.snapshot_cache) if args.snapshot_cache else None
-    cached = cache / target.name if cache else None
-    if cached and cached.is_file():
-        shutil.copy2(cached, target)
-        return
-    made = subprocess.run([args.node, str(ROOT / "scripts" / "make-snapshot.mjs"), str(out),
-                           str(target)], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if made.returncode != 0:
-        raise BuildError(made.stderr.strip() or "make-snapshot failed")
-    if cache:
-        cache.mkdir(parents=True, exist_ok=True)
-        for stale in cache.glob("*.snap"):
-            stale.unlink()
-        tmp = cached.with_name(cached.name + ".tmp")
-        shutil.copy2(target, tmp)
-        tmp.rename(cached)
+    whole = (cache or out) / f"engine-{snapid}.snap"
+    if not (cache and whole.is_file()):
+        if cache:
+            cache.mkdir(parents=True, exist_ok=True)
+            for stale in cache.glob("*.snap"):
+                stale.unlink()
+        made = subprocess.run([args.node, str(ROOT / "scripts" / "make-snapshot.mjs"), str(out),
+                               str(whole)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              text=True)
+        if made.returncode != 0:
+            raise BuildError(made.stderr.strip() or "make-snapshot failed")
+    data = whole.read_bytes()
+    if not cache:
+        whole.unlink()
+    size = -(-len(data) // SNAPSHOT_PARTS)
+    names = []
+    for n in range(SNAPSHOT_PARTS):
+        names.append(f"engine-{snapid}.{n}.snap")
+        (out / "py" / folder / names[-1]).write_bytes(data[n * size:(n + 1) * size])
+    return names
 
 
 def pyodide_version():
@@ -145,16 +153,16 @@ def assemble(args, out):
     engine = Path(args.engine).read_text(encoding="ascii").strip()
     source = (page / "w.js").read_text(encoding="utf-8")
     values = {"PY_B64": engine, "PYDIR": f"py/{folder}/", "WHEELS": wheels, "PYSIZE": size,
-              "SNAPSHOT": "", "SNAPID": ""}
+              "SNAPSHOT": [], "SNAPID": ""}
     if not args.no_snapshot:
         values["SNAPID"] = snapshot_id(source, engine, folder)
-        values["SNAPSHOT"] = f"engine-{values['SNAPID']}.snap"
     (out / "w.js").write_text(fill_worker(source, values), encoding="utf-8")
-    if values["SNAPSHOT"]:
-        # The byte count is the worker's own business: the snapshot is made before it is known.
-        target = out / "py" / folder / values["SNAPSHOT"]
-        make_snapshot(args, out, target)
-        values["PYSIZE"] = size = size + target.stat().st_size
+    if values["SNAPID"]:
+        # The parts and the byte count are the worker's own business: the snapshot is made
+        # before they are known, and filled in afterwards.
+        values["SNAPSHOT"] = make_snapshot(args, out, folder, values["SNAPID"])
+        values["PYSIZE"] = size = size + sum(
+            (out / "py" / folder / n).stat().st_size for n in values["SNAPSHOT"])
         (out / "w.js").write_text(fill_worker(source, values), encoding="utf-8")
     return folder, size
 

@@ -29,16 +29,18 @@ test("the build filled in every constant", () => {
   assert.deepEqual(readdirSync(path.join(dir, "py")), [pydir.split("/")[1]]);
   const wheels = constant("WHEELS");
   assert.deepEqual(wheels, ["mpmath-1.3.0-py3-none-any.whl", "sympy-1.14.0-py3-none-any.whl"]);
-  // The fast start fetches the snapshot too, and that is the start the worker counts.
+  // The fast start fetches the snapshot's parts too, and that is the start the worker counts.
   const snapid = constant("SNAPID");
   assert.match(snapid, /^[0-9a-f]{16}$/);
-  assert.equal(constant("SNAPSHOT"), `engine-${snapid}.snap`);
+  const parts = constant("SNAPSHOT");
+  assert.deepEqual(parts, parts.map((_, n) => `engine-${snapid}.${n}.snap`));
+  assert.ok(parts.length > 1);
   const fetched = ["pyodide-lock.json", "python_stdlib.zip", "pyodide.asm.wasm", ...wheels,
-    constant("SNAPSHOT")];
+    ...parts];
   const size = fetched.reduce((sum, n) => sum + statSync(path.join(dir, pydir, n)).size, 0);
   assert.equal(constant("PYSIZE"), size);
   const snapshots = readdirSync(path.join(dir, pydir)).filter((n) => n.endsWith(".snap"));
-  assert.deepEqual(snapshots, [constant("SNAPSHOT")]);
+  assert.deepEqual(snapshots.sort(), [...parts].sort());
 });
 
 test("PY_B64 holds every module under engine/, compiled for Python 3.14", async () => {

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import {
-  mkdtempSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync,
+  mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync,
 } from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -20,7 +20,13 @@ const NOTE = "zelvo: engine snapshot not used";
 const worker = readFileSync(path.join(dir, "w.js"), "utf8");
 const constant = (name) => JSON.parse(worker.match(new RegExp(`^const ${name} = (.*);$`, "m"))[1]);
 const runtime = path.join(dir, constant("PYDIR"));
-const snapshotPath = path.join(runtime, constant("SNAPSHOT"));
+const parts = constant("SNAPSHOT");
+
+// The snapshot file: its parts, one after the other.
+function snapshotFile() {
+  const all = parts.map((name) => readFileSync(path.join(runtime, name)));
+  return new Uint8Array(Buffer.concat(all));
+}
 
 const copies = [];
 after(() => {
@@ -63,17 +69,23 @@ function runWorker(folder, requests) {
   });
 }
 
-// A copy of the page folder whose big files are links, with its own snapshot file.
-function pageWithSnapshot(bytes) {
+// A copy of the page folder whose big files are links, with its own snapshot file, split into
+// the worker's parts again (`keep` says which parts to write).
+function pageWithSnapshot(bytes, keep = () => true) {
   const copy = mkdtempSync(path.join(os.tmpdir(), "zelvo-snapshot-"));
   copies.push(copy);
   const folder = path.join(copy, constant("PYDIR"));
   execFileSync("mkdir", ["-p", folder]);
   writeFileSync(path.join(copy, "w.js"), worker);
   for (const name of readdirSync(runtime)) {
-    if (name !== constant("SNAPSHOT")) symlinkSync(path.join(runtime, name), path.join(folder, name));
+    if (!parts.includes(name)) symlinkSync(path.join(runtime, name), path.join(folder, name));
   }
-  if (bytes) writeFileSync(path.join(folder, constant("SNAPSHOT")), bytes);
+  const size = bytes ? Math.ceil(bytes.length / parts.length) : 0;
+  parts.forEach((name, i) => {
+    if (bytes && keep(i)) {
+      writeFileSync(path.join(folder, name), bytes.subarray(i * size, (i + 1) * size));
+    }
+  });
   return copy;
 }
 
@@ -127,12 +139,14 @@ function assertStarted(log, snapshot) {
 }
 
 test("the build's snapshot is of this build and covers its memory", () => {
-  const { head, body } = parse(new Uint8Array(readFileSync(snapshotPath)));
+  const file = snapshotFile();
+  const { head, body } = parse(file);
   assert.equal(head.id, constant("SNAPID"));
   assert.equal(body.length, head.stored);
   assert.equal(checksum(body), head.sum);
   assert.ok(head.memory > 20e6 && head.memory % 65536 === 0, `memory ${head.memory}`);
-  assert.ok(statSync(snapshotPath).size < head.memory, "zero pages are left out");
+  assert.ok(file.length < head.memory, "zero pages are left out");
+  assert.ok(parts.length > 1, "the parts download side by side");
 });
 
 test("the restored engine answers the core, equation and expression cases as native", async () => {
@@ -148,9 +162,10 @@ test("the restored engine answers the core, equation and expression cases as nat
   });
 });
 
-const original = () => new Uint8Array(readFileSync(snapshotPath));
+const original = () => snapshotFile();
 const fallbacks = [
   ["a missing snapshot", () => null, /ENOENT/],
+  ["a snapshot with a part missing", () => [original(), (i) => i !== 2], /ENOENT/],
   ["a damaged snapshot", () => {
     const file = original();
     file[file.length >> 1] ^= 0x5a;
@@ -177,7 +192,9 @@ const fallbacks = [
 for (const [name, make, reason] of fallbacks) {
   test(`${name} falls back once to the full start and still answers`, async () => {
     const request = { kind: "eq", text: "x^2-5x+6=0", level: "gym" };
-    const { log, stderr } = await runWorker(pageWithSnapshot(make()), [request]);
+    const made = make();
+    const folder = Array.isArray(made) ? pageWithSnapshot(...made) : pageWithSnapshot(made);
+    const { log, stderr } = await runWorker(folder, [request]);
     assertStarted(log, false);
     const notes = stderr.split("\n").filter((line) => line.includes(NOTE));
     assert.equal(notes.length, 1, stderr);
