@@ -12,14 +12,14 @@ const SILENT_LOAD_MS = 120000;
 export class EngineError extends Error {
   constructor(code, message) {
     super(message);
-    this.code = code; // "time", "stopped", "failed", "bad"
+    this.code = code; // "time", "stopped", "crashed", "failed", "bad"
   }
 }
 
 export const TIME_TEXT = (s) =>
   "Ο υπολογισμός άργησε πάνω από " + s + " δευτερόλεπτα και σταμάτησε. Δοκίμασε κάτι πιο απλό ή γράψ' το αλλιώς.";
 
-// handlers: progress(message), ready(), fatal(text), restart(why) — why is "time" or "stopped".
+// handlers: progress(message), ready(), fatal(text), restart(why): "time", "stopped", "crash", "retry".
 export class Engine {
   constructor(url, handlers) {
     this.url = url;
@@ -50,6 +50,7 @@ export class Engine {
         if (this.worker !== w) return;
         ev.preventDefault();
         if (!heard) this.toPage();
+        else if (this.state === "ready") this.crashed();
         else this.fail(String(ev.message || "το σενάριο της μηχανής σταμάτησε"));
       });
       this.worker = w;
@@ -115,6 +116,13 @@ export class Engine {
       head.reject(new EngineError("time", TIME_TEXT(head.s)));
       this.restart("time");
     }, head.s * 1000);
+  }
+
+  // The worker died while answering: the request it ran fails, a new worker takes the rest.
+  crashed() {
+    const head = this.queue.shift();
+    if (head) head.reject(new EngineError("crashed", "Η μηχανή σταμάτησε απρόσμενα σε αυτόν τον υπολογισμό και ξαναξεκινά. Δοκίμασε να το γράψεις αλλιώς."));
+    this.restart("crash");
   }
 
   // Resolves with the engine's result object; rejects with an EngineError.

@@ -78,7 +78,8 @@ test("crafted links and stored values change at most the level, and the page kee
   await close();
 });
 
-// A worker that answers at once, except that an exercise starting with "slow" never ends.
+// A worker that answers at once, except that an exercise starting with "slow" never ends and
+// one starting with "boom" ends the worker's script with an error.
 const blockingWorker = `
 self.postMessage({ type: "progress", msg: "", pct: 15, mb: [0, 10] });
 setTimeout(() => self.postMessage({ type: "ready" }), 20);
@@ -86,6 +87,7 @@ self.onmessage = (e) => {
   const q = JSON.parse(e.data.q);
   if (q.kind === "preview") { self.postMessage({ id: e.data.id, out: JSON.stringify({ ok: true, tex: "x" }) }); return; }
   if (q.text.startsWith("slow")) for (;;) {}
+  if (q.text.startsWith("boom")) throw new Error("the runtime fell over");
   self.postMessage({ id: e.data.id, out: JSON.stringify({ ok: true, steps: [], final: "x = " + q.text.length }) });
 };`;
 
@@ -104,6 +106,22 @@ test("an exercise that runs past the time limit is stopped, the worker restarts,
   assert.equal(await page.evaluate(() => window.__workers), 2, "a new worker replaced the stopped one");
   await solve(page, "abc");
   assert.match(await page.textContent("#out .exans"), /x=3/);
+  assert.deepEqual(errors, []);
+  await close();
+});
+
+test("a worker that dies while solving is replaced, and the next exercise is answered", async () => {
+  const { page, context, errors, close } = await openPage(chrome.browser, null, { init: watch });
+  await context.route(/\/w\.js$/, (route) => route.fulfill({ contentType: "text/javascript", body: blockingWorker }));
+  await page.goto(server.url);
+  assert.equal(await engineState(page), "ready");
+  await pick(page, "gym", "eq");
+  await solve(page, "boom = 1");
+  assert.match(await page.textContent("#out .oerr"), /^Η μηχανή σταμάτησε απρόσμενα/);
+  assert.equal(await engineState(page), "ready");
+  await solve(page, "abcd");
+  assert.match(await page.textContent("#out .exans"), /x=4/);
+  assert.equal(await page.evaluate(() => window.__workers), 2);
   assert.deepEqual(errors, []);
   await close();
 });
