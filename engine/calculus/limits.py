@@ -146,7 +146,8 @@ def numeric_check(f, x, a, side, v):
         r = [u.real for u in vals]
         if is_inf(v):
             s = 1 if v is sp.oo else -1
-            if s * r[-1] < 0 and abs(r[-1]) > 1:
+            shrinking = abs(r[2]) <= abs(r[1]) <= abs(r[0]) and abs(r[2]) < 1e3
+            if (s * r[-1] < 0 and abs(r[-1]) > 1) or shrinking:
                 verdicts.append(False)
             elif all(s * u > 0 for u in r[1:]) and abs(r[2]) > abs(r[1]) > abs(r[0]):
                 verdicts.append(True)
