@@ -7,6 +7,7 @@ import sympy as sp
 from engine.core import Fail, to_ln
 from . import texts as T
 from .relations import REL
+from .sets import _simp_set
 
 TRIG = (sp.sin, sp.cos, sp.tan, sp.cot, sp.sec, sp.csc)
 
@@ -37,7 +38,7 @@ class Algebra:
             raise Fail(T.NOT_CLOSED)
         if S.has(sp.ConditionSet) or S.has(sp.ImageSet):
             raise Fail(T.NOT_CLOSED)
-        return S
+        return _simp_set(S)
 
 
 METHOD = Algebra()
