@@ -200,6 +200,10 @@ def _check(out, v, source, refs, fl, x, a, side, narrowed):
     return None
 
 
+def _refuted(f, x, a, side, v):
+    return not is_dne(v) and numeric_check(f, x, a, side, v) is False
+
+
 def solve_lim(text, at="0", side="", level="gym"):
     """The limit of the function typed, at the point `at`, from `side`; the recorder."""
     raw, f, x = read_function(text)
@@ -238,15 +242,17 @@ def solve_lim(text, at="0", side="", level="gym"):
     v = lim_steps(out, LimQ(f, x, a, side, now, 0), ctx)
     source = "school"
     if v is None:
-        if ref is None:
+        if ref is None or _refuted(fl, x, a, side, ref):
             raise Fail(T.NOT_COMPUTED)
         v, source = ref, "cas"
         out.cas = True
         out.s(T.BY_COMPUTER, lim_eq(now + " " + wrap(f), v))
     elif ref is not None and not same_value(v, ref):
-        if (numeric_check(fl, x, a, side, v) is True
-                and numeric_check(fl, x, a, side, ref) is False):
-            # the library's own limit is refuted by the numbers, the school value is not
+        if _refuted(fl, x, a, side, ref):
+            # the library's own limit is refuted by the numbers: the school value stands
+            # when they do not refute it too
+            if _refuted(fl, x, a, side, v):
+                raise Fail(T.NOT_COMPUTED)
             source = "numbers"
         else:
             v, source = ref, "corrected"

@@ -340,6 +340,12 @@ class Mends(unittest.TestCase):
         self.assertTrue(r["final"].endswith(" = 0"), r["final"])
         self.assertEqual(r["check"], T.CHK_NUMERIC)
 
+    def test_a_library_answer_the_numbers_refute_is_no_answer(self):
+        from engine.calculus import limits
+        with mock.patch.object(limits, "lim_steps", lambda out, q, ctx: None), \
+                mock.patch.object(limits, "lib_limit", lambda e, x, a, d=None: sp.Integer(7)):
+            self.assertEqual(ask("1/x", "∞"), {"ok": False, "err": T.NOT_COMPUTED})
+
     def test_hospital_says_nothing_when_the_derivatives_have_no_limit(self):
         from engine.calculus.limit_context import LimCtx, LimQ
         from engine.calculus.limit_driver import lim_steps
