@@ -1,5 +1,7 @@
 #include "platform/gtk_app.hpp"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -420,6 +422,10 @@ bool gtk_app::decide_navigation(WebKitWebView* view, WebKitPolicyDecision* decis
 }
 
 int run_app(const std::vector<std::string>& args, app_parts parts) {
+  // Asset bodies of megabytes are decoded for each request and freed once the page has them:
+  // from a fixed size on, such buffers go back to the system instead of staying in the heap
+  // (glibc would raise its threshold after the first one and keep the rest).
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   g_set_prgname(std::string{config::binary}.c_str());
   g_set_application_name(std::string{config::product}.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
