@@ -10,7 +10,7 @@ import sympy as sp
 from engine.core import EV, Fail, L, LR, Out, P, pick_var, split_rel, to_ln
 from engine.equations import IFF
 from . import texts as T
-from .entry import judge, solve_ineq
+from .entry import solve_ineq
 from .problem import copy_sub
 from .sets import _ineq_final, set_tex
 from .verify import clauses_of, verdict
