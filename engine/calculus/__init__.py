@@ -5,5 +5,6 @@ Limits: `solve_lim` (limits.py) reads the exercise and checks the answer; the dr
 """
 from .limits import solve_lim
 from .derivatives import solve_der
+from .integrals import solve_int
 
-__all__ = ["solve_lim"]
+__all__ = ["solve_lim", "solve_der", "solve_int"]
