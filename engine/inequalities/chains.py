@@ -75,4 +75,4 @@ def dbl_chain(lo, g, hi, op, x):
         words.append(T.DBL_DIV_NEG.format(a=L(a)))
     if len(items) == 1:
         return None
-    return T.DBL_SOLVE + " και ".join(words) + ":", IFF.join(items)
+    return T.DBL_SOLVE + T.DBL_AND.join(words) + ":", IFF.join(items)

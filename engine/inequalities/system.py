@@ -20,7 +20,7 @@ _SPLIT = re.compile("[\n;\u037e]+")
 
 
 def _label(i):
-    return str(i + 1) + "η"
+    return T.ORDINAL.format(n=i + 1)
 
 
 def _condition(line):
