@@ -141,14 +141,38 @@ def _rational_poly_roots(poly):
     """Real roots factor by factor: radicals where they are real, else CRootOf."""
     out = []
     for fac, _ in poly.factor_list()[1]:
-        if fac.degree() <= 2 or _radical_form(fac):
-            rs = sp.roots(fac)
-            if rs and sum(rs.values()) == fac.degree():
-                # the real ones: x^3 = 2 has one, written without i
-                out.extend(r for r in rs if not r.has(sp.I) and r.is_real is not False)
-                continue
-        out.extend(sp.real_roots(fac))
+        rs = _radical_roots(fac)
+        out.extend(rs if rs is not None else sp.real_roots(fac))
     return sorted(set(out), key=lambda r: float(sp.N(r)))
+
+
+def _radical_roots(fac):
+    """The real roots of an irreducible factor in radicals when they are school-sized: degree
+    1 and 2, x^n = c and the biquadratic; other cubics and quartics only without cube roots of
+    irrational numbers ((x - 1)^3 = 2 is 1 + ∛2), never Cardano's formulas. None when the
+    roots are to be numbers. The real roots found must be as many as the factor has."""
+    rs = None
+    with limit(ROOTS_SECONDS):
+        rs = sp.roots(fac) if fac.degree() <= 4 or _radical_form(fac) else None
+    if not rs or sum(rs.values()) != fac.degree():
+        return None
+    real = [r for r in rs if not r.has(sp.I) and is_real_value(r)]
+    if len(real) != fac.count_roots():
+        return None  # a real root written with i (three real roots of a cubic)
+    if fac.degree() <= 2 or _radical_form(fac):
+        return real
+    if any(_cardano(r) for r in real):
+        return None
+    return real
+
+
+def _cardano(r):
+    """A root of an irrational number of index 3 or more: Cardano's or Ferrari's formulas."""
+    return any(isinstance(n, sp.Pow) and n.exp.is_Rational and n.exp.q > 2
+               and not n.base.is_Rational for n in sp.preorder_traversal(r))
+
+
+ROOTS_SECONDS = 0.3
 
 
 def _radical_form(fac):

@@ -363,14 +363,19 @@ class Regressions(unittest.TestCase):
                  ("(x-5)^4 = 4(5/3x+0,8)", r"x \approx 2{,}8323, \quad x \approx 7{,}7191"),
                  ("9x^2-2 = √(x+7)", r"x \approx -0{,}70777, \quad x \approx 0{,}72878"),
                  ("(x-8)^4 = |x+9|", r"x \approx 6{,}031, \quad x \approx 10{,}09"),
+                 # three real roots that radicals write with i: numbers, all three
                  ("x^3 - 3x + 1 = 0",
-                  r"x \approx -1{,}8794, \quad x \approx 0{,}3473, \quad x \approx 1{,}5321")]
+                  r"x \approx -1{,}8794, \quad x \approx 0{,}3473, \quad x \approx 1{,}5321"),
+                 ("x^3 + x - 1 = 0", r"x \approx 0{,}68233"),
+                 # short radicals stay: (x - 1)^3 = 2
+                 ("x^3 - 3x^2 + 3x - 3 = 0",
+                  r"x = 1 + \sqrt[3]{2} \quad\left(\approx 2{,}2599\right)")]
         for text, final in cases:
             with self.subTest(text):
                 v = judge(text)
                 self.assertEqual(v.result["final"], final)
                 self.assertEqual(v.faults, [], repr(v))
-                self.assertNotIn(r"\sqrt[3]", v.result["final"])
+                self.assertNotIn(r"\sqrt[3]{\frac", v.result["final"])
 
     def test_logarithms_of_numbers_are_worked_out(self):
         cases = [("log2 + log5 = x", "x = 1"),
