@@ -31,10 +31,11 @@ const inProgram = () => document.documentElement.classList.contains("desktop-app
 const S = {
   level: DEFAULT_LEVEL,
   kind: DEFAULT_KIND,
-  texts: {},
-  fields: {},
+  texts: Object.create(null),
+  fields: Object.create(null),
   engine: null,
-  solving: null, // {id, kind, level, text}: the solve whose reply the page waits for
+  solving: null, // {id, kind, level}: the solve whose reply the page waits for
+  restarting: false, // a new worker replaces one that was stopped
   previewId: 0,
   previewTimer: 0,
   lastField: null,
