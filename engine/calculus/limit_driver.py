@@ -9,6 +9,8 @@ from . import (limit_abs, limit_bounded, limit_frac0, limit_hospital, limit_infi
                limit_known, limit_oscillation, limit_parts, limit_powexp, limit_prod_hospital,
                limit_roots, limit_sign_rule, limit_squeeze, limit_substitution, limit_tangent,
                limit_zero_zero)
+from engine.core.budget import check
+
 from .limit_context import copy_steps
 from .limit_values import LIBRARY_ERRORS
 
@@ -53,6 +55,7 @@ def main_route(q, ctx):
     if q.depth > MAX_DEPTH:
         return None, None
     for method in ROUTE:
+        check()     # where there is no interval timer, the clock is looked at here
         v, out = _try(method, q, ctx)
         if v is not None:
             return v, out

@@ -15,6 +15,7 @@ from .limit_values import (dp, is_dne, is_inf, lim_dir, limL,
                            near_sign, simplified)
 
 MAX_DEPTH = 3
+MAX_GROWTH = 12
 
 
 def _known_basic(n, d, x, a):
@@ -74,6 +75,8 @@ def lhospital(out, q, ctx):
     if dd == 0:
         return None
     g = simplified(dn / dd)
+    if sp.count_ops(g) > sp.count_ops(f) + MAX_GROWTH:
+        return None     # the derivatives only grow: the rule leads nowhere
     text = T.HOSP.format(form=form, n=dp(n), dn=L(dn), d=dp(d), dd=L(dd))
     if _known_basic(n, d, x, a):
         text += T.HOSP_KNOWN

@@ -24,6 +24,7 @@ LIBRARY_ERRORS = (NotImplementedError, PoleError, PolynomialError, ValueError, T
 LIMIT_SECONDS = 2.0
 SIMPLIFY_SECONDS = 1.0
 NUMERIC_DIGITS = 30
+NUMERIC_SECONDS = 0.5
 
 SIDE_STEP = sp.Rational(1, 10 ** 6)
 FAR = sp.Integer(10 ** 6)
@@ -107,7 +108,7 @@ def lib_limit(e, x, a, d=None):
 def numeric(e, x, p, digits=NUMERIC_DIGITS):
     """e at x = p as a Python complex number, or None when it cannot be computed."""
     got = None
-    with limit(SIMPLIFY_SECONDS):
+    with limit(NUMERIC_SECONDS):
         try:
             v = sp.sympify(to_ln(e)).evalf(digits, subs={x: p})
             if v.is_number and not v.has(sp.zoo, sp.nan, sp.oo, -sp.oo):

@@ -16,7 +16,7 @@ from sympy.calculus.util import continuous_domain
 from engine.core import EV, LR, L, Out, P, Fail, pick_var, sym, to_ln
 from engine.core.budget import limit
 from . import limit_texts as T
-from .limit_context import LimCtx, LimQ
+from .limit_context import LimCtx, LimQ, copy_steps
 from .limit_driver import lim_steps
 from .limit_values import (LIBRARY_ERRORS, SIMPLIFY_SECONDS, both_sides, finite_point,
                            head_of, is_dne, is_inf, joined, lib_limit, lim_eq, numeric,
@@ -24,6 +24,7 @@ from .limit_values import (LIBRARY_ERRORS, SIMPLIFY_SECONDS, both_sides, finite_
 
 SIDES = ("", "-", "+")
 DOMAIN_SECONDS = 1.5
+SCHOOL_SECONDS = 3.0   # the school route; past it the algebra system's limit answers
 NEAR = sp.Rational(1, 10 ** 6)
 PROBES = (sp.Rational(1, 10 ** 3), sp.Rational(1, 10 ** 5), sp.Rational(1, 10 ** 7))
 FAR_PROBES = (sp.Integer(10 ** 3), sp.Integer(10 ** 5), sp.Integer(10 ** 7))
@@ -239,7 +240,12 @@ def solve_lim(text, at="0", side="", level="gym"):
         refs = list(both_sides(fl, x, a))
         ref = joined(*refs)
     ctx = LimCtx(level, lim_steps)
-    v = lim_steps(out, LimQ(f, x, a, side, now, 0), ctx)
+    school = ctx.out()
+    v = None
+    with limit(SCHOOL_SECONDS):
+        v = lim_steps(school, LimQ(f, x, a, side, now, 0), ctx)
+    if v is not None:
+        copy_steps(out, school)
     source = "school"
     if v is None:
         if ref is None or _refuted(fl, x, a, side, ref):
