@@ -146,6 +146,8 @@ gtk_app::gtk_app()
   m_context = gobject_ptr<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(manager));
   g_object_unref(manager);
+  // Every page comes from memory, uncached: no memory cache of resources nor of earlier pages.
+  webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(m_context.get());
   register_ipc_scheme(m_context.get(), *this);
   m_commands = std::make_shared<shell::refusing_command_handler>();
