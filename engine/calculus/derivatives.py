@@ -173,6 +173,8 @@ def at_point(out, f, der, x, a, order):
     """The value of the derivative at a (and the tangent for the first): (text for the
     final, note) ; a function undefined at a fails."""
     mark = MARKS[order]
+    if f.free_symbols - {x}:
+        raise Fail(T.PARAMETERS)
     fa = defined_value(f, x, a)
     if fa is None:
         raise Fail(T.NOT_AT.format(x=L(x), a=L(a)))

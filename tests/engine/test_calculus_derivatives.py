@@ -205,6 +205,7 @@ class Failures(unittest.TestCase):
         ("x^2", "1", "two", T.BAD_ORDER),
         ("x^2", "1", "1.5", T.BAD_ORDER),
         ("1/0", "", 1, T.UNDEFINED),
+        ("x^2+y x", "1", 1, T.PARAMETERS),
     ]
 
     def test_messages(self):
