@@ -15,7 +15,7 @@ import sympy as sp
 from engine.core import EV, LR, Fail, L, Out, P, chain, pick_var, subs_show, sym, to_ln
 from . import derivatives_texts as T
 from .derivatives_atoms import ATOMS
-from .derivatives_common import (LIMIT_SECONDS, bounded, is_poly, nicest, no_sign,
+from .derivatives_common import (LIMIT_SECONDS, bounded, is_poly, nicest, no_sign, plain,
                                  real_number, same, simplified)
 from .derivatives_rules import RULES
 
@@ -177,7 +177,7 @@ def at_point(out, f, der, x, a, order):
         raise Fail(T.PARAMETERS)
     fa = defined_value(f, x, a)
     if fa is None:
-        raise Fail(T.NOT_AT.format(x=L(x), a=L(a)))
+        raise Fail(T.NOT_AT.format(x=x.name, a=plain(a)))
     v = defined_value(der, x, a)
     if v is None:
         v = _limit_value(der, x, a)

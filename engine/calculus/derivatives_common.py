@@ -117,6 +117,13 @@ def agree_at_samples(a, b, x):
     return seen >= MIN_SAMPLES
 
 
+def plain(v):
+    """A number as plain text for a message: 1/2, −3, π/2, √2."""
+    t = str(sp.nsimplify(v) if v.has(sp.Float) else v)
+    t = t.replace("sqrt", "√").replace("pi", "π").replace("**", "^").replace("*", "·")
+    return t.replace("E", "e").replace("-", "−")
+
+
 def real_number(v):
     """v as a finite real SymPy number, or None."""
     if v is None or not isinstance(v, sp.Basic) or v.free_symbols:

@@ -12,7 +12,8 @@ from sympy.calculus.util import continuous_domain
 from engine.core import EV, Fail, P, to_ln
 from engine.core.budget import limit
 from . import integrals_texts as T
-from .derivatives_common import (LIBRARY_ERRORS, bounded, is_real, real_number, value_at)
+from .derivatives_common import (LIBRARY_ERRORS, bounded, is_real, plain, real_number,
+                                 value_at)
 
 DOMAIN_SECONDS = 2.0
 QUAD_SECONDS = 2.0
@@ -27,13 +28,6 @@ def read_limit(text):
     if a.free_symbols or real_number(a) is None:
         raise Fail(T.LIMIT_NUMBER)
     return a
-
-
-def plain(v):
-    """A number as plain text: 1/2, −3, π/2, √2."""
-    t = str(sp.nsimplify(v) if v.has(sp.Float) else v)
-    t = t.replace("sqrt", "√").replace("pi", "π").replace("**", "^").replace("*", "·")
-    return t.replace("-", "−")
 
 
 def _point_of(missing):

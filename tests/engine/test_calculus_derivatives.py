@@ -182,6 +182,8 @@ class AtAPoint(unittest.TestCase):
                 self.assertFalse(r["ok"])
                 self.assertIn("δεν ορίζεται στο", r["err"])
                 self.assertNotIn("debug", r)
+                # the page shows a failure as plain text: no formula marks in it
+                self.assertNotIn("$", r["err"])
 
     def test_derivative_undefined_at_the_point(self):
         # √x is defined at 0, its derivative is not: no value and no tangent
@@ -202,6 +204,7 @@ class AtAPoint(unittest.TestCase):
 class Failures(unittest.TestCase):
     CASES = [
         ("x^2", "a", 1, T.POINT),
+        ("ln x", "-1", 1, "Η συνάρτηση δεν ορίζεται στο x = −1, άρα δεν έχει παράγωγο εκεί."),
         ("x^2", "1", "two", T.BAD_ORDER),
         ("x^2", "1", "1.5", T.BAD_ORDER),
         ("1/0", "", 1, T.UNDEFINED),
