@@ -527,7 +527,18 @@ def sampled_roots(f, x, sides=(), grid=SCAN):
                 continue
             if v0 == 0:
                 found.append(mpmath.mpf(t0))
-            elif v1 != 0 and (v0 < 0) != (v1 < 0):
+            # a root on the grid may hide another right beside it (1 and 0.92457): look a
+            # millionth of the step inside
+            step = (mpmath.mpf(t1) - mpmath.mpf(t0)) / 10 ** 6
+            if v0 == 0:
+                t0 = mpmath.mpf(t0) + step
+                v0 = _at_soon(at, t0)
+            if v1 == 0:
+                t1 = mpmath.mpf(t1) - step
+                v1 = _at_soon(at, t1)
+            if v0 is None or v1 is None or v0 == 0 or v1 == 0:
+                continue
+            if (v0 < 0) != (v1 < 0):
                 r = _bisect(at, t0, t1, v0)
                 if r is not None:
                     found.append(r)

@@ -234,11 +234,26 @@ class Typed:
                     continue
                 if v0 == 0:
                     found.append(mpmath.mpf(t0))
+                    # and one just after it
+                    e = mpmath.mpf(t0) + (mpmath.mpf(t1) - mpmath.mpf(t0)) / 10 ** 6
+                    fe = self.at(e)
+                    if v1 != 0 and fe is not None and fe != 0 and (fe < 0) != (v1 < 0):
+                        r = self._bisect(e, t1, fe)
+                        if r is not None:
+                            found.append(r)
                     continue
                 if (v0 < 0) != (v1 < 0) and v1 != 0:
                     r = self._bisect(t0, t1, v0)
                     if r is not None:
                         found.append(r)
+                elif v1 == 0:
+                    # a root on the grid may hide another just before it (1 and 0.92457)
+                    e = mpmath.mpf(t1) - (mpmath.mpf(t1) - mpmath.mpf(t0)) / 10 ** 6
+                    fe = self.at(e)
+                    if fe is not None and fe != 0 and (v0 < 0) != (fe < 0):
+                        r = self._bisect(t0, e, v0)
+                        if r is not None:
+                            found.append(r)
             if vals and vals[-1][1] == 0:
                 found.append(mpmath.mpf(vals[-1][0]))
             for i in range(1, len(vals) - 1):

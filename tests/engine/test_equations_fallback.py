@@ -179,6 +179,19 @@ class NumericRoots(unittest.TestCase):
         self.assertEqual(cm.exception.text, "Δεν κατάφερα να λύσω αυτή την εξίσωση.")
 
 
+class Sampling(unittest.TestCase):
+    def test_a_root_beside_a_grid_root_is_seen(self):
+        from engine.equations.verify import sampled_roots
+        roots = sampled_roots(2 * x ** 4 + 2 * x ** 3 - 4 * x ** 2 - 5 * x + 5, x)
+        self.assertEqual([round(float(r), 6) for r in roots], [0.924569, 1.0])
+
+    def test_a_slow_sample_counts_as_undefined(self):
+        # x^(x^x) at 10^4 takes minutes; the search still ends, with the root 2
+        from engine.equations.verify import sampled_roots
+        roots = sampled_roots(x ** (x ** x) - 16, x, (x ** (x ** x), sp.Integer(16)))
+        self.assertIn(2.0, [round(float(r), 9) for r in roots])
+
+
 class FallbackTexts(unittest.TestCase):
     def test_a_method_is_never_denied_where_there_is_one(self):
         # the unknown only inside logarithms: the school method exists, the fallback only

@@ -258,6 +258,8 @@ class Judge(unittest.TestCase):
         ("ln(x^2) = 2ln(x)", r"x \in \left[0,\, +\infty\right)", "is in the answer"),
         ("x^2 = 2", r"x = \sqrt{2} + \frac{1}{10^{9}}", "does not solve it"),
         ("x^2 = 2", r"x = \mathrm{what}", "cannot be read"),
+        # the root 1 lies on the sampling grid, 0.92457 right beside it
+        ("2x^4+2x^3-4x^2-5x+5=0", "x = 1", "missed the root x ≈ 0.924568"),
     ]
 
     def test_planted_faults_are_found(self):
