@@ -383,7 +383,8 @@
 
   function solve(args) {
     var ex = checkExercise(args);
-    return ask(engineRequest(ex), 60000).then(function (res) { return solutionText(ex, res); });
+    // Within the stdio bridge's wait for an answer (29 s).
+    return ask(engineRequest(ex), 25000).then(function (res) { return solutionText(ex, res); });
   }
 
   function linkOf(ex) {
@@ -691,6 +692,89 @@
   }
 
   if (window.__etDesktop) window.__etDesktop.showMcp = showMcp;
+
+  // ---- the PDF of the solution ----
+
+  var PCSS = [
+    "#etPdfHead{display:none}",
+    "@media print{@page{margin:14mm 12mm}",
+    "html.et-pdf{--bg:#fff;--fg:#111;--card:#fff;--card2:#f3f4f6;--muted:#4b5563;--border:#d1d5db;",
+    "-webkit-print-color-adjust:exact;print-color-adjust:exact}",
+    "html.et-pdf,html.et-pdf body{background:#fff!important;color:#111!important}",
+    "html.et-pdf body>*:not(main){display:none!important}",
+    "html.et-pdf main>*:not(#view-home){display:none!important}",
+    "html.et-pdf #view-home>*:not(#out):not(#etPdfHead){display:none!important}",
+    "html.et-pdf #etPdfHead{display:block!important;border-bottom:1.5pt solid #111;margin:0 0 10pt;padding:0 0 6pt}",
+    "html.et-pdf #etPdfHead h1{font-size:17pt;margin:0 0 3pt;color:#111}",
+    "html.et-pdf #etPdfHead p{font-size:9.5pt;margin:0;color:#333}",
+    "html.et-pdf #out{box-shadow:none!important;border:0!important;padding:0!important;background:#fff!important}",
+    "html.et-pdf #out .exsteps>li{break-inside:avoid}}"
+  ].join("");
+
+  function escapeHtml(s) {
+    return String(s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+      .replace(/"/g, "&quot;").replace(/'/g, "&#39;");
+  }
+
+  function siteHost() {
+    try { return new URL(SITE).hostname; } catch (e) { return ""; }
+  }
+
+  function pause(ms) {
+    return new Promise(function (resolve) { setTimeout(resolve, ms); });
+  }
+
+  // Waits for the solution of the exercise on screen (an exercise just opened is still being
+  // solved), then shows only it under a header and prints.
+  function preparePrint() {
+    var page = window.__zelvoApp;
+    var cur = page && typeof page.current === "function" ? page.current() : null;
+    var out = document.getElementById("out");
+    if (!cur || !out) return "Γράψε και λύσε πρώτα μια άσκηση: το PDF έχει τη λύση της.";
+    var tries = 0;
+    function waitSolution() {
+      if (out.querySelector(".exsteps, .exans, .oerr") || tries >= 300) return Promise.resolve();
+      tries++;
+      return pause(200).then(waitSolution);
+    }
+    return waitSolution().then(function () {
+      var err = out.querySelector(".oerr");
+      if (err) return "Η άσκηση δεν λύθηκε: " + err.textContent;
+      if (!out.querySelector(".exsteps, .exans")) {
+        return "Λύσε πρώτα την άσκηση (κουμπί «Λύσε βήμα βήμα»): το PDF έχει τη λύση της.";
+      }
+      if (!document.getElementById("etp-css")) {
+        var style = document.createElement("style");
+        style.id = "etp-css";
+        style.textContent = PCSS;
+        (document.head || document.documentElement).appendChild(style);
+      }
+      var old = document.getElementById("etPdfHead");
+      if (old) old.remove();
+      var head = document.createElement("div");
+      head.id = "etPdfHead";
+      var date = new Date().toLocaleDateString("el-GR");
+      head.innerHTML = "<h1>" + escapeHtml(cur.name) + "</h1><p>" +
+        escapeHtml("Zelvo βήμα βήμα · " + (LEVEL_NAMES[cur.level] || cur.level || "") + " · " + date + " · " + siteHost()) +
+        "</p>";
+      out.parentNode.insertBefore(head, out);
+      var root = document.documentElement;
+      root.classList.add("et-pdf");
+      var title = document.title;
+      document.title = String(cur.name).slice(0, 80);
+      function undo() {
+        window.removeEventListener("afterprint", undo);
+        head.remove();
+        root.classList.remove("et-pdf");
+        document.title = title;
+      }
+      window.addEventListener("afterprint", undo);
+      window.print();
+    });
+  }
+
+  if (typeof D.pdf === "function") D.pdf({ print: preparePrint });
+
 
   D.mcp({
     instructions: "Zelvo: άλγεβρα και ανάλυση Γυμνασίου–Λυκείου με λύση βήμα βήμα και εξήγηση σε κάθε βήμα, μόνο με ό,τι διδάσκεται στην τάξη (παραστάσεις, εξισώσεις, ανισώσεις, συστήματα, όρια, παράγωγοι, ολοκληρώματα). solve: η λύση ως κείμενο με LaTeX· show_in_app: η ίδια λύση ανοίγει και στο παράθυρο, για τον μαθητή. Η πρώτη λύση θέλει λίγα δευτερόλεπτα (φορτώνει η μηχανή). Γράφε στον μαθητή στα ελληνικά.",

@@ -2,6 +2,7 @@
 
 #include "commands/guard.hpp"
 #include "shell/log.hpp"
+#include "shell/menu.hpp"
 #include "shell/state.hpp"
 #include "zelvo/config.hpp"
 
@@ -16,17 +17,22 @@ bool is_json(const std::string& content_type) {
     return content_type.rfind("application/json", 0) == 0;
 }
 
-// The fragment ("" or "#/l1?k=...") of an address of the solver page, or nothing for any other.
-std::optional<std::string> solver_fragment(const std::string& uri) {
+// The path of an address of the app ("/index.html"), or nothing for any other address.
+std::optional<std::string> app_path(const std::string& uri) {
     if (!is_app_origin(uri)) return std::nullopt;
     auto start = uri.find("://");
     if (start == std::string::npos) return std::nullopt;
     auto path_at = uri.find('/', start + 3);
+    auto end_at = uri.find_first_of("?#", start + 3);
+    if (path_at == std::string::npos || path_at > end_at) return std::string{"/"};
+    return uri.substr(path_at, end_at == std::string::npos ? std::string::npos : end_at - path_at);
+}
+
+// The fragment ("" or "#/l1?k=...") of an address of the solver page, or nothing for any other.
+std::optional<std::string> solver_fragment(const std::string& uri) {
+    auto path = app_path(uri);
+    if (!path || (*path != "/" && *path != "/index.html")) return std::nullopt;
     auto hash_at = uri.find('#');
-    std::string path = path_at == std::string::npos || path_at > hash_at
-                           ? std::string{"/"}
-                           : uri.substr(path_at, uri.find_first_of("?#", path_at) - path_at);
-    if (path != "/" && path != "/index.html") return std::nullopt;
     return hash_at == std::string::npos ? std::string{} : uri.substr(hash_at);
 }
 
@@ -69,7 +75,10 @@ shell_command_handler::shell_command_handler(shell::app& application, std::uniqu
 shell_command_handler::~shell_command_handler() {
     // Tasks still waiting for a dialog end now, so the pool can be joined.
     if (m_dialogs) m_dialogs->cancel_pending();
+    for (auto& cancel : m_on_close) cancel();
 }
+
+void shell_command_handler::on_close(std::function<void()> cancel) { m_on_close.push_back(std::move(cancel)); }
 
 bool register_command(shell::app& application, std::string_view name, handler h) {
     auto registry = application.state().try_get<command_registry>();
@@ -108,6 +117,11 @@ result open_page(const call& c, shell::app& application, std::atomic<unsigned>& 
     auto url = string_arg(c, "url");
     auto scheme = url_scheme(url);
     if (!scheme) return result::error("relative URL without a base");
+    // The guide opens in the one help window, as the menu's «Οδηγός χρήσης» does.
+    if (app_path(url) == std::optional<std::string>{"/help.html"}) {
+        shell::on_menu_event(application, "help");
+        return result::value(nullptr);
+    }
     if (is_app_origin(url)) {
         auto label = "page-" + std::to_string(counter.fetch_add(1));
         auto opened = application.open_window(label, url, 1100, 820);

@@ -9,7 +9,9 @@
 #include "shell/seams.hpp"
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace zelvo::commands {
 
@@ -24,10 +26,16 @@ public:
     void handle(shell::command_request request, shell::command_reply reply) noexcept override;
 
     dispatcher& commands() { return m_dispatcher; }
+    file_dialogs* dialogs() { return m_dialogs.get(); }
+
+    // Called when the program closes, before the tasks are waited for: a task that waits for
+    // something else than a dialog (a print) is ended through it.
+    void on_close(std::function<void()> cancel);
 
 private:
     shell::app& m_app;
     std::unique_ptr<file_dialogs> m_dialogs;
+    std::vector<std::function<void()>> m_on_close;
     file_services m_services;
     dispatcher m_dispatcher;
 };

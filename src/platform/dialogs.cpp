@@ -17,6 +17,7 @@
 #include "commands/file_names.hpp"
 #include "commands/shell_glue.hpp"
 #include "platform/gtk_app.hpp"
+#include "platform/print.hpp"
 #include "platform/test_events.hpp"
 
 namespace zelvo::platform {
@@ -178,8 +179,10 @@ private:
 namespace zelvo::commands {
 
 std::shared_ptr<shell::command_handler> make_command_handler(shell::app& application) {
-    return std::make_shared<shell_command_handler>(application,
-                                                   std::make_unique<platform::native_dialogs>(application));
+    auto handler = std::make_shared<shell_command_handler>(application,
+                                                           std::make_unique<platform::native_dialogs>(application));
+    platform::add_print_commands(*handler, application);
+    return handler;
 }
 
 }  // namespace zelvo::commands
