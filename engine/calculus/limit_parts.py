@@ -174,6 +174,34 @@ def _composite(out, q, ctx, c, w, true):
     return true
 
 
+def _is_root(t):
+    return t.is_Pow and t.exp in (sp.S.Half, -sp.S.Half)
+
+
+def _into_root(out, q, ctx, c, w, root, ra, true):
+    """0·∞ with a square root: every factor goes under the root."""
+    x, a = q.x, q.a
+    l1, l2 = lim_dir(root, x, a, q.side), lim_dir(ra, x, a, q.side)
+    if l1 is None or l2 is None:
+        return None
+    if not ((is_inf(l1) and l2 == 0) or (l1 == 0 and is_inf(l2))):
+        return None
+    signs = near_sign(ra, x, a, q.side)
+    if not signs or len(set(signs.values())) != 1 or 0 in signs.values():
+        return None
+    s = next(iter(signs.values()))
+    u = sp.cancel(root ** 2 * ra ** 2)
+    text = T.INTO_ROOT + (T.INTO_ROOT_NEG.format(arrow=arrow(x, a, q.side)) if s < 0 else "")
+    out.s(text + ":", L(w) + " = " + ("-" if s < 0 else "") + r"\sqrt{" + L(u) + "}")
+    vu = ctx.sub(out, u, q)
+    if vu is None or is_dne(vu):
+        return None
+    inner = sp.oo if vu is sp.oo else sp.sqrt(vu)
+    v = inner * c * s if not is_inf(inner) else (inner if c * s > 0 else -inner)
+    out.s(T.SO, q.head + " " + wrap(q.f) + " = " + limL(v))
+    return v if same_value(v, true) else None
+
+
 def _product(out, q, ctx, true):
     x, a = q.x, q.a
     c, w = q.f.as_independent(x, as_Add=False)
@@ -183,6 +211,13 @@ def _product(out, q, ctx, true):
         return _composite(out, q, ctx, c, w, true)
     rational = [t for t in factors if t.is_rational_function(x)]
     ra = sp.Mul(*rational)
+    roots = [t for t in factors if _is_root(t)]
+    if len(roots) == 1 and ra != 1 and len(factors) >= 2 and roots[0] * ra == w:
+        scratch = ctx.out()
+        v = _into_root(scratch, q, ctx, c, w, roots[0], ra, true)
+        if v is not None:
+            out.steps += scratch.steps
+            return v
     parts = ([ra] if ra != 1 else []) + [t for t in factors if t not in rational]
     lims = [lim_dir(g, x, a, q.side) for g in parts]
     if any(v is None or is_dne(v) for v in lims):
