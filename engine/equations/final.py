@@ -18,6 +18,7 @@ from .verify import (covers, defined_at, is_real_value, maybe_real, numeric, rea
                      sampled_roots, same_finite, sides_agree)
 
 KAPPA_TRIES = (0, 1, -2)
+CHECK_SECONDS = 2.0   # the whole verification of one answer
 
 
 def dec(v, digits):
@@ -70,9 +71,6 @@ def _family_ok(vals, x, f, sides):
 def _is_irrational_real(v):
     return (v.is_number and not v.is_Rational and not v.has(sp.Float)
             and is_real_value(v))
-
-
-CHECK_SECONDS = 2.0   # the whole verification of one answer
 
 
 def _final_eq(sol, x, lhs, rhs, raw=None):
