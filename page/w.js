@@ -389,8 +389,11 @@ async function restore() {
       createPyodideModule,
     }),
   );
-  // The runtime keeps its options: let the snapshot's bytes go.
-  if (py._api && py._api.config) py._api.config._loadSnapshot = null;
+  // The runtime keeps its options: let the snapshot's bytes (held by these two) go.
+  if (py._api && py._api.config) {
+    py._api.config._loadSnapshot = null;
+    py._api.config.createPyodideModule = null;
+  }
   progress(STAGE, 55);
   for (const [i, name] of WHEELS.entries()) {
     py.FS.writeFile(`${SITE}/${name}`, alive(await wheels[i]));

@@ -183,6 +183,9 @@ class ServeBuiltPage(unittest.TestCase):
             with self.subTest(rel):
                 status, headers, _ = server.request(urllib.parse.quote(rel), "HEAD")
                 self.assertEqual(status, 200)
+                if path.suffix == ".snap":  # the engine snapshot: opaque bytes
+                    self.assertEqual(headers["Content-Type"], "application/octet-stream")
+                    continue
                 self.assertNotEqual(headers["Content-Type"], "application/octet-stream")
                 if path.suffix == ".wasm":
                     self.assertEqual(headers["Content-Type"], "application/wasm")
