@@ -73,7 +73,7 @@ function redraw() {
   drawKeys(S);
   drawExamples(S, act);
   // A result or a solve of another kind or level is not this exercise's.
-  if (S.solving && (S.solving.kind !== S.kind || S.solving.level !== S.level)) { S.solving = null; clearOut(); }
+  if (S.solving && (S.solving.kind !== S.kind || S.solving.level !== S.level)) { solving(null); clearOut(); }
   if (S.last && (S.last.kind !== S.kind || S.last.level !== S.level)) clearOut();
   schedulePreview(0);
 }
@@ -307,14 +307,14 @@ async function solve() {
   }
   const ask = S.engine.ask(q, SOLVE_S);
   const mine = { id: S.engine.lastId, kind: req.kind, level: req.level };
-  S.solving = mine;
+  solving(mine);
   showBusy(mine.id);
   let res;
   try {
     res = await ask;
   } catch (err) {
     if (S.solving !== mine) return;
-    S.solving = null;
+    solving(null);
     if (err instanceof EngineError && err.code === "failed") {
       showError("Η άσκηση δεν λύθηκε: η μηχανή δεν φόρτωσε. " + advice(), { retry: true });
     } else {
@@ -324,7 +324,7 @@ async function solve() {
   }
   // A reply for another kind or level than the one shown is outdated.
   if (S.solving !== mine || S.kind !== req.kind || S.level !== req.level) return;
-  S.solving = null;
+  solving(null);
   showResult(res, req);
 }
 
@@ -364,12 +364,20 @@ function onProgress(m) {
   $("engine").querySelector(".etxt").textContent = text;
 }
 
+// The indicator says when the engine is working on the solve the page waits for.
+function solving(which) {
+  S.solving = which;
+  const eng = $("engine");
+  eng.classList.toggle("busy", !!which);
+  if (S.engine.ready) eng.querySelector(".etxt").textContent = which ? "Η μηχανή λύνει την άσκηση…" : "Η μηχανή είναι έτοιμη.";
+}
+
 function onReady() {
   S.restarting = false;
   const eng = $("engine");
   eng.classList.remove("fail");
   eng.classList.add("ready");
-  eng.querySelector(".etxt").textContent = "Η μηχανή είναι έτοιμη.";
+  eng.querySelector(".etxt").textContent = S.solving ? "Η μηχανή λύνει την άσκηση…" : "Η μηχανή είναι έτοιμη.";
   $("engRetry").hidden = true;
   $("go").disabled = false;
   if (S.solving) { const busy = $("out").querySelector(".busy"); if (busy) busy.firstChild.data = "Λύνω…"; }

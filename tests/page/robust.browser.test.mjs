@@ -100,6 +100,7 @@ test("an exercise that runs past the time limit is stopped, the worker restarts,
   await page.fill("#inp", "slow = 1");
   await page.click("#go");
   await page.waitForSelector("#out .busy button.stop");
+  assert.equal(await page.textContent("#engine .etxt"), "Η μηχανή λύνει την άσκηση…");
   const box = await page.waitForSelector("#out .oerr", { timeout: 90000 });
   assert.match(await box.textContent(), /^Ο υπολογισμός άργησε πάνω από 60 δευτερόλεπτα και σταμάτησε/);
   assert.equal(await engineState(page), "ready");
