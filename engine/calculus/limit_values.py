@@ -162,13 +162,18 @@ def lim_dir(e, x, a, side):
     return None if v is sp.nan else v
 
 
-def near_point(a, s):
-    """The test point just beside x0 on side s ("-" or "+")."""
+def near_point(a, s, k=1):
+    """The test point just beside x0 on side s ("-" or "+"), k times nearer (farther)."""
     if a is sp.oo:
-        return FAR
+        return FAR * k
     if a is -sp.oo:
-        return -FAR
-    return a + (SIDE_STEP if s == "+" else -SIDE_STEP)
+        return -FAR * k
+    return a + (SIDE_STEP if s == "+" else -SIDE_STEP) / k
+
+
+# a sign is trusted only when it is the same at each of these (a function that changes sign
+# ever nearer the point, x·ημ(1/x), has none)
+SIGN_PROBES = (1, 3, 17, 101)
 
 
 def sides_of(a, side):
@@ -181,10 +186,15 @@ def near_sign(g, x, a, side):
     """side -> sign of g just beside x0 (1, -1 or 0), or None when it cannot be computed."""
     out = {}
     for s in sides_of(a, side):
-        v = numeric(g, x, near_point(a, s))
-        if v is None or abs(v.imag) > 1e-12 * max(1.0, abs(v.real)):
+        signs = set()
+        for k in SIGN_PROBES:
+            v = numeric(g, x, near_point(a, s, k))
+            if v is None or abs(v.imag) > 1e-12 * max(1.0, abs(v.real)):
+                return None
+            signs.add(1 if v.real > 0 else (-1 if v.real < 0 else 0))
+        if len(signs) != 1:
             return None
-        out[s] = 1 if v.real > 0 else (-1 if v.real < 0 else 0)
+        out[s] = signs.pop()
     return out
 
 
