@@ -601,7 +601,8 @@ def _check_commas(s):
 def _check_alphabet(s, text):
     if not _ALLOWED.fullmatch(s):
         raise _fail_read(text)
-    if re.search(r"\.(?!\d)|\(\s*\)", s):
+    if re.search(r"\.(?!\d)|\(\s*\)|/\s*/", s):
+        # "//" is the parser's floor division, no school sign
         raise _fail_read(text)
     _check_commas(s)
     if _nesting(s) > MAX_DEPTH:

@@ -175,6 +175,8 @@ class ReaderFailures(unittest.TestCase):
             ("x!", self.cannot_read("x!")),
             ("x_1", self.cannot_read("x_1")),
             ("x@y", self.cannot_read("x@y")),
+            ("1//x", self.cannot_read("1//x")),
+            ("x/ /2", self.cannot_read("x/ /2")),
             ("x;y", self.cannot_read("x;y")),
             ("sinxy", self.cannot_read("sinxy")),
             ("sin", self.cannot_read("sin")),
