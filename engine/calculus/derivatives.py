@@ -16,7 +16,7 @@ from engine.core import EV, LR, Fail, L, Out, P, chain, pick_var, subs_show, sym
 from . import derivatives_texts as T
 from .derivatives_atoms import ATOMS
 from .derivatives_common import (LIMIT_SECONDS, bounded, is_poly, nicest, no_sign, plain,
-                                 real_number, same, simplified)
+                                 real_number, real_somewhere, same, simplified)
 from .derivatives_rules import RULES
 
 MARKS = {1: "'", 2: "''", 3: "'''", 4: "^{(4)}"}
@@ -109,6 +109,9 @@ def read_function(text):
     f = EV(raw)
     if f.has(sp.zoo, sp.nan, sp.oo, -sp.oo):
         raise Fail(T.UNDEFINED)
+    x = pick_var(f) or sym("x")
+    if not (f.free_symbols - {x}) and not real_somewhere(f, x):
+        raise Fail(T.NOWHERE)
     return raw, f
 
 

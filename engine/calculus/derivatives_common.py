@@ -19,6 +19,7 @@ LIBRARY_ERRORS = (NotImplementedError, PoleError, PolynomialError, ValueError, T
 
 SIMPLIFY_SECONDS = 1.0
 LIMIT_SECONDS = 2.0
+DOMAIN_SECONDS = 2.0
 SAMPLE_SECONDS = 0.5
 TOLERANCE = 1e-8
 # Rational sample points: away from the integers where school functions have their poles.
@@ -71,7 +72,7 @@ def nicest(e):
     forms = [e]
     for fn in (sp.simplify, sp.factor, sp.cancel, sp.together, sp.expand):
         g = bounded(SIMPLIFY_SECONDS, fn, e)
-        if g is not None and not g.has(sp.Piecewise):
+        if g is not None and not g.has(sp.Piecewise) and (e.has(sp.I) or not g.has(sp.I)):
             forms.append(g)
     return min(forms, key=_ops)
 
@@ -96,16 +97,18 @@ def is_real(c, scale=1.0):
 
 
 def same(a, b, x):
-    """a and b are the same function of x: the difference simplifies to 0, or they agree
-    at every sample point where both are real (at least a few such points)."""
-    d = bounded(SIMPLIFY_SECONDS, lambda: sp.simplify(to_ln(a) - to_ln(b)) == 0,
-                default=False)
-    if d:
-        return True
-    return agree_at_samples(a, b, x)
+    """a and b are the same function of x: they agree at every sample point where both
+    are real (at least a few such points; a real disagreement decides at once), or, when
+    the samples cannot tell, the difference simplifies to 0."""
+    by_samples = agree_at_samples(a, b, x)
+    if by_samples is not None:
+        return by_samples
+    return bounded(SIMPLIFY_SECONDS, lambda: sp.simplify(to_ln(a) - to_ln(b)) == 0,
+                   default=False)
 
 
 def agree_at_samples(a, b, x):
+    """True or False when the samples decide, None when too few of them are real."""
     seen = 0
     for p in SAMPLES:
         va, vb = value_at(a, x, p), value_at(b, x, p)
@@ -114,7 +117,7 @@ def agree_at_samples(a, b, x):
         if abs(va.real - vb.real) > TOLERANCE * max(1.0, abs(va.real)):
             return False
         seen += 1
-    return seen >= MIN_SAMPLES
+    return True if seen >= MIN_SAMPLES else None
 
 
 def plain(v):
@@ -122,6 +125,19 @@ def plain(v):
     t = str(sp.nsimplify(v) if v.has(sp.Float) else v)
     t = t.replace("sqrt", "√").replace("pi", "π").replace("**", "^").replace("*", "·")
     return t.replace("E", "e").replace("-", "−")
+
+
+WIDE_SAMPLES = SAMPLES + [sp.Integer(k) for k in (-100, -10, 10, 100)] + [sp.Rational(1, 1000)]
+
+
+def real_somewhere(f, x):
+    """False only when f is real nowhere: no sample point is real and the library's domain
+    of f is empty (an undecided domain counts as somewhere)."""
+    if not f.has(x) or any(is_real(value_at(f, x, p)) for p in WIDE_SAMPLES):
+        return True
+    from sympy.calculus.util import continuous_domain
+    dom = bounded(DOMAIN_SECONDS, continuous_domain, to_ln(f), x, sp.S.Reals)
+    return dom is not sp.S.EmptySet
 
 
 def real_number(v):

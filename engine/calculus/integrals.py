@@ -15,7 +15,8 @@ import sympy as sp
 from engine.core import EV, LR, Fail, L, Out, P, chain, pick_var, subs_show, sym, to_ln
 from . import integrals_texts as T
 from .derivatives_common import (SIMPLIFY_SECONDS, bounded, is_poly, is_real, nicest, no_sign,
-                                 real_number, same, simplified, value_at, wrap)
+                                 real_number, real_somewhere, same, simplified, value_at,
+                                 wrap)
 from .integrals_abs import AbsolutePieces
 from .integrals_parts_log import PartsWithLog
 from .integrals_rewrite import rewrite
@@ -115,11 +116,31 @@ class RuleTree:
 
     def solve(self, out, q, ctx):
         scratch = ctx.out()
-        got = _walk(scratch, ctx, q.f, q.x)
+        f = q.f
+        g = _cancelled(f, q.x)
+        if g is not None:
+            rewrite(scratch, ctx.walker(scratch, f), f, g, q.x, False)
+            f = g
+        got = _walk(scratch, ctx, f, q.x)
         if got is None:
             return None
         out.steps.extend(scratch.steps)
         return got
+
+
+def _cancelled(f, x):
+    """A fraction of polynomials with a common factor, cancelled (the library's integrator
+    is much slower on the uncancelled form); None when there is nothing to cancel."""
+    try:
+        if not f.is_rational_function(x) or is_poly(f, x):
+            return None
+    except (TypeError, ValueError):   # SymPy cannot decide on some compositions
+        return None
+    n, d = sp.fraction(sp.together(f))
+    g = bounded(SIMPLIFY_SECONDS, sp.gcd, n, d)
+    if g is None or not sp.sympify(g).has(x):
+        return None
+    return bounded(SIMPLIFY_SECONDS, sp.cancel, f)
 
 
 DEFINITE = [AbsolutePieces()]
@@ -139,6 +160,8 @@ def read(text, lo, hi):
     if bool(lo.strip()) != bool(hi.strip()):
         raise Fail(T.ONE_LIMIT)
     x = pick_var(f) or sym("x")
+    if not (f.free_symbols - {x}) and not real_somewhere(f, x):
+        raise Fail(T.NOWHERE)
     if not lo.strip():
         return IntQ(raw, f, x)
     if f.free_symbols - {x}:
@@ -223,6 +246,9 @@ def _not_elementary(out, q, F, keep):
 
 
 def indefinite(out, q, F, inp):
+    if F.is_Add:
+        # a number added to an antiderivative goes into c
+        F = sp.Add(*[t for t in F.args if t.has(q.x) or not t.is_number]) if F.has(q.x) else F
     out.s(T.PLUS_C, inp + " = " + L(F) + " + c")
     out.final = inp + " = " + L(F) + " + c"
     if _derivative_back(F, q.f, q.x):

@@ -115,6 +115,16 @@ def cancel_or_divide(out, ctx, f, g, x, sub):
     return True
 
 
+def cancelled(out, ctx, f, g, x, sub):
+    if not _rational(f, x) or is_poly(g, x) or sp.cancel(f) != g or g == f:
+        return False
+    n, d = sp.fraction(sp.together(f))
+    out.s(T.CANCEL, chain(ctx.LL(f), r"\dfrac{%s}{%s}" % (ctx.LL(sp.factor(n)),
+                                                          ctx.LL(sp.factor(d))), ctx.LL(g)),
+          sub=sub)
+    return True
+
+
 def improper(out, ctx, f, g, x, sub):
     if not _rational(f, x):
         return False
@@ -136,7 +146,8 @@ def expanded(out, ctx, f, g, x, sub, typed=None):
     return True
 
 
-WAYS = [partial_fractions, double_angle, split_fraction, cancel_or_divide, improper, expanded]
+WAYS = [partial_fractions, double_angle, split_fraction, cancel_or_divide, cancelled, improper,
+        expanded]
 
 
 def rewrite(out, ctx, f, g, x, sub, typed=None):

@@ -16,7 +16,7 @@ from .limit_values import LIBRARY_ERRORS
 
 MAX_DEPTH = 4
 
-ROUTE = [
+ROUTE = (
     limit_tangent.METHOD,          # εφ as ημ/συν at a point where συν vanishes
     limit_frac0.DIRECT,            # non-zero over zero, not a rational function
     limit_oscillation.METHOD,      # ημ or συν of an angle that runs away
@@ -35,7 +35,7 @@ ROUTE = [
     limit_zero_zero.METHOD,
     limit_sign_rule.METHOD,
     limit_hospital.AT_POINT,
-]
+)
 
 FALLBACK = limit_parts.METHOD
 

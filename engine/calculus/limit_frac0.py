@@ -5,12 +5,9 @@ side: the sign rule.
 """
 import sympy as sp
 
-from engine.core import L, lg
+from engine.core import L
 from . import limit_texts as T
 from .limit_values import is_finite, lim_eq, near_sign, sided, wrap
-
-SIDE_WORD = {"-": "-", "+": "+"}
-
 
 def frac0(out, q, ctx, f=None):
     f = q.f if f is None else f

@@ -10,7 +10,7 @@ from engine.core import L, chain, lg, logb
 from . import limit_texts as T
 from .limit_context import copy_steps
 from .limit_hospital import derivative
-from .limit_values import (arrow, finite_point, head_of, is_dne, is_finite, is_inf, lim_dir,
+from .limit_values import (arrow, finite_point, head_of, is_dne, is_inf, lim_dir,
                            lim_eq, limL, near_sign, simplified, wrap)
 
 

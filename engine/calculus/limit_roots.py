@@ -9,7 +9,7 @@ import sympy as sp
 from engine.core import L, chain, lg
 from . import limit_texts as T
 from .limit_infinity import leading
-from .limit_values import (as_value, is_finite, is_inf, lib_limit, limL, pw2, same_value,
+from .limit_values import (is_finite, is_inf, lib_limit, limL, pw2, same_value,
                            wrap, xk)
 
 MAX_DEPTH = 3

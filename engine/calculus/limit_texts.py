@@ -3,6 +3,7 @@
 Placeholders in braces are filled with str.format; math pieces are LaTeX (braces of LaTeX are
 doubled where a text is formatted).
 """
+from types import MappingProxyType
 
 # reading and failures
 POINT = "Το σημείο x₀ πρέπει να είναι αριθμός (ή ∞, −∞)."
@@ -172,11 +173,11 @@ ABS_SIDE = "Για ${x} {rel} {a}$ (κοντά στο ${a}$) είναι {reps}, 
 FRAC0 = ("Όταν ${x} \\to {a}^{{{side}}}$: ο αριθμητής ${n}$ τείνει στο ${ln}$ και ο "
          "παρονομαστής ${d}$ τείνει στο $0$ με <b>{dsigns}</b> τιμές. Ένας αριθμός {nsign} διά "
          "πολύ μικρού {dsign} δίνει πολύ μεγάλο {rsign}:")
-FRAC0_WORDS = {1: ("θετικές", "θετικός", "θετικού", "θετικό"),
-               -1: ("αρνητικές", "αρνητικός", "αρνητικού", "αρνητικό")}
+FRAC0_WORDS = MappingProxyType({1: ("θετικές", "θετικός", "θετικού", "θετικό"),
+               -1: ("αρνητικές", "αρνητικός", "αρνητικού", "αρνητικό")})
 
 # oscillation
-OSC_NAMES = {"sin": "ημίτονο", "cos": "συνημίτονο"}
+OSC_NAMES = MappingProxyType({"sin": "ημίτονο", "cos": "συνημίτονο"})
 OSC_1 = ("Όταν ${arrow}$, η γωνία ${u}$ τείνει στο άπειρο. Το {name} όμως δεν πλησιάζει "
          "κανέναν αριθμό: καθώς η γωνία μεγαλώνει, παίρνει ξανά και ξανά <b>όλες</b> τις τιμές "
          "από $-1$ έως $1$ (π.χ. την τιμή $1$ και την τιμή $-1$ άπειρες φορές).")

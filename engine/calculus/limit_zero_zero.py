@@ -11,7 +11,7 @@ from . import limit_texts as T
 from .limit_context import copy_steps
 from .limit_hospital import lhospital
 from .limit_substitution import shown_at
-from .limit_values import cancelled, dp, pw2, simplified, wrap
+from .limit_values import cancelled, pw2, simplified, wrap
 
 CONJUGATE_DEPTH = 1
 MAX_GROWTH = 6

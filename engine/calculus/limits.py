@@ -18,7 +18,7 @@ from engine.core.budget import limit
 from . import limit_texts as T
 from .limit_context import LimCtx, LimQ, copy_steps
 from .limit_driver import lim_steps
-from .limit_values import (LIBRARY_ERRORS, SIMPLIFY_SECONDS, both_sides, finite_point,
+from .limit_values import (LIBRARY_ERRORS, both_sides, finite_point,
                            head_of, is_dne, is_inf, joined, lib_limit, lim_eq, numeric,
                            same_value, sided, wrap)
 
