@@ -9,6 +9,7 @@ from engine.core import L
 from . import limit_texts as T
 from .limit_values import is_finite, lim_eq, near_sign, sided, wrap
 
+
 def frac0(out, q, ctx, f=None):
     f = q.f if f is None else f
     x, a = q.x, q.a

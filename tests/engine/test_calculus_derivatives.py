@@ -17,6 +17,8 @@ from engine.calculus import derivatives, derivatives_texts as T
 X = sym("x")
 SAMPLES = [sp.Rational(p, q) for p, q in ((7, 10), (13, 10), (5, 2), (-3, 10), (-17, 10),
                                             (9, 4), (1, 5), (-2, 5), (1, 9))]
+# inside [−6, −4] too, where τοξημ(x + 5) lives
+SAMPLES += [sp.Rational(-53, 10), sp.Rational(-46, 10), sp.Rational(-29, 5)]
 
 
 def ask(text, at="", order=1):
@@ -75,6 +77,8 @@ class DerivativeValues(unittest.TestCase):
         ("ln|x|", 1, r"f'(x) = \frac{1}{x}"),
         ("e^(ημx)", 2, None),
         ("3x^2", 1, "f'(x) = 6 x"),
+        # real only on [−6, −4], where no sample of a quick test falls
+        ("τοξημ(x+5)", 1, None),
     ]
 
     def test_table(self):
@@ -209,6 +213,9 @@ class Failures(unittest.TestCase):
         ("x^2", "1", "1.5", T.BAD_ORDER),
         ("1/0", "", 1, T.UNDEFINED),
         ("x^2+y x", "1", 1, T.PARAMETERS),
+        # real nowhere: no derivative with i in it
+        ("√(-x^2-1)", "", 1, T.NOWHERE),
+        ("ln(-x^2)", "", 1, T.NOWHERE),
     ]
 
     def test_messages(self):

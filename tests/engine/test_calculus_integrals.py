@@ -20,6 +20,8 @@ from engine.calculus import integrals, integrals_texts as T
 X = sym("x")
 SAMPLES = [sp.Rational(p, q) for p, q in ((7, 10), (13, 10), (5, 2), (-3, 10), (-17, 10),
                                             (9, 4), (1, 5), (-2, 5), (31, 10))]
+# inside [−6, −4] too, where τοξημ(x + 5) lives
+SAMPLES += [sp.Rational(-53, 10), sp.Rational(-46, 10), sp.Rational(-29, 5)]
 
 
 def ask(text, lo="", hi="", **extra):
@@ -89,6 +91,10 @@ class Antiderivatives(unittest.TestCase):
         ("√(x^2+1)", "", None),
         ("1/(x^3-x)", "", None),
         ("5", "ολοκλήρωμα σταθεράς", r"\int 5\,dx = 5 x + c"),
+        # the common factor cancelled first; the number left over goes into c
+        ("(x^2-4)/(x^2+4x+4)", "<b>απλοποιώ</b>",
+         r"\int \frac{x^{2} - 4}{x^{2} + 4 x + 4}\,dx = x - 4 \ln \left|{x + 2}\right| + c"),
+        ("τοξημ(x+5)", "", None),
     ]
 
     def test_table(self):
@@ -198,6 +204,7 @@ class Failures(unittest.TestCase):
         ("x", "∞", "1", T.LIMIT_NUMBER),
         ("x y", "0", "1", T.PARAMETERS),
         ("e^(x^2)", "", "", T.NOT_ELEMENTARY),
+        ("√(-x^2-1)", "", "", T.NOWHERE),
         ("e^(x^2)", "0", "1", T.NOT_ELEMENTARY + T.NUMERIC.format(v="1,4627")),
     ]
 
