@@ -294,10 +294,10 @@ function mark(box) {
   box.classList.toggle("more-r", right);
   if (over) {
     box.tabIndex = 0;
-    if (!box.hasAttribute("aria-label")) box.setAttribute("aria-label", "Κύλισε οριζόντια για να δεις όλο τον τύπο");
-  } else if (box.tabIndex === 0) {
-    box.removeAttribute("tabindex");
-    box.removeAttribute("aria-label");
+    box.setAttribute("role", "group");
+    box.setAttribute("aria-label", "Κύλισε οριζόντια για να δεις όλο τον τύπο");
+  } else if (box.hasAttribute("tabindex")) {
+    for (const a of ["tabindex", "role", "aria-label"]) box.removeAttribute(a);
   }
 }
 

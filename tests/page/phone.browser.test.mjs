@@ -86,6 +86,13 @@ test("at 390 px every kind's longest example fits the screen in every look", asy
   await pick(page, "l2", "expr");
   await solve(page, "x^3 - 6x^2 + 11x - 6", { op: "factor" });
   assert.ok(await page.$("#out .tabwrap table.tab.horner"), await page.textContent("#out"));
+  // A box that scrolls takes the keyboard focus, and the arrow keys scroll it.
+  const wide = await page.$("#out .scrolls.more-r");
+  assert.ok(wide, "no formula scrolls at this width");
+  assert.equal(await wide.getAttribute("tabindex"), "0");
+  await wide.focus();
+  await page.keyboard.press("ArrowRight");
+  await page.waitForFunction((b) => b.scrollLeft > 0 && b.classList.contains("more-l"), wide);
   await pick(page, "l2", "eq");
   await solve(page, "2συν^2x - συνx - 1 = 0");
   const box = await page.$eval("#out .exans .mathd", (b) => ({ parts: b.querySelectorAll(".apart").length, text: b.textContent, over: b.scrollWidth - b.clientWidth }));
