@@ -9,7 +9,8 @@ side inequality). Shared pieces for other subsystems: the set printer (`set_tex`
 `_sets_close`, `verdict`), `sign_table`, the relation tables `REL`, `RLX`, `FLIP`,
 `ineq_chain`, `dbl_chain` and `_ineq_core`.
 """
-from . import abs_cases, abs_value, algebra, fraction, linear, polynomial, product, trinomial
+from . import (abs_cases, abs_value, algebra, exponential, fraction, linear, logarithmic,
+               polynomial, product, radical, trinomial)
 from .chains import dbl_chain, ineq_chain
 from .dispatch import _ineq_core
 from .relations import FLIP, REL, RLX
@@ -19,7 +20,15 @@ from .verify import _ineq_check, _ineq_sample, _sets_close, verdict
 
 METHODS = [
     abs_value.METHOD,       # |g| against a number
+    exponential.SAME,       # powers of one base, or a power against a number
+    logarithmic.BASE,       # logarithms to one numeric base
+    exponential.ISOLATE,    # one exponential, isolated
+    logarithmic.NATURAL,    # ln or log combined into one, within the domain
     abs_cases.METHOD,       # several absolute values, or the unknown also outside one
+    radical.METHOD,         # one square root, by conditions
+    exponential.SUBST,      # a polynomial in b^x, by t = b^x > 0
+    exponential.POSFAC,     # a factor positive everywhere (or on the domain) divided out
+    logarithmic.PRODUCT,    # logarithms times polynomials, by a sign table on the domain
     algebra.METHOD,         # not a rational function, or letters besides the unknown
     product.METHOD,         # a product already factored against 0
     linear.METHOD,

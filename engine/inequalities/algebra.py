@@ -4,7 +4,7 @@ its solutions would be a wrong answer.
 """
 import sympy as sp
 
-from engine.core import Fail, to_ln
+from engine.core import Fail, L, to_ln
 from . import texts as T
 from .relations import REL
 from .sets import _simp_set
@@ -26,6 +26,10 @@ class Algebra:
         return self.last or bool(q.others) or not q.f.is_rational_function(q.x)
 
     def solve(self, out, q, ctx):
+        if q.others:
+            # a parameter is never solved for as if it were a number
+            raise Fail(T.PAR_REFUSED.format(names=", ".join(sorted(s.name for s in q.others)),
+                                            x=L(q.x)))
         if periodic(q.f, q.x):
             raise Fail(T.PERIODIC)
         out.cas = True

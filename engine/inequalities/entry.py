@@ -9,6 +9,7 @@ import sympy as sp
 from engine.core import EV, Fail, LR, Out, P, pick_var, split_rel
 from . import texts as T
 from .dispatch import _ineq_core
+from .params import solve_params
 from .relations import RLX, SIGNS
 from .sets import _ineq_final
 from .verify import clauses_of, verdict
@@ -55,7 +56,10 @@ def solve_ineq(text, level="gym"):
     rl, rr = members
     params = sorted((EV(rl) - EV(rr)).free_symbols - {x}, key=lambda s: s.name)
     if params:
-        out.note = T.PARAMS_NOTE.format(names=", ".join(p.name for p in params), x=LR(x))
+        got = solve_params(out, rl, rr, signs[0], x, level)
+        if got is None:
+            raise Fail(T.PAR_REFUSED.format(names=", ".join(p.name for p in params), x=LR(x)))
+        return got
     ss = _ineq_core(out, rl, rr, signs[0], x, level)
     out.final = _ineq_final(ss, x)
     out.check = T.CHECK if judge(out, ss, members, signs, x, params) else None

@@ -110,6 +110,9 @@ def reference_set(clauses, x):
                 return None
             if S is None or S.has(sp.ConditionSet) or S.has(sp.ImageSet):
                 return None
+            if S.has(sp.log):
+                # ends such as -log(4)/log(2) compare with -2 only once simplified
+                S = _simp_set(S)
             sets.append(S)
     return sp.Intersection(*sets) if len(sets) > 1 else sets[0]
 

@@ -153,8 +153,9 @@ class Steps(unittest.TestCase):
 
 class Fallback(unittest.TestCase):
     def test_algebra_system_answers_are_marked_and_sampled(self):
-        for text, final in [("2^x > 8", "x > 3"), ("sqrt(x) < 2", r"0 \leq x < 4"),
-                            ("ln(x) > 0", "x > 1")]:
+        # forms no school method here takes
+        for text, final in [("sqrt(x) + sqrt(x+1) < 3", r"0 \leq x < \frac{16}{9}"),
+                            ("x^(1/3) > 2", "x > 8"), ("ln(x)*e^x > 0", "x > 1")]:
             with self.subTest(text):
                 r = solve(text)
                 self.assertTrue(r["ok"], r)
