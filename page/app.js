@@ -359,7 +359,7 @@ function onProgress(m) {
     if (m.mb[0] > 0) text += " " + mb(Math.min(m.mb[0], m.mb[1])) + " από " + mb(m.mb[1]) + " MB";
     // The how-to note says the same size as the indicator.
     const size = $("engSize");
-    if (size) size.textContent = String(Math.max(1, Math.round(m.mb[1] / 1048576)));
+    if (size) size.textContent = " (περίπου " + Math.max(1, Math.round(m.mb[1] / 1048576)) + " MB)";
   }
   $("engine").querySelector(".etxt").textContent = text;
 }

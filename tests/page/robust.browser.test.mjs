@@ -274,7 +274,7 @@ test("the loading bar is a progress bar, the note says the indicator's size, the
   release();
   assert.equal(await engineState(page), "ready");
   const size = Number(/const PYSIZE = (\d+)/.exec(readFileSync(join(PAGE_DIR, "w.js"), "utf8"))[1]);
-  assert.equal(await page.textContent("#engSize"), String(Math.round(size / 1048576)));
+  assert.equal(await page.textContent("#engSize"), ` (περίπου ${Math.round(size / 1048576)} MB)`);
   // The preview is read with the input, not announced at every pause.
   assert.equal(await page.getAttribute("#preview", "aria-live"), null);
   assert.equal(await page.getAttribute("#inp", "aria-describedby"), "preview");
