@@ -16,7 +16,8 @@ import unittest
 EVENT = "zelvo-test: "
 
 # Seams a test sets on purpose; one left in the caller's environment must not leak in.
-SEAMS = ("ET_MCP", "ZELVO_TEST_OPEN_PATH", "ZELVO_TEST_SAVE_PATH", "ZELVO_TEST_SCRIPT")
+SEAMS = ("ET_MCP", "ZELVO_TEST_OPEN_PATH", "ZELVO_TEST_SAVE_PATH", "ZELVO_TEST_SCRIPT",
+         "ZELVO_TEST_PRINT_FAIL")
 
 
 def program_env(home, extra_env=None, display=True):
