@@ -110,6 +110,11 @@ function watchedFetch(baseFetch) {
   const streams = typeof TransformStream === "function" && typeof ReadableStream === "function";
   return async (input, init) => {
     const name = String(input instanceof Request ? input.url : input);
+    const ahead = early && early.ahead.get(name);
+    if (ahead) {
+      early.ahead.delete(name);
+      return ahead;
+    }
     let resp;
     try {
       resp = await baseFetch(input, init);
@@ -125,15 +130,7 @@ function watchedFetch(baseFetch) {
     if (name.split(/[?#]/)[0].endsWith(".wasm") && !type.startsWith("application/wasm")) {
       loadFailed(new Error(`${name} is served as "${type}", not application/wasm`));
     }
-    const body = PYSIZE && streams && resp.body ? counted(resp) : resp;
-    if (early && name === early.url) {
-      // The restore's own fetch comes first; Pyodide's comes later and gets a stand-in.
-      if (early.fetched) {
-        return new Response(new Uint8Array(0), { headers: { "content-type": "application/wasm" } });
-      }
-      early.fetched = true;
-    }
-    return body;
+    return PYSIZE && streams && resp.body ? counted(resp) : resp;
   };
 }
 
@@ -286,11 +283,12 @@ function checkBody(head, body) {
   return { head, body };
 }
 
-// Fetches the parts of the snapshot file side by side. `front` resolves with the header and
-// the head of Pyodide's snapshot as soon as the first part is in, so the runtime can be set
-// up during the rest of the download; `whole` resolves with the checked body.
-function fetchSnapshot(urls) {
-  const parts = urls.map((url) => getBytes(url));
+// Fetches the parts of the snapshot file: the first (the header and the head of Pyodide's
+// snapshot, small) at once, so that `front` resolves early and the runtime can be set up
+// during the rest of the download; the others side by side once `after` has settled. `whole`
+// resolves with the checked body.
+function fetchSnapshot(urls, after) {
+  const parts = urls.map((url, i) => (i ? after.then(() => getBytes(url)) : getBytes(url)));
   const front = parts[0].then((first) => {
     const found = headOf(first);
     if (!found || first.length < found.start + found.head.front) {
@@ -320,9 +318,11 @@ function fillMemory(heap, head, body) {
   heap.fill(0, done, head.memory);
 }
 
-// During a restore the runtime's wasm is fetched and compiled from the start, beside the
-// snapshot's download (Pyodide would compile it only once the snapshot is in): `early` holds
-// its address, and Pyodide's instantiation is handed the compiled module.
+// During a restore the runtime's wasm and standard library are fetched first, and the wasm
+// compiled at once, so that the runtime is set up while the snapshot downloads (Pyodide would
+// fetch them only once its loader is in, and compile only once the snapshot is): `early.ahead`
+// maps their addresses to the responses Pyodide's own fetches get (a stand-in for the wasm),
+// and Pyodide's instantiation is handed the compiled module.
 let early = null;
 let undoCompiled = null;
 
@@ -355,14 +355,26 @@ async function restore() {
     return promise;
   };
   const wasm = new URL("pyodide.asm.wasm", dir);
-  early = { url: wasm.href, fetched: false };
-  const compiled = later(wasm.protocol === "file:"
-    ? getBytes(wasm).then((bytes) => WebAssembly.compile(bytes))
-    : WebAssembly.compileStreaming(fetch(wasm)));
+  early = { ahead: new Map() };
+  let first = Promise.resolve();
+  let compiled;
+  if (wasm.protocol === "file:") {
+    compiled = later(getBytes(wasm).then((bytes) => WebAssembly.compile(bytes)));
+  } else {
+    // The web view moves bytes slowly and shares them out among the downloads under way: the
+    // files the runtime's set-up needs go first, alone.
+    compiled = later(WebAssembly.compileStreaming(fetch(wasm)));
+    const headers = { "content-type": "application/wasm" };
+    early.ahead.set(wasm.href, Promise.resolve(new Response(new Uint8Array(0), { headers })));
+    const stdlib = new URL("python_stdlib.zip", dir);
+    const bytes = later(getBytes(stdlib));
+    early.ahead.set(stdlib.href, bytes.then((b) => new Response(b)));
+    first = Promise.all([compiled, bytes]).catch(() => {});
+  }
   const failed = loadFailed; // this start's: the rejection may come after it has ended
   compiled.catch((err) => failed(err));
-  const wheels = WHEELS.map((name) => later(getBytes(new URL(name, dir))));
-  const snapshot = fetchSnapshot(SNAPSHOT.map((name) => new URL(name, dir)));
+  const wheels = WHEELS.map((name) => later(first.then(() => getBytes(new URL(name, dir)))));
+  const snapshot = fetchSnapshot(SNAPSHOT.map((name) => new URL(name, dir)), first);
   const [{ loadPyodide }, asm] = await Promise.all([
     import(new URL("pyodide.mjs", dir).href),
     import(new URL("pyodide.asm.mjs", dir).href),

@@ -12,8 +12,9 @@ constants filled in. It is built beside OUT_DIR and then put in its place, so
 nothing stale is left over.
 
 The runtime folder also gets the engine's memory snapshot, made by running the
-assembled w.js in Node (scripts/make-snapshot.mjs), in parts engine-<id>.<n>.snap
-that the worker downloads side by side (the web view moves one stream slowly). Its id
+assembled w.js in Node (scripts/make-snapshot.mjs), in parts engine-<id>.<n>.snap:
+the first holds the headers alone (the worker sets the runtime up as soon as it has
+them), the others the memory, downloaded side by side. Its id
 hashes everything the snapshot is made from (the worker's source, the engine,
 the runtime and the scripts that make it), so any change makes a fresh one;
 --snapshot-cache keeps the latest one to skip remaking it when nothing changed.
@@ -109,11 +110,17 @@ def make_snapshot(args, out, folder, snapid):
     data = whole.read_bytes()
     if not cache:
         whole.unlink()
-    size = -(-len(data) // SNAPSHOT_PARTS)
+    # The file: "ZELVOSNP", the header's length, the header (JSON), padding to 16, then
+    # Pyodide's own header (`front` bytes) and the memory.
+    length = int.from_bytes(data[8:12], "little")
+    front = -(-(12 + length) // 16) * 16 + json.loads(data[12:12 + length])["front"]
+    rest = data[front:]
+    size = -(-len(rest) // SNAPSHOT_PARTS)
+    parts = [data[:front]] + [rest[n * size:(n + 1) * size] for n in range(SNAPSHOT_PARTS)]
     names = []
-    for n in range(SNAPSHOT_PARTS):
+    for n, part in enumerate(parts):
         names.append(f"engine-{snapid}.{n}.snap")
-        (out / "py" / folder / names[-1]).write_bytes(data[n * size:(n + 1) * size])
+        (out / "py" / folder / names[-1]).write_bytes(part)
     return names
 
 

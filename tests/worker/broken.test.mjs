@@ -101,7 +101,7 @@ test("a damaged snapshot falls back once to the full start, which answers", asyn
   await page.route("**/*.snap", async (route) => {
     const resp = await route.fetch();
     const body = await resp.body();
-    body[body.length >> 1] ^= 0x5a;
+    if (body.length > 65536) body[body.length >> 1] ^= 0x5a; // the memory, not the headers
     await route.fulfill({ response: resp, body });
   });
   await startWorker(page, [REQUEST]);
