@@ -274,6 +274,13 @@ class Steps(unittest.TestCase):
         r = ask("e^(1/x)/(x+1)", "0")
         self.assertTrue(r["cas"])
         self.assertEqual(r["steps"][-1]["t"], T.BY_COMPUTER)
+        # no school method for the arc tangent: the system's limit, confirmed by the numbers
+        self.assertTrue(tends(mp.atan, INF, "+", mp.pi / 2))
+        r = ask("τοξεφ(x)", "∞")
+        self.assertTrue(r["cas"])
+        self.assertEqual([s["t"] for s in r["steps"]], [T.BY_COMPUTER])
+        self.assertTrue(r["final"].endswith(r" = \frac{\pi}{2}"), r["final"])
+        self.assertEqual(r["check"], T.CHK_SAME)
 
 
 class Failures(unittest.TestCase):
