@@ -19,8 +19,16 @@ from .derivatives_common import (LIMIT_SECONDS, bounded, is_poly, nicest, no_sig
                                  real_number, real_somewhere, same, simplified)
 from .derivatives_rules import RULES
 
-MARKS = {1: "'", 2: "''", 3: "'''", 4: "^{(4)}"}
-MAX_ORDER = 4
+PRIMES = {1: "'", 2: "''", 3: "'''"}
+# Orders worked out one by one; a polynomial reaches 0 and any order beyond is 0.
+MAX_ORDER = 10
+
+
+def mark(k):
+    """The prime marks of the derivative of order k: ', '', then ^{(k)}."""
+    return PRIMES.get(k, "^{(%d)}" % k)
+
+
 # A part nested deeper than this is differentiated by the library in one step.
 MAX_DEPTH = 12
 
@@ -90,7 +98,7 @@ def read_order(order):
         order = int(order)
     if not isinstance(order, int):
         raise Fail(T.BAD_ORDER)
-    return min(max(order, 1), MAX_ORDER)
+    return max(order, 1)
 
 
 def read_point(at):
@@ -175,7 +183,7 @@ def _limit_value(der, x, a):
 def at_point(out, f, der, x, a, order):
     """The value of the derivative at a (and the tangent for the first): (text for the
     final, note) ; a function undefined at a fails."""
-    mark = MARKS[order]
+    m = mark(order)
     if f.free_symbols - {x}:
         raise Fail(T.PARAMETERS)
     fa = defined_value(f, x, a)
@@ -185,17 +193,17 @@ def at_point(out, f, der, x, a, order):
     if v is None:
         v = _limit_value(der, x, a)
         if v is None:
-            out.s(T.NO_DER_AT.format(mark=mark, x=L(x), a=L(a)))
+            out.s(T.NO_DER_AT.format(mark=m, x=L(x), a=L(a)))
             return "", None
-        out.s(T.AT_LIMIT.format(mark=mark, x=L(x), a=L(a)),
-              "f%s(%s) = %s" % (mark, L(a), L(v)))
+        out.s(T.AT_LIMIT.format(mark=m, x=L(x), a=L(a)),
+              "f%s(%s) = %s" % (m, L(a), L(v)))
     else:
         try:
             shown = subs_show(der, x, a)
         except (TypeError, ValueError):   # a form the printer cannot take apart
             shown = None
-        out.s(T.AT.format(x=L(x), a=L(a)), chain("f%s(%s)" % (mark, L(a)), shown, L(v)))
-    final = r", \qquad f%s(%s) = %s" % (mark, L(a), L(v))
+        out.s(T.AT.format(x=L(x), a=L(a)), chain("f%s(%s)" % (m, L(a)), shown, L(v)))
+    final = r", \qquad f%s(%s) = %s" % (m, L(a), L(v))
     note = None
     if order == 1:
         line = sp.expand(v * (x - a) + fa)
@@ -216,13 +224,18 @@ def solve_der(text, at="", order=1, level="gym"):
         out.final = "f'(%s) = 0" % L(x)
         out.check = T.CHK_CONSTANT
         return out
+    if k_max > MAX_ORDER and not (is_poly(f, x) and sp.degree(f, x) < MAX_ORDER):
+        raise Fail(T.BAD_ORDER)
     ctx = DerCtx(level, x)
     cur = f
     for k in range(1, k_max + 1):
+        if cur == 0:
+            out.s(T.ZERO_ON.format(mark=mark(k - 1), k=k_max))
+            break
         if k_max > 1:
-            out.s(T.HEAD_FIRST if k == 1 else T.HEAD_NEXT.format(k=k, mark=MARKS[k - 1]))
-        cur = one_order(out, ctx, cur, x, MARKS[k])
-    out.final = "f%s(%s) = %s" % (MARKS[k_max], L(x), L(cur))
+            out.s(T.HEAD_FIRST if k == 1 else T.HEAD_NEXT.format(k=k, mark=mark(k - 1)))
+        cur = one_order(out, ctx, cur, x, mark(k))
+    out.final = "f%s(%s) = %s" % (mark(k_max), L(x), L(cur))
     if a is not None:
         extra, note = at_point(out, f, cur, x, a, k_max)
         out.final += extra

@@ -62,7 +62,8 @@ class DerivativeValues(unittest.TestCase):
         ("e^x*ημx", 1, None),
         ("ln(x^2+1)", 1, r"f'(x) = \frac{2 x}{x^{2} + 1}"),
         ("x^4", 3, "f'''(x) = 24 x"),
-        ("x^4", 9, "f^{(4)}(x) = 24"),
+        ("x^4", 9, "f^{(9)}(x) = 0"),
+        ("ημx", 6, None),
         ("x^4", 0, "f'(x) = 4 x^{3}"),
         ("ημ(2x)", 1, r"f'(x) = 2 \,\text{συν}\,2 x"),
         ("x^x", 1, None),
@@ -86,10 +87,10 @@ class DerivativeValues(unittest.TestCase):
             with self.subTest(text=text, order=order):
                 r = ask(text, order=order)
                 self.assertTrue(r["ok"], r.get("err"))
-                k = min(max(order, 1), 4)
+                k = max(order, 1)
                 f = EV(P(text))
                 want = sp.diff(to_ln(f), X, k)
-                self.assertEqual(len(r["_exprs"]), k)
+                self.assertLessEqual(len(r["_exprs"]), k)
                 self.assertTrue(agrees(r["_exprs"][-1], want), (r["_exprs"][-1], want))
                 if final is not None:
                     self.assertEqual(r["final"], final)
@@ -130,12 +131,20 @@ class DerivativeSteps(unittest.TestCase):
                                  "<b>2η παράγωγος</b> (παραγωγίζω την $f'$):",
                                  "<b>3η παράγωγος</b> (παραγωγίζω την $f''$):"])
 
-    def test_order_nine_is_four_and_zero(self):
+    def test_order_nine_is_zero_after_the_fourth(self):
+        # the ninth derivative of x⁴ is 0, not the fourth one answered in its place
         r = ask("x^4", order="9")
-        self.assertEqual(r["final"], "f^{(4)}(x) = 24")
+        self.assertEqual(r["final"], "f^{(9)}(x) = 0")
         self.assertIn("<b>4η παράγωγος</b> (παραγωγίζω την $f'''$):", texts(r))
+        self.assertIn(r"$\left(24 x\right)' = 24$", texts(r))
+        self.assertIn(T.ZERO_ON.format(mark="^{(5)}", k=9), texts(r))
         r = ask("x^2", order=4)
         self.assertEqual(r["final"], "f^{(4)}(x) = 0")
+        r = ask("x^3", order="1000")
+        self.assertEqual(r["final"], "f^{(1000)}(x) = 0")
+
+    def test_order_zero_is_one(self):
+        self.assertEqual(ask("x^4", order="0")["final"], "f'(x) = 4 x^{3}")
 
     def test_constant(self):
         r = ask("5")
@@ -212,6 +221,7 @@ class Failures(unittest.TestCase):
         ("x^2", "1", "two", T.BAD_ORDER),
         ("x^2", "1", "1.5", T.BAD_ORDER),
         ("1/0", "", 1, T.UNDEFINED),
+        ("ημx", "", "11", T.BAD_ORDER),
         ("x^2+y x", "1", 1, T.PARAMETERS),
         # real nowhere: no derivative with i in it
         ("√(-x^2-1)", "", 1, T.NOWHERE),
