@@ -78,8 +78,9 @@ test("crafted links and stored values change at most the level, and the page kee
   await close();
 });
 
-// A worker that answers at once, except that an exercise starting with "slow" never ends and
-// one starting with "boom" ends the worker's script with an error.
+// A worker that answers at once, except that an exercise starting with "slow" never ends, one
+// starting with "boom" ends the worker's script with an error, and one starting with "late" is
+// answered after 300 ms (then a {late} message says so).
 const blockingWorker = `
 self.postMessage({ type: "progress", msg: "", pct: 15, mb: [0, 10] });
 setTimeout(() => self.postMessage({ type: "ready" }), 20);
@@ -88,7 +89,9 @@ self.onmessage = (e) => {
   if (q.kind === "preview") { self.postMessage({ id: e.data.id, out: JSON.stringify({ ok: true, tex: "x" }) }); return; }
   if (q.text.startsWith("slow")) for (;;) {}
   if (q.text.startsWith("boom")) throw new Error("the runtime fell over");
-  self.postMessage({ id: e.data.id, out: JSON.stringify({ ok: true, steps: [], final: "x = " + q.text.length }) });
+  const reply = () => self.postMessage({ id: e.data.id, out: JSON.stringify({ ok: true, steps: [], final: "x = " + q.text.length }) });
+  if (q.text.startsWith("late")) setTimeout(() => { reply(); self.postMessage({ late: true }); }, 300);
+  else reply();
 };`;
 
 test("an exercise that runs past the time limit is stopped, the worker restarts, and the next is answered", async () => {
@@ -179,6 +182,34 @@ test("a solution that comes back after the kind or level changed is not shown", 
     assert.equal(await page.isHidden("#out"), true);
     await page.fill("#inp", "");
   }
+  await close();
+});
+
+test("a solution that comes back late, after the kind changed, is dropped and its busy box goes", async () => {
+  const late = () => {
+    window.__late = 0;
+    const Real = window.Worker;
+    window.Worker = function Worker(...args) {
+      const w = new Real(...args);
+      w.addEventListener("message", (e) => { if (e.data && e.data.late) window.__late++; });
+      return w;
+    };
+  };
+  const { page, context, close } = await openPage(chrome.browser, null, { init: late });
+  await context.route(/\/w\.js$/, (route) => route.fulfill({ contentType: "text/javascript", body: blockingWorker }));
+  await page.goto(server.url);
+  assert.equal(await engineState(page), "ready");
+  await pick(page, "l1", "eq");
+  await page.fill("#inp", "late = 1");
+  await page.click("#go");
+  assert.equal(await page.isVisible("#out .busy"), true);
+  await pick(page, "l1", "expr");
+  assert.equal(await page.isHidden("#out"), true, "the busy box of the other kind is gone");
+  await page.waitForFunction(() => window.__late === 1);
+  assert.equal(await page.isHidden("#out"), true, "the late solution is not shown");
+  await pick(page, "l1", "eq");
+  assert.equal(await page.isHidden("#out"), true);
+  assert.equal(await page.textContent("#engine .etxt"), "Η μηχανή είναι έτοιμη.");
   await close();
 });
 
