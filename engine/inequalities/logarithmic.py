@@ -87,7 +87,9 @@ def _log_substitute(out, q, ctx, b, lg_):
     if D is None:
         return None
     U = L(lg_)
-    out.s(T.LOGB_DOMAIN.format(g=L(g), d=_ineq_final(D, x)))
+    dt = _ineq_final(D, x)
+    out.s(T.LOGB_DOMAIN.format(g=L(g)) + ("." if dt == L(g) + " > 0" else
+                                          T.LOGB_DOMAIN_IE.format(d=dt)))
     out.s(T.LOGB_SUB.format(t=L(t), u=U), L(q.lhs.xreplace({lg_: t})) + " " + RLX[op] + " "
           + L(q.rhs.xreplace({lg_: t})))
     St, o = ctx.sub(q.lhs.xreplace({lg_: t}), q.rhs.xreplace({lg_: t}), op, t)
@@ -217,9 +219,8 @@ def _log_combined(out, q, ctx):
               + L(q.rhs.args[0]))
         S, o = ctx.sub(q.lhs.args[0], q.rhs.args[0], op, x)
         keep(out, o)
-        S = _within(D, S)
         out.s(T.LOG_CUT.format(s=_ineq_final(S, x), d=_ineq_final(D, x)))
-        return S
+        return _within(D, S)
     out.s(text + (T.LOG_ALL if len(args) > 1 else T.LOG_ONE).format(d=_ineq_final(D, x)))
     xl, cl, numl, logsl = rl
     xr, cr, numr, logsr = rr
@@ -266,9 +267,8 @@ def _log_combined(out, q, ctx):
     else:
         S, o = ctx.sub(nA, B, op, x)
         keep(out, o)
-    S = _within(D, S)
     out.s(T.LOG_CUT.format(s=_ineq_final(S, x), d=_ineq_final(D, x)))
-    return S
+    return _within(D, S)
 
 
 class LogNatural:
