@@ -251,8 +251,7 @@ class Rewrite:
     def solve(self, out, q, ctx):
         rule = q.rule
         rewrite(out, ctx, q.shown, rule.rewritten, rule.variable, q.sub)
-        shown = sp.expand(rule.rewritten) if rule.rewritten.is_Mul else None
-        return ctx.go(rule.substep, q.depth + 1, shown)
+        return ctx.go(rule.substep, q.depth + 1)
 
 
 class Other:

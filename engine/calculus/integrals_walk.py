@@ -123,6 +123,11 @@ class Integ:
 
     def I(self, e, v):
         body = self.D(e)
+        c, rest = body.as_coeff_Mul()
+        if c.is_Rational and abs(c) != 1 and rest.is_Add and any(
+                sp.fraction(t)[1].has(self.x) for t in rest.args):
+            # ½·(1/(x − 1) − 1/(x + 1)): the fractions kept apart, not put over 2
+            return r"\int %s\left(%s\right)\,d%s" % (L(c), L(rest), self.LL(v))
         t = L(body)
         if body.is_Add or (body.is_number and body.is_negative) or t.startswith("-"):
             t = r"\left(" + t + r"\right)"
