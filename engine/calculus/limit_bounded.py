@@ -4,7 +4,7 @@
 """
 import sympy as sp
 
-from engine.core import L, Lsum, chain
+from engine.core import L, Lsum, chain, oterms
 from . import limit_texts as T
 from .limit_values import as_value, is_dne, is_finite, is_inf, lib_limit, wrap
 
@@ -33,6 +33,16 @@ def _split(p, x):
     return sp.Add(*poly), bounded
 
 
+def _signed(terms, lims):
+    """The terms' limits as a sum, each with the sign its term is written with."""
+    out = ""
+    for i, (t, v) in enumerate(zip(terms, lims)):
+        neg = t.could_extract_minus_sign()
+        a = L(abs(v))
+        out += ("-" + a if neg else a) if i == 0 else (" - " if neg else " + ") + a
+    return out or "0"
+
+
 class BoundedOverInfinite:
     name = "bounded over infinite"
 
@@ -52,8 +62,8 @@ class BoundedOverInfinite:
         if sp.degree(pn, x) > m:
             return None
         xm = x ** m
-        num = [sp.cancel(t / xm) for t in sp.Add.make_args(sp.expand(n))]
-        den = [sp.cancel(t / xm) for t in sp.Add.make_args(sp.expand(d))]
+        num = [sp.cancel(t / xm) for t in oterms(sp.expand(n))]
+        den = [sp.cancel(t / xm) for t in oterms(sp.expand(d))]
         funcs = []
         for t in bn + bd:
             f_ = _bounded(t, x)[1]
@@ -80,8 +90,8 @@ class BoundedOverInfinite:
         v = as_value(sp.nsimplify(sp.Add(*ln) / sd))
         if not is_finite(v):
             return None
-        out.s(T.EACH_TERM, chain(q.head + " " + wrap(q.f), r"\dfrac{" + Lsum(ln) + "}{"
-                                 + Lsum(ld) + "}", L(v)))
+        out.s(T.EACH_TERM, chain(q.head + " " + wrap(q.f), r"\dfrac{" + _signed(num, ln) + "}{"
+                                 + _signed(den, ld) + "}", L(v)))
         return v
 
 
