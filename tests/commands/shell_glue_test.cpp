@@ -116,8 +116,9 @@ TEST_F(ShellGlue, OpenPageOpensAppWindowsAndHandsTheWebToTheBrowser) {
     EXPECT_EQ(send("open_page", R"({"url":"data:text/html,x"})").body, "null");
     EXPECT_EQ(send("open_page", R"({"url":"help.html"})").body, R"("relative URL without a base")");
     EXPECT_EQ(send("open_page", "{}").body, R"("invalid args `url` for command `open_page`: missing required key")");
-    EXPECT_EQ(app.opened, (std::vector<std::string>{"page-0 zelvo://localhost/help.html 1100x820",
-                                                     "page-1 zelvo://localhost/index.html#/l1?k=eq&q=1 1100x820"}));
+    // The guide goes to the one help window, as from the menu.
+    EXPECT_EQ(app.opened, (std::vector<std::string>{"help help.html 900x860",
+                                                     "page-0 zelvo://localhost/index.html#/l1?k=eq&q=1 1100x820"}));
     EXPECT_EQ(app.external, (std::vector<std::string>{"https://e-tovrika.gr/efarmoges", "mailto:info@example.org"}));
 }
 
@@ -159,6 +160,29 @@ TEST(Navigation, AppAddressesStayWebAddressesGoToTheBrowser) {
         EXPECT_EQ(policy.decide("main", c.uri, c.how), c.allowed) << c.uri;
         EXPECT_EQ(app.external.size(), c.to_browser ? 1u : 0u) << c.uri;
     }
+}
+
+// A link of the help to the solver page shows its exercise in the main window and brings it to
+// the front; the help stays the help.
+TEST(Navigation, TheHelpsLinksToTheSolverGoToTheMainWindow) {
+    using kind = shell::navigation_policy::kind;
+    test::fake_app app;
+    ASSERT_TRUE(app.open_window("main", "index.html", 1280, 840));
+    app_navigation policy{app};
+    EXPECT_FALSE(policy.decide("help", "zelvo://localhost/index.html#/l1?k=eq&q=x%2B1%3D2", kind::navigate));
+    EXPECT_FALSE(policy.decide("help", "zelvo://localhost/", kind::navigate));
+    EXPECT_TRUE(policy.decide("help", "zelvo://localhost/help.html#files", kind::navigate));
+    EXPECT_TRUE(policy.decide("main", "zelvo://localhost/index.html#/l1?k=eq&q=1", kind::navigate));
+    EXPECT_EQ(app.page_calls, (std::vector<std::string>{
+        R"(window.__etDesktop && window.__etDesktop.showLink && window.__etDesktop.showLink("#/l1?k=eq&q=x%2B1%3D2"))",
+        R"(window.__etDesktop && window.__etDesktop.showLink && window.__etDesktop.showLink(""))"}));
+    EXPECT_EQ(app.focused, (std::vector<std::string>{"main", "main"}));
+
+    // With the main window closed, the link opens it again on that exercise.
+    test::fake_app alone;
+    app_navigation lone{alone};
+    EXPECT_FALSE(lone.decide("help", "zelvo://localhost/index.html#/gym?k=eq&q=1", kind::navigate));
+    EXPECT_EQ(alone.opened, (std::vector<std::string>{"main index.html#/gym?k=eq&q=1 1280x840"}));
 }
 
 }  // namespace

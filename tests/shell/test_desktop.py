@@ -174,6 +174,17 @@ class Desktop(ProgramTest):
         titles = x11("list").stdout.splitlines()
         self.assertIn("Zelvo: Οδηγός χρήσης", titles)
 
+    def test_the_pages_link_to_the_guide_opens_the_one_help_window(self):
+        program = self.start_driven(first="""if (location.pathname === "/index.html")
+            setTimeout(() => document.getElementById("helpLink").click(), 1500);""")
+        program.wait_for("zelvo-test: help loaded zelvo://localhost/help.html", 60)
+        wait_window("Zelvo: Οδηγός χρήσης")
+        x11("key", "Zelvo", "F1")
+        program.wait_for("zelvo-test: - menu help", 10)
+        wait_window("Zelvo: Οδηγός χρήσης")
+        self.assertEqual(len(program.events("help", "window-opened")), 1)
+        self.assertEqual([l for l in program.lines if "page-" in l], [])
+
 
 if __name__ == "__main__":
     unittest.main()
