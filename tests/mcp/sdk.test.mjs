@@ -39,6 +39,8 @@ function makeHome(settings) {
 function envFor(home, driver = DRIVER) {
   return {
     ...process.env,
+    // export_pdf writes under the home folder: the test's own.
+    HOME: home,
     XDG_CONFIG_HOME: join(home, "cfg"),
     XDG_DATA_HOME: join(home, "data"),
     XDG_CACHE_HOME: join(home, "cache"),
@@ -178,12 +180,8 @@ test("streamable HTTP with the bearer key against the program", { timeout: 24000
   assert.ok(solved);
 
   const pdf = await client.callTool({ name: "export_pdf", arguments: {} });
-  if (pdf.isError) {
-    // Until PDF export lands the adapter refuses with its own message.
-    assert.ok(["Η εφαρμογή δεν βγάζει ακόμα PDF.", "Ετοιμάζεται ήδη ένα PDF."].includes(text(pdf)), text(pdf));
-  } else {
-    assert.match(text(pdf), /^Γράφτηκε το PDF: \/.+\.pdf$|^Το PDF δεν γράφτηκε\.$/);
-  }
+  assert.equal(pdf.isError, false, text(pdf));
+  assert.equal(text(pdf), "Γράφτηκε το PDF: " + join(home, "Documents", "Zelvo", "Εξίσωση 2x + 1 = 7.pdf"));
   await client.close();
   app.child.kill("SIGTERM");
 });
