@@ -226,10 +226,10 @@ def limL(v):
 
 
 def lim_eq(lhs, v):
-    t = limL(v)
-    if t.startswith(r"\text{"):
+    # decided on the value: the printer writes ημ 1 as \text{ημ}, so no test on the text
+    if v is None or is_dne(v):
         return T.DNE_PRE + lhs + T.DNE_POST
-    return lhs + " = " + t
+    return lhs + " = " + limL(v)
 
 
 def arrow(x, a, side):

@@ -123,6 +123,8 @@ VALUES = [
     ("log_2(x)", "∞", "", lambda x: mp.log(x, 2), INF, r"+\infty"),
     ("x/(x^2+1)", "0,5", "", lambda x: x / (x ** 2 + 1), mp.mpf(2) / 5, r"\frac{2}{5}"),
     ("5", "∞", "", lambda x: mp.mpf(5), 5, "5"),
+    # a value the printer writes with \text{ημ}: still a value, not "does not exist"
+    ("ημx+x^3", "1", "", lambda x: mp.sin(x) + x ** 3, mp.sin(1) + 1, r"\text{ημ}\,1 + 1"),
     ("x·√(1/x^2+1)", "0", "-", lambda x: x * mp.sqrt(1 / x ** 2 + 1), -1, "-1"),
     ("(x-1)√(1/(x-1)^3)", "1", "+", lambda x: (x - 1) * mp.sqrt(1 / (x - 1) ** 3), INF,
      r"+\infty"),
