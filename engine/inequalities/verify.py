@@ -325,16 +325,20 @@ def _sets_close(A, B):
     """Equal sets. False as soon as the exact difference is decided and not empty; sampling
     (every end and isolated point of both sets, and points beyond +-20) only when the
     difference cannot be decided."""
-    if A == B or _symdiff(A, B) == sp.S.EmptySet:
-        return True
-    A, B = _simp_set(A), _simp_set(B)
-    if A == B:
-        return True
-    D = _symdiff(A, B)
-    if D == sp.S.EmptySet:
-        return True
-    if _decided(D) and not _thin(D):
-        return False
+    try:
+        if A == B or _symdiff(A, B) == sp.S.EmptySet:
+            return True
+        A, B = _simp_set(A), _simp_set(B)
+        if A == B:
+            return True
+        D = _symdiff(A, B)
+        if D == sp.S.EmptySet:
+            return True
+        if _decided(D) and not _thin(D):
+            return False
+    except TypeError:
+        # SymPy cannot order two symbolic ends (sqrt(log 4) against log 10): sample instead
+        pass
     fa, fb = _float_member(A), _float_member(B)
     for p in CLOSE_GRID + CLOSE_FAR:
         t = float(p)

@@ -152,5 +152,18 @@ class MoreForms(unittest.TestCase):
                 self.assertEqual(r["check"], T.CHECK)
 
 
+class SymbolicEnds(unittest.TestCase):
+    def test_ends_the_algebra_system_cannot_order_do_not_crash_the_check(self):
+        r = solve("10^x^2-4<0", "l2")
+        self.assertTrue(r["ok"], r)
+        self.assertFalse(r["cas"])
+        self.assertIn(r["check"], (None, T.CHECK))
+        c = math.sqrt(math.log10(4))
+        S = Io(-sp.sqrt(sp.log(4, 10)), sp.sqrt(sp.log(4, 10)))
+        self.assertEqual(disagreements(lambda t: 10 ** (t * t) - 4 < 0, S), [])
+        self.assertIn(r"\sqrt{\ln 2}", r["final"])
+        self.assertAlmostEqual(float(S.end), c)
+
+
 if __name__ == "__main__":
     unittest.main()
