@@ -13,9 +13,10 @@ import re
 import sympy as sp
 
 from engine.core import EV, LR, Fail, L, Out, P, chain, pick_var, subs_show, sym, to_ln
+from engine.core.budget import limit
 from . import derivatives_texts as T
 from .derivatives_atoms import ATOMS
-from .derivatives_common import (LIMIT_SECONDS, bounded, is_poly, nicest, no_sign, plain,
+from .derivatives_common import (LIMIT_SECONDS, bounded, is_poly, lp, nicest, no_sign, plain,
                                  real_number, real_somewhere, same, simplified)
 from .derivatives_rules import RULES
 
@@ -31,6 +32,7 @@ def mark(k):
 
 # A part nested deeper than this is differentiated by the library in one step.
 MAX_DEPTH = 12
+RULES_SECONDS = 3.0
 
 
 class DerQ:
@@ -148,7 +150,17 @@ def reference(cur, x):
 
 def one_order(out, ctx, cur, x, mark):
     """One derivative of cur with its steps; (its simplest form, verified)."""
-    r = no_sign(ctx.d(out, cur, 0))
+    scratch = Out()
+    r = None
+    with limit(RULES_SECONDS):
+        r = no_sign(ctx.d(scratch, cur, 0))
+    if r is None:
+        # the rules took too long: the library's derivative in one step
+        r = reference(cur, x)
+        scratch = Out()
+        scratch.s(T.LIBRARY.format(lp=lp(cur), r=L(r)))
+        out.cas = True
+    out.steps.extend(scratch.steps)
     simp = sp.expand(r) if is_poly(r, x) else nicest(r)
     if simp.has(sp.Piecewise):
         simp = r

@@ -13,6 +13,7 @@ numeric quadrature as well.
 import sympy as sp
 
 from engine.core import EV, LR, Fail, L, Out, P, chain, pick_var, subs_show, sym, to_ln
+from engine.core.budget import limit
 from . import integrals_texts as T
 from .derivatives_common import (SIMPLIFY_SECONDS, bounded, is_poly, is_real, nicest, no_sign,
                                  real_number, real_somewhere, same, simplified, value_at,
@@ -26,6 +27,7 @@ from .integrals_values import (approx_tex, approx_text, check_interval, close, l
 from .integrals_walk import Integ, WalkFailed, as_school, first_choice, rule_tree
 
 INTEGRATE_SECONDS = 3.0
+WALK_SECONDS = 3.0
 NOT_SCHOOL = (sp.Si, sp.Ci, sp.Shi, sp.Chi, sp.Ei, sp.li, sp.erf, sp.erfi, sp.erfc,
               sp.fresnels, sp.fresnelc, sp.uppergamma, sp.lowergamma, sp.expint, sp.polylog,
               sp.elliptic_e, sp.elliptic_f)
@@ -57,13 +59,21 @@ class IntCtx:
 
 
 def _walk(out, ctx, f, x, shown=None):
+    """The steps of the rule tree of ∫f dx written into out; its antiderivative, or None
+    (nothing written) when there is no tree, a rule the walk cannot write, or no time."""
     tree = rule_tree(f, x)
     if tree is None or tree.contains_dont_know():
         return None
-    try:
-        return ctx.walker(out, f).go(tree, 0, shown)
-    except WalkFailed:
-        return None
+    scratch = ctx.out()
+    got = None
+    with limit(WALK_SECONDS):
+        try:
+            got = ctx.walker(scratch, f).go(tree, 0, shown)
+        except WalkFailed:
+            got = None
+    if got is not None:
+        out.steps.extend(scratch.steps)
+    return got
 
 
 def _simple_term(t, x):

@@ -6,9 +6,12 @@ beside it integrated.
 import sympy as sp
 
 from engine.core import L, chain
+from engine.core.budget import limit
 from . import integrals_texts as T
 from .derivatives_common import is_poly, wrap
-from .integrals_walk import rule_tree
+from .integrals_walk import WalkFailed, rule_tree
+
+WALK_SECONDS = 3.0
 
 
 class PartsWithLog:
@@ -32,14 +35,22 @@ class PartsWithLog:
         d_ln = sp.cancel(sp.diff(ln_q, x))
         rem = sp.cancel(big_g * d_ln)
         tree = rule_tree(rem, x)
-        if tree is None:
+        if tree is None or tree.contains_dont_know():
             return None
         i = r"\int %s\,d%s" % (L(f), L(x))
-        out.s(T.PARTS.format(u=L(ln_q), dv=L(p), du=L(d_ln), v=L(big_g)),
-              r"%s = %s\cdot %s - \int %s\,d%s" % (i, wrap(big_g), L(ln_q), wrap(rem), L(x)))
-        walker = ctx.walker(out, rem)
-        r = walker.go(tree, 1)
+        scratch = ctx.out()
+        scratch.s(T.PARTS.format(u=L(ln_q), dv=L(p), du=L(d_ln), v=L(big_g)),
+                  r"%s = %s\cdot %s - \int %s\,d%s" % (i, wrap(big_g), L(ln_q), wrap(rem), L(x)))
+        r = None
+        with limit(WALK_SECONDS):
+            try:
+                r = ctx.walker(scratch, rem).go(tree, 1)
+            except WalkFailed:
+                r = None
+        if r is None:
+            return None
         total = big_g * ln_q - r
-        out.s(T.SO, chain(i, r"%s\cdot %s - %s" % (wrap(big_g), L(ln_q), wrap(r)),
-                          L(sp.expand(total))))
+        scratch.s(T.SO, chain(i, r"%s\cdot %s - %s" % (wrap(big_g), L(ln_q), wrap(r)),
+                              L(sp.expand(total))))
+        out.steps.extend(scratch.steps)
         return total

@@ -7,11 +7,13 @@ expanding, or any other equivalent form.
 import sympy as sp
 
 from engine.core import L, LR, Lsum, Out, chain, oterms
+from engine.core.budget import limit
 from . import integrals_texts as T
 from .derivatives_common import LIBRARY_ERRORS, SIMPLIFY_SECONDS, bounded, is_poly, wrap
 
 IFF = r" \;\Leftrightarrow\; "
 MAX_FACTORS = len(T.PF_NAMES)
+WAY_SECONDS = 1.0
 
 
 def _same(a, b):
@@ -154,13 +156,15 @@ def rewrite(out, ctx, f, g, x, sub, typed=None):
     """Writes why the integrand f may be written as g (first way that fits)."""
     for way in WAYS:
         scratch = Out()
-        try:
-            if way is expanded:
-                done = way(scratch, ctx, f, g, x, sub, typed)
-            else:
-                done = way(scratch, ctx, f, g, x, sub)
-        except LIBRARY_ERRORS:   # the library gave up on this form: the next way
-            done = False
+        done = False
+        with limit(WAY_SECONDS):
+            try:
+                if way is expanded:
+                    done = way(scratch, ctx, f, g, x, sub, typed)
+                else:
+                    done = way(scratch, ctx, f, g, x, sub)
+            except LIBRARY_ERRORS:   # the library gave up on this form: the next way
+                done = False
         if done:
             out.steps.extend(scratch.steps)
             return
