@@ -103,10 +103,15 @@ def _cuts(f, x, a, b):
     lo, hi = min(a, b), max(a, b)
     for ab in f.atoms(sp.Abs):
         c = ab.args[0]
-        if not c.is_polynomial(x) or c.free_symbols != {x}:
+        if c.free_symbols != {x}:
             continue
-        for r in sp.Poly(c, x).nroots():
-            if r.is_real and lo < float(r) < hi:
+        if c.is_polynomial(x):
+            roots = [r for r in sp.Poly(c, x).nroots() if r.is_real]
+        else:
+            found = bounded(DOMAIN_SECONDS, sp.solveset, c, x, sp.Interval(lo, hi))
+            roots = list(found) if isinstance(found, sp.FiniteSet) else []
+        for r in roots:
+            if lo < float(r) < hi:
                 pts.add(float(r))
     return sorted(pts, reverse=a > b)
 

@@ -132,8 +132,10 @@ class Antiderivatives(unittest.TestCase):
 
 
 def quad(fn, a, b):
+    """The integral of fn over [a, b], the interval cut in many pieces so that no kink of
+    an absolute value spoils the quadrature."""
     mp.mp.dps = 30
-    return mp.quad(fn, [a, (a + b) / 2, b] if a != b else [a, b])
+    return mp.quad(fn, mp.linspace(a, b, 49))
 
 
 class Definite(unittest.TestCase):
@@ -143,6 +145,11 @@ class Definite(unittest.TestCase):
         ("|x^2-1|", "0", "2", lambda t: abs(t * t - 1), None),
         ("|x^2-1|", "2", "0", lambda t: abs(t * t - 1), None),
         ("x|x|", "-1", "1", lambda t: t * abs(t), None),
+        ("|ημx|", "0", "2π", lambda t: abs(mp.sin(t)),
+         r"\int_{0}^{2 \pi} \left|{\text{ημ}\,x}\right|\,dx = 4"),
+        ("|ln x|", "1/2", "2", lambda t: abs(mp.log(t)), None),
+        ("e^|x|", "-1", "1", lambda t: mp.e ** abs(t), None),
+        ("|x^3-x|", "-2", "2", lambda t: abs(t ** 3 - t), None),
         ("x^2-2x+1", "0", "3", lambda t: t * t - 2 * t + 1, None),
         ("√x", "0", "4", lambda t: mp.sqrt(t), r"\int_{0}^{4} \sqrt{x}\,dx = \frac{16}{3}"),
         ("ημx", "0", "π", lambda t: mp.sin(t), r"\int_{0}^{\pi} \text{ημ}\,x\,dx = 2"),
