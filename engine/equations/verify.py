@@ -142,6 +142,8 @@ def _rational_poly_roots(poly):
     out = []
     for fac, _ in poly.factor_list()[1]:
         rs = _radical_roots(fac)
+        if rs is None:
+            rs = _decimal_roots(fac)
         out.extend(rs if rs is not None else sp.real_roots(fac))
     return sorted(set(out), key=lambda r: float(sp.N(r)))
 
@@ -164,6 +166,42 @@ def _radical_roots(fac):
     if any(_cardano(r) for r in real):
         return None
     return real
+
+
+def _decimal_roots(fac):
+    """The real roots of a factor as 40-digit decimals: Sturm's isolating intervals, each
+    halved down to 45 digits (the factor is square-free, so its sign changes across each).
+    None when the intervals are not found in time. Exact root objects (CRootOf) of high
+    degree take seconds to evaluate."""
+    import mpmath
+    iv = None
+    with limit(ROOTS_SECONDS):
+        iv = fac.intervals()
+    if iv is None:
+        return None
+    coeffs = [int(c) for c in fac.clear_denoms()[1].all_coeffs()]
+    out = []
+    with mpmath.workdps(50):
+        def at(t):
+            return mpmath.polyval(coeffs, t)
+        for (lo, hi), _ in iv:
+            a, b = mpmath.mpf(lo.p) / lo.q, mpmath.mpf(hi.p) / hi.q
+            fa = at(a)
+            if fa == 0 or a == b:
+                out.append(sp.Float(a, 40))
+                continue
+            for _ in range(200):
+                check()
+                m = (a + b) / 2
+                fm = at(m)
+                if fm == 0 or b - a < mpmath.mpf(10) ** -45 * max(1, abs(m)):
+                    break
+                if (fm < 0) == (fa < 0):
+                    a, fa = m, fm
+                else:
+                    b = m
+            out.append(sp.Float((a + b) / 2, 40))
+    return out
 
 
 def _cardano(r):

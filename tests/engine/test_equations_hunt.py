@@ -369,6 +369,8 @@ class Regressions(unittest.TestCase):
                  ("x^3 - 3x + 1 = 0",
                   r"x \approx -1{,}8794, \quad x \approx 0{,}3473, \quad x \approx 1{,}5321"),
                  ("x^3 + x - 1 = 0", r"x \approx 0{,}68233"),
+                 # exact root objects of degree 34 took seconds each to evaluate
+                 ("x^34 - 3x + 1 = 0", r"x \approx 0{,}33333, \quad x \approx 1{,}0216"),
                  # short radicals stay: (x - 1)^3 = 2
                  ("x^3 - 3x^2 + 3x - 3 = 0",
                   r"x = 1 + \sqrt[3]{2} \quad\left(\approx 2{,}2599\right)")]
