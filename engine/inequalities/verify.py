@@ -11,6 +11,7 @@ import sympy as sp
 from sympy.solvers.inequalities import reduce_rational_inequalities
 
 from engine.core import EV, to_ln
+from engine.core.budget import limit
 from .problem import typed_denominators
 from .relations import REL
 from .sets import _simp_set, boundary_points
@@ -23,6 +24,7 @@ MIN_DECIDED = 100       # fewer decided points than this prove nothing
 MAX_ABS = 3             # absolute values beyond which the exact reference is not asked for
 NEAR = 1e-4
 CLOSE_GRID = tuple(sp.Rational(i, 7) + sp.Rational(1, 1000) for i in range(-140, 141))
+REFERENCE_SECONDS = 1.5   # beyond this the algebra system's own set is not waited for
 CLOSE_FAR = tuple(sp.Integer(v) for v in (-1000, -100, -25, 25, 100, 1000))
 
 
@@ -103,11 +105,13 @@ def reference_set(clauses, x):
     sets = []
     for members, ops in clauses:
         for a, op, b in zip(members, ops, members[1:]):
-            try:
-                S = _relation_set(a, op, b, x)
-            except (NotImplementedError, ValueError, TypeError):
-                # solveset refuses some valid inequalities with these
-                return None
+            S = None
+            with limit(REFERENCE_SECONDS):
+                try:
+                    S = _relation_set(a, op, b, x)
+                except (NotImplementedError, ValueError, TypeError):
+                    # solveset refuses some valid inequalities with these
+                    return None
             if S is None or S.has(sp.ConditionSet) or S.has(sp.ImageSet):
                 return None
             if S.has(sp.log):
@@ -284,10 +288,15 @@ def _ineq_sample(ss, clauses, x, extra=()):
             return False
     if decided < MIN_DECIDED:
         return None
+    approx = [float(sp.N(p, 20)) for p in boundary_points(ss) if p.has(sp.Float)]
     for b in ends:
         inside = _exact_member(ss, b)
         if inside is None or b.has(sp.Float):
             # a float end is not the root itself: only its neighbours say something
+            continue
+        if any(abs(float(sp.N(b, 20)) - a) <= NEAR * 1e-3 for a in approx):
+            # an exact end next to an approximate end of the answer: the same root, written
+            # two ways; membership there says nothing
             continue
         if _truth_at_exact(clauses, x, b) != inside:
             return False
