@@ -540,6 +540,16 @@
     });
   };
 
+  // Ctrl+P prints, as in a browser tab (the web view has no key for it of its own).
+  quiet(function () {
+    window.addEventListener("keydown", function (e) {
+      var key = String(e.key || "").toLowerCase();
+      if (e.defaultPrevented || !(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey || (key !== "p" && key !== "π")) return;
+      e.preventDefault();
+      window.print();
+    });
+  });
+
   function exportPdf() {
     return makePdf({ dialog: true, open: false, path: null }).catch(function (e) {
       message("Το PDF δεν έγινε: " + errText(e));

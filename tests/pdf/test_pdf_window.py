@@ -268,6 +268,15 @@ class LinksAndWindows(PdfWindowTest):
         self.assertEqual(program.events("main", "print-dialog"), [""])
         self.assertEqual(program.events("main", "print"), [])
 
+    @unittest.skipUnless(x11.available(), "no X input tool (tests/shell builds it)")
+    def test_ctrl_p_prints_as_in_a_browser(self):
+        program = self.start("({ waitFor }) => waitFor(() => !!document.querySelector('#out .exans'), 30000)")
+        self.assertIs(program.report()["value"], True)
+        keys = x11.x11("key", "Zelvo", "ctrl+p", timeout=30)
+        self.assertEqual(keys.returncode, 0, keys.stderr)
+        program.wait_for("zelvo-test: main print-dialog", 20)
+        self.assertEqual(program.events("main", "print"), [])
+
 
 if __name__ == "__main__":
     unittest.main()
