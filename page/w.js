@@ -506,6 +506,25 @@ async function boot() {
   }
   self.postMessage({ type: "ready", snapshot: snapshotUsed });
   drain();
+  if (snapshotUsed) warmUpLater();
+}
+
+// A restored runtime carries the warm-up's Python state but none of the compiled wasm code:
+// the warm-up requests run once more after ready, one per turn of the event loop, so that a
+// request that comes meanwhile waits for one of them at most; their answers are dropped.
+function warmUpLater() {
+  const engineRun = run;
+  const left = WARM_UP.map((request) => JSON.stringify(request));
+  const step = () => {
+    if (run !== engineRun || !left.length) return;
+    try {
+      engineRun(left.shift());
+    } catch {
+      left.length = 0;
+    }
+    setTimeout(step, 0);
+  };
+  setTimeout(step, 0);
 }
 
 // After the runtime itself broke (its stack overflowed on a deep exercise), a fresh one is
