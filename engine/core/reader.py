@@ -660,6 +660,8 @@ def _magnitude(e):
         return math.log10(max(abs(e.p), e.q, 1))
     if e.is_Float:
         return max(math.log10(abs(float(e))), 0) if e != 0 else 0.0
+    if e is E or e is pi:
+        return math.log10(float(e))   # e^e^e^3 is as big as 10^(10^8)
     sizes = [_magnitude(a) for a in e.args]
     if not e.args or any(m is None for m in sizes):
         if e.is_Pow and sizes[1] is not None and sizes[1] > MAX_EXP_DIGITS:
@@ -691,8 +693,8 @@ def _shape(e):
         depth += 1
         if depth > MAX_FUNC_DEPTH:
             raise Fail(texts.TOO_COMPLEX)
-    if e.is_Pow:
-        base, ex = e.args
+    if e.is_Pow or isinstance(e, exp):
+        base, ex = e.args if e.is_Pow else (E, e.args[0])
         if ex.free_symbols:
             tower = _shape(ex)[1] + 1
             if tower > MAX_TOWER:
