@@ -78,7 +78,7 @@ def _change_base(out, q, ctx, b):
 def _log_substitute(out, q, ctx, b, lg_):
     """One logarithm u = log_b g not of first degree: t = u, solved in t, then back."""
     x, op = q.x, q.op
-    g = lg_.args[1]
+    g = lg_.args[-1]
     t = sp.Symbol("ω" if x.name == "t" else "t", real=True)
     h = q.f.xreplace({lg_: t})
     if h.has(x) or not h.is_rational_function(t):
@@ -90,7 +90,7 @@ def _log_substitute(out, q, ctx, b, lg_):
     dt = _ineq_final(D, x)
     out.s(T.LOGB_DOMAIN.format(g=L(g)) + ("." if dt == L(g) + " > 0" else
                                           T.LOGB_DOMAIN_IE.format(d=dt)))
-    out.s(T.LOGB_SUB.format(t=L(t), u=U), L(q.lhs.xreplace({lg_: t})) + " " + RLX[op] + " "
+    out.s((T.LOGB_SUB if isinstance(lg_, logb) else T.LOG_SUB).format(t=L(t), u=U), L(q.lhs.xreplace({lg_: t})) + " " + RLX[op] + " "
           + L(q.rhs.xreplace({lg_: t})))
     St, o = ctx.sub(q.lhs.xreplace({lg_: t}), q.rhs.xreplace({lg_: t}), op, t)
     copy_sub(out, o)
@@ -203,6 +203,10 @@ def _log_combined(out, q, ctx):
     cls, nm, base = _kind(q.f, x)
     rl, rr = _read(q.lhs, cls, x) or (None,), _read(q.rhs, cls, x) or (None,)
     if rl[0] is None or rr[0] is None:
+        logs = _nodes(q.f, cls)
+        if len(logs) == 1:
+            # not of first degree in its one logarithm: t = ln g, as for a base b
+            return _log_substitute(out, q, ctx, base, logs[0])
         return None
     D = log_domain(q.f, x)
     if D is None:

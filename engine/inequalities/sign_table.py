@@ -30,6 +30,15 @@ def _all_real_roots(p):
             if abs(sp.im(r)) < 1e-20]
 
 
+def _simpler(r):
+    """nsimplify's form of an exact root, unless that is only an approximation of it (for
+    26·sqrt(147929) it guesses a product of powers that differs by 1e-13)."""
+    n = sp.nsimplify(r)
+    if n == r or abs(sp.N(n - r, 60)) < 1e-45:
+        return n
+    return r
+
+
 def real_roots(f, x):
     """The real roots of a polynomial factor, exact; CRootOf where there is no radical form."""
     p = sp.Poly(f, x)
@@ -39,7 +48,7 @@ def real_roots(f, x):
     for r in _all_real_roots(p):
         r = sp.re(r) if not is_numeric_root(r) else r
         if not is_numeric_root(r):
-            r = sp.nsimplify(sp.radsimp(r))
+            r = _simpler(sp.radsimp(r))
         if not any(r == q for q in roots):
             roots.append(r)
     return roots

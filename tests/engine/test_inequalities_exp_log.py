@@ -139,6 +139,17 @@ class MoreForms(unittest.TestCase):
          r"0 \leq x \leq 1"),
         ("log_2(x) + log_2(x-2) < 3", lambda t: log2(t) + log2(t - 2) < 3, Io(2, 4),
          "2 < x < 4"),
+        # one natural or decimal logarithm not of first degree: t = ln g too
+        ("(ln(x))^2 > 1", lambda t: ln(t) ** 2 > 1, U(Io(0, sp.exp(-1)), Io(sp.E, oo)),
+         r"x \in \left(0,\, e^{-1}\right) \cup \left(e,\, +\infty\right)"),
+        ("(log(x))^2 - 3log(x) + 2 <= 0",
+         lambda t: math.log10(t) ** 2 - 3 * math.log10(t) + 2 <= 0, I(10, 100),
+         r"10 \leq x \leq 100"),
+        # an exact root that nsimplify would only approximate
+        ("log_10(x^2-4) <= 8", lambda t: math.log10(t * t - 4) <= 8,
+         U(Ro(-26 * sp.sqrt(147929), -2), Lo(2, 26 * sp.sqrt(147929))),
+         r"x \in \left[- 26 \sqrt{147929},\, -2\right) \cup \left(2,\, 26 \sqrt{147929}"
+         r"\right]"),
     ]
 
     def test_answers(self):
