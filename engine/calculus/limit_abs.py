@@ -7,7 +7,7 @@ import sympy as sp
 from engine.core import L, chain
 from . import limit_texts as T
 from .limit_context import copy_steps
-from .limit_values import head_of, lim_eq, near_sign, simplified, wrap, cancelled
+from .limit_values import head_of, _lim_eq, _near_sign, simplified, _wrap, cancelled
 
 MAX_DEPTH = 2
 
@@ -37,7 +37,7 @@ class AbsSides:
             rep, shown = {}, []
             for A in abss:
                 g = A.args[0]
-                sign = near_sign(g, x, a, s)
+                sign = _near_sign(g, x, a, s)
                 if not sign:
                     return None
                 rep[A] = g if sign[s] > 0 else -g
@@ -52,12 +52,12 @@ class AbsSides:
                 return None
             out.s(T.ABS_SIDE.format(x=L(x), rel=">" if s == "+" else "<", a=L(a),
                                     reps=", ".join(shown)),
-                  chain(head + " " + wrap(f), head + " " + wrap(h)))
+                  chain(head + " " + _wrap(f), head + " " + _wrap(h)))
             copy_steps(out, side_out, sub=True)
             vals[s] = v
         if q.side:
             return vals[q.side]
-        out.s(T.SIDES, r", \qquad ".join(lim_eq(head_of(x, a, s) + " " + wrap(f), v)
+        out.s(T.SIDES, r", \qquad ".join(_lim_eq(head_of(x, a, s) + " " + _wrap(f), v)
                                         for s, v in vals.items()))
         if vals["-"] == vals["+"]:
             out.s(T.SIDES_EQUAL_EXISTS)

@@ -6,7 +6,7 @@ import sympy as sp
 
 from engine.core import L, Lsum, chain, oterms
 from . import limit_texts as T
-from .limit_values import as_value, is_dne, is_finite, is_inf, lib_limit, wrap
+from .limit_values import as_value, is_dne, is_finite, is_inf, lib_limit, _wrap
 
 TRIG = (sp.sin, sp.cos)
 
@@ -79,7 +79,7 @@ class BoundedOverInfinite:
         c0 = _bounded(bn[0] if bn else bd[0], x)[0]
         bound = L(sp.Abs(c0) / sp.Abs(xm))
         out.s(T.BOUNDED_SQUEEZE.format(t=L(divided[0]), b=bound),
-              r", \quad ".join(q.head + " " + wrap(t) + " = 0" for t in divided))
+              r", \quad ".join(q.head + " " + _wrap(t) + " = 0" for t in divided))
         ln = [lib_limit(t, x, a) for t in num]
         ld = [lib_limit(t, x, a) for t in den]
         if any(v is None or is_inf(v) or is_dne(v) for v in ln + ld):
@@ -90,7 +90,7 @@ class BoundedOverInfinite:
         v = as_value(sp.nsimplify(sp.Add(*ln) / sd))
         if not is_finite(v):
             return None
-        out.s(T.EACH_TERM, chain(q.head + " " + wrap(q.f), r"\dfrac{" + _signed(num, ln) + "}{"
+        out.s(T.EACH_TERM, chain(q.head + " " + _wrap(q.f), r"\dfrac{" + _signed(num, ln) + "}{"
                                  + _signed(den, ld) + "}", L(v)))
         return v
 

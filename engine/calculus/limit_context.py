@@ -3,7 +3,7 @@ import sympy as sp
 
 from engine.core import Out, to_ln
 from engine.core.budget import limit
-from .limit_values import SIMPLIFY_SECONDS, arrow, finite_point, head_of
+from .limit_values import SIMPLIFY_SECONDS, _arrow, finite_point, head_of
 
 
 class LimQ:
@@ -75,7 +75,7 @@ class LimCtx:
         """A sub-limit of g at q's point on a fresh recorder, its steps copied into out as
         sub-steps when it gives a value."""
         side = q.side if side is None else side
-        r = LimQ(g, q.x, q.a, side, r"\lim_{" + arrow(q.x, q.a, side) + "}", q.depth + 1)
+        r = LimQ(g, q.x, q.a, side, r"\lim_{" + _arrow(q.x, q.a, side) + "}", q.depth + 1)
         scratch = self.out()
         v = self._driver(scratch, r, self)
         if v is None:

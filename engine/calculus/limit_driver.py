@@ -51,7 +51,7 @@ def _try(method, q, ctx):
     return v, out
 
 
-def main_route(q, ctx):
+def _lim_steps0(q, ctx):
     if q.depth > MAX_DEPTH:
         return None, None
     for method in ROUTE:
@@ -62,9 +62,9 @@ def main_route(q, ctx):
     return None, None
 
 
-def lim_steps(out, q, ctx):
+def _lim_steps(out, q, ctx):
     """The limit of q with its steps appended to out; the value or None."""
-    v, got = main_route(q, ctx)
+    v, got = _lim_steps0(q, ctx)
     if v is None and q.depth <= MAX_DEPTH:
         v, got = _try(FALLBACK, q, ctx)
     if v is None:

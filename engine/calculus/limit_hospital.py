@@ -11,8 +11,8 @@ import sympy as sp
 
 from engine.core import L
 from . import limit_texts as T
-from .limit_values import (dp, is_dne, is_inf, lim_dir, limL,
-                           near_sign, simplified)
+from .limit_values import (_dp, is_dne, is_inf, _lim_dir, _limL,
+                           _near_sign, simplified)
 
 MAX_DEPTH = 3
 MAX_GROWTH = 12
@@ -30,7 +30,7 @@ def derivative(e, x):
 
 def _zero_side(d, x, q):
     """"0^{+}" or "0^{-}" when d keeps one sign beside the point, else None."""
-    signs = near_sign(d, x, q.a, q.side)
+    signs = _near_sign(d, x, q.a, q.side)
     if not signs:
         return None
     vals = set(signs.values())
@@ -41,12 +41,12 @@ def _zero_side(d, x, q):
     return None
 
 
-def lhospital(out, q, ctx):
+def _lhospital(out, q, ctx):
     f, x, a = q.f, q.x, q.a
     n, d = q.nd
     if not d.has(x):
         return None
-    ln, ld = lim_dir(n, x, a, q.side), lim_dir(d, x, a, q.side)
+    ln, ld = _lim_dir(n, x, a, q.side), _lim_dir(d, x, a, q.side)
     if ln is None or ld is None or is_dne(ln) or is_dne(ld):
         return None
     if ln == 0 and ld == 0:
@@ -65,9 +65,9 @@ def lhospital(out, q, ctx):
             s, shown = (1 if z == "+" else -1), "0^{" + z + "}"
             why = (T.HOSP_POS if z == "+" else T.HOSP_NEG).format(a=L(a))
         else:
-            s, shown, why = (1 if ld > 0 else -1), limL(ld), ""
+            s, shown, why = (1 if ld > 0 else -1), _limL(ld), ""
         v = ln if s > 0 else -ln
-        out.s(T.HOSP_NO_FORM.format(ln=limL(ln), ld=shown, why=why, v=limL(v)))
+        out.s(T.HOSP_NO_FORM.format(ln=_limL(ln), ld=shown, why=why, v=_limL(v)))
         return v
     if q.depth > MAX_DEPTH:
         return None
@@ -77,7 +77,7 @@ def lhospital(out, q, ctx):
     g = simplified(dn / dd)
     if sp.count_ops(g) > sp.count_ops(f) + MAX_GROWTH:
         return None     # the derivatives only grow: the rule leads nowhere
-    text = T.HOSP.format(form=form, n=dp(n), dn=L(dn), d=dp(d), dd=L(dd))
+    text = T.HOSP.format(form=form, n=_dp(n), dn=L(dn), d=_dp(d), dd=L(dd))
     if _known_basic(n, d, x, a):
         text += T.HOSP_KNOWN
     out.s(text, q.head + r" \dfrac{" + L(n) + "}{" + L(d) + "} = " + q.head + r" \dfrac{"
@@ -98,7 +98,7 @@ class Hospital:
         return q.finite == self.finite
 
     def solve(self, out, q, ctx):
-        return lhospital(out, q, ctx)
+        return _lhospital(out, q, ctx)
 
 
 AT_POINT = Hospital(True)

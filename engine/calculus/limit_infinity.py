@@ -6,7 +6,7 @@ import sympy as sp
 
 from engine.core import L
 from . import limit_texts as T
-from .limit_values import limL, wrap
+from .limit_values import _limL, _wrap
 
 
 def leading(p, x):
@@ -50,8 +50,8 @@ class PolynomialAtInfinity:
         lt = leading(f, x)
         c, k = lt.as_coeff_exponent(x)
         v = monomial_limit(c, k, q.a)
-        out.s(T.POLY_INF, q.head + " " + wrap(f) + " = " + q.head + " " + L(lt) + " = "
-              + limL(v))
+        out.s(T.POLY_INF, q.head + " " + _wrap(f) + " = " + q.head + " " + L(lt) + " = "
+              + _limL(v))
         return v
 
 
@@ -75,7 +75,7 @@ class RationalAtInfinity:
             return None
         v = monomial_limit(c, k, q.a)
         out.s(T.RATIONAL_INF, q.head + r" \dfrac{" + L(ln) + "}{" + L(ld) + "} = " + q.head
-              + " " + L(r) + " = " + limL(v))
+              + " " + L(r) + " = " + _limL(v))
         return v
 
 
@@ -89,7 +89,7 @@ class ConstantAtInfinity:
         v = q.f
         if not (v.is_number and v.is_extended_real and v.is_finite):
             return None
-        out.s(T.CONSTANT, q.head + " " + wrap(v) + " = " + L(v))
+        out.s(T.CONSTANT, q.head + " " + _wrap(v) + " = " + L(v))
         return v
 
 

@@ -10,8 +10,8 @@ from engine.core import L, chain, lg, logb
 from . import limit_texts as T
 from .limit_context import copy_steps
 from .limit_hospital import derivative
-from .limit_values import (arrow, finite_point, head_of, is_dne, is_inf, lim_dir,
-                           lim_eq, limL, near_sign, simplified, wrap)
+from .limit_values import (_arrow, finite_point, head_of, is_dne, is_inf, _lim_dir,
+                           _lim_eq, _limL, _near_sign, simplified, _wrap)
 
 
 def _c_times(c, v):
@@ -46,7 +46,7 @@ def _log_limit(out, q, ctx, c, name, g):
     if vg is None:
         return None
     if vg == 0:
-        signs = near_sign(g, x, a, q.side)
+        signs = _near_sign(g, x, a, q.side)
         if not signs or set(signs.values()) != {1}:
             return None
         v, known, u = -sp.oo, r"\lim_{u \to 0^{+}} " + name + r" u = -\infty", "0^{+}"
@@ -57,12 +57,12 @@ def _log_limit(out, q, ctx, c, name, g):
     cv = _c_times(c, v)
     if g == x:
         out.s(T.KNOWN_LOG.format(known=known, x=L(x), u=u),
-              chain(q.head + " " + wrap(q.f), (L(c) + r"\cdot (" + limL(v) + ")")
-                    if c != 1 else None, limL(cv)))
+              chain(q.head + " " + _wrap(q.f), (L(c) + r"\cdot (" + _limL(v) + ")")
+                    if c != 1 else None, _limL(cv)))
     else:
-        out.s(T.SET_U_LOG.format(g=L(g), arrow=arrow(x, a, q.side), u=u, known=known),
-              chain(q.head + " " + wrap(q.f), (L(c) + r"\cdot " if c != 1 else "")
-                    + r"\lim_{u \to " + u + "} " + name + " u", limL(cv)))
+        out.s(T.SET_U_LOG.format(g=L(g), arrow=_arrow(x, a, q.side), u=u, known=known),
+              chain(q.head + " " + _wrap(q.f), (L(c) + r"\cdot " if c != 1 else "")
+                    + r"\lim_{u \to " + u + "} " + name + " u", _limL(cv)))
     return cv
 
 
@@ -86,7 +86,7 @@ def _exp_limit(out, q, ctx, c, b, g):
         if vals[0] == vals[1]:
             out.s(T.SIDES_EQUAL)
             return vals[0]
-        out.s(T.SIDES_DIFFER_VALUES.format(values=", ".join("$" + limL(v) + "$"
+        out.s(T.SIDES_DIFFER_VALUES.format(values=", ".join("$" + _limL(v) + "$"
                                                             for v in vals)))
         return sp.nan
     if vg is None or not is_inf(vg):
@@ -96,14 +96,14 @@ def _exp_limit(out, q, ctx, c, b, g):
     increasing = b > 1
     v = sp.oo if (vg is sp.oo) == increasing else sp.S.Zero
     base = L(b) if (b is sp.E or b.is_Integer) else r"\left(" + L(b) + r"\right)"
-    known = r"\lim_{u \to " + limL(vg) + "} " + base + "^u = " + limL(v)
+    known = r"\lim_{u \to " + _limL(vg) + "} " + base + "^u = " + _limL(v)
     cv = _c_times(c, v)
     if g == x:
         out.s((T.KNOWN_EXP if increasing else T.KNOWN_EXP_SMALL).format(known=known),
-              q.head + " " + wrap(q.f) + " = " + limL(cv))
+              q.head + " " + _wrap(q.f) + " = " + _limL(cv))
     else:
-        out.s(T.SET_U_EXP.format(g=L(g), arrow=arrow(x, a, q.side), u=limL(vg), known=known),
-              chain(q.head + " " + wrap(q.f), limL(cv)))
+        out.s(T.SET_U_EXP.format(g=L(g), arrow=_arrow(x, a, q.side), u=_limL(vg), known=known),
+              chain(q.head + " " + _wrap(q.f), _limL(cv)))
     return cv
 
 
@@ -124,10 +124,10 @@ def _const_over(out, q, ctx):
         if is_inf(vd):
             return None
         v = sp.nsimplify(n / vd) if (n / vd).is_Rational else n / vd
-        out.s(T.DEN_NONZERO, chain(q.head + " " + wrap(q.f), r"\dfrac{" + L(n) + "}{" + L(vd)
-                                   + "}", limL(v)))
+        out.s(T.DEN_NONZERO, chain(q.head + " " + _wrap(q.f), r"\dfrac{" + L(n) + "}{" + L(vd)
+                                   + "}", _limL(v)))
         return v
-    signs = near_sign(d, x, a, q.side)
+    signs = _near_sign(d, x, a, q.side)
     if not signs or 0 in signs.values():
         return None
     sn = 1 if n > 0 else -1
@@ -136,8 +136,8 @@ def _const_over(out, q, ctx):
                                              d=L(d), sign=T.POS if k > 0 else T.NEG)
                          for s, k in signs.items())
     out.s(T.CONST_OVER_ZERO.format(n=L(n), a=L(a), sides=sides),
-          r", \qquad ".join(lim_eq(r"\lim_{" + L(x) + r" \to " + L(a) + "^{" + s + "}} "
-                                   + wrap(q.f), v) for s, v in vals.items()))
+          r", \qquad ".join(_lim_eq(r"\lim_{" + L(x) + r" \to " + L(a) + "^{" + s + "}} "
+                                   + _wrap(q.f), v) for s, v in vals.items()))
     got = list(vals.values())
     if len(got) == 1:
         return got[0]
@@ -155,7 +155,7 @@ def _zero_inf_log(out, q, ctx):
     withx = [t for t in f.args if t.has(x)]
     if len(withx) != 2:
         return None
-    lims = [lim_dir(t, x, a, q.side) for t in withx]
+    lims = [_lim_dir(t, x, a, q.side) for t in withx]
     if any(v is None for v in lims):
         return None
     for (A, la), (B, lb) in ((withx[0], lims[0]), (withx[1], lims[1])), \
@@ -163,8 +163,8 @@ def _zero_inf_log(out, q, ctx):
         if la == 0 and is_inf(lb) and B.has(sp.log, lg):
             k = simplified(f / (A * B))
             D, N = simplified(1 / A), k * B
-            out.s(T.ZERO_INF_LOG.format(A=L(A), B=L(B), lb=limL(lb)),
-                  chain(q.head + " " + wrap(f), q.head + r" \dfrac{" + L(N) + "}{" + L(D) + "}"))
+            out.s(T.ZERO_INF_LOG.format(A=L(A), B=L(B), lb=_limL(lb)),
+                  chain(q.head + " " + _wrap(f), q.head + r" \dfrac{" + L(N) + "}{" + L(D) + "}"))
             dN, dD = derivative(N, x), derivative(D, x)
             if dD == 0:
                 return None
@@ -175,7 +175,7 @@ def _zero_inf_log(out, q, ctx):
                                              + r"\right)", dd=L(dD)),
                   chain(q.head + r" \dfrac{" + L(N) + "}{" + L(D) + "}",
                         q.head + r" \dfrac{" + L(dN) + "}{" + L(dD) + "}",
-                        q.head + " " + wrap(g)))
+                        q.head + " " + _wrap(g)))
             v = ctx.lim(out, q.at(g))
             return None if v is None or is_dne(v) else v
     return None

@@ -6,12 +6,12 @@ import sympy as sp
 
 from engine.core import L
 from . import limit_texts as T
-from .limit_values import arrow, is_inf, lim_dir, sides_of
+from .limit_values import _arrow, is_inf, _lim_dir, sides_of
 
 
 def angle_runs_away(u, x, a, side):
     """True when the angle u tends to ±∞ on every side asked."""
-    return all(is_inf(lim_dir(u, x, a, s if a not in (sp.oo, -sp.oo) else ""))
+    return all(is_inf(_lim_dir(u, x, a, s if a not in (sp.oo, -sp.oo) else ""))
                for s in sides_of(a, side))
 
 
@@ -26,7 +26,7 @@ class Oscillation:
         if not angle_runs_away(u, q.x, q.a, q.side):
             return None
         name = T.OSC_NAMES["sin" if isinstance(q.f, sp.sin) else "cos"]
-        out.s(T.OSC_1.format(arrow=arrow(q.x, q.a, q.side), u=L(u), name=name))
+        out.s(T.OSC_1.format(arrow=_arrow(q.x, q.a, q.side), u=L(u), name=name))
         out.s(T.OSC_2.format(a=L(q.a)))
         out.osc = True
         return sp.nan

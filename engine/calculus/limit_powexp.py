@@ -7,7 +7,7 @@ import sympy as sp
 from engine.core import L, chain
 from . import limit_texts as T
 from .limit_context import copy_steps
-from .limit_values import is_dne, limL, wrap
+from .limit_values import is_dne, _limL, _wrap
 
 
 class PowerExponent:
@@ -21,7 +21,7 @@ class PowerExponent:
         f, x = q.f, q.x
         h = f.exp * sp.log(f.base)
         out.s(T.POWEXP.format(x=L(x)), L(f) + " = e^{" + L(h) + "}")
-        out.s(T.POWEXP_EXP, q.head + " " + wrap(h))
+        out.s(T.POWEXP_EXP, q.head + " " + _wrap(h))
         scratch = ctx.out()
         v = ctx.lim(scratch, q.at(h))
         if v is None or is_dne(v):
@@ -33,9 +33,9 @@ class PowerExponent:
             r, why = sp.oo, T.POWEXP_POS
         else:
             r, why = sp.exp(v), ""
-        out.s(T.POWEXP_END.format(v=limL(v), why=why),
-              chain(q.head + " " + wrap(f), "e^{" + L(v) + "}" if why == "" else None,
-                    limL(r)))
+        out.s(T.POWEXP_END.format(v=_limL(v), why=why),
+              chain(q.head + " " + _wrap(f), "e^{" + L(v) + "}" if why == "" else None,
+                    _limL(r)))
         return r
 
 

@@ -7,7 +7,7 @@ import sympy as sp
 from engine.core import L, lg
 from . import limit_texts as T
 from .limit_hospital import derivative
-from .limit_values import is_dne, is_inf, lim_dir, limL, simplified, wrap
+from .limit_values import is_dne, is_inf, _lim_dir, _limL, simplified, _wrap
 
 MAX_DEPTH = 3
 
@@ -25,7 +25,7 @@ class ProductHospital:
             return None
         n = logs[0]
         other = sp.Mul(*[t for t in f.args if t is not n])
-        ln, lo = lim_dir(n, x, a, q.side), lim_dir(other, x, a, q.side)
+        ln, lo = _lim_dir(n, x, a, q.side), _lim_dir(other, x, a, q.side)
         if ln is None or lo is None or is_dne(ln) or is_dne(lo):
             return None
         if not ((ln == 0 and is_inf(lo)) or (lo == 0 and is_inf(ln))):
@@ -34,7 +34,7 @@ class ProductHospital:
             return None
         d = simplified(1 / other)
         form = r"\dfrac{0}{0}" if ln == 0 else r"\dfrac{\infty}{\infty}"
-        out.s(T.PROD_HOSP.format(lo=limL(lo), ln=limL(ln), form=form),
+        out.s(T.PROD_HOSP.format(lo=_limL(lo), ln=_limL(ln), form=form),
               L(f) + r" = \dfrac{" + L(n) + "}{" + L(d) + "}")
         dn, dd = derivative(n, x), derivative(d, x)
         if dd == 0:
@@ -42,7 +42,7 @@ class ProductHospital:
         g = simplified(dn / dd)
         out.s(T.PROD_HOSP_RULE.format(n=L(n), dn=L(dn), d=L(d), dd=L(dd)),
               q.head + r" \dfrac{" + L(n) + "}{" + L(d) + "} = " + q.head + r" \dfrac{"
-              + L(dn) + "}{" + L(dd) + "} = " + q.head + " " + wrap(g))
+              + L(dn) + "}{" + L(dd) + "} = " + q.head + " " + _wrap(g))
         v = ctx.lim(out, q.at(g))
         return None if v is None or is_dne(v) else v
 

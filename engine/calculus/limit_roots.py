@@ -9,8 +9,8 @@ import sympy as sp
 from engine.core import L, chain, lg
 from . import limit_texts as T
 from .limit_infinity import leading
-from .limit_values import (is_finite, is_inf, lib_limit, limL, pw2, same_value,
-                           wrap, xk)
+from .limit_values import (is_finite, is_inf, lib_limit, _limL, _pw2, same_value,
+                           _wrap, _xk)
 
 MAX_DEPTH = 3
 
@@ -24,7 +24,7 @@ def roots_of(e, x):
             if p.is_Pow and p.exp == sp.S.Half and p.base.has(x)]
 
 
-def pull_roots(e, x, a):
+def _pull_roots(e, x, a):
     """e with every √P (P of even degree 2m) written as ±x^m·√(P/x^2m); and the lines."""
     rep, lines = {}, []
     for r in roots_of(e, x):
@@ -59,7 +59,7 @@ def _power(t, x):
     return k
 
 
-def lead(e, x):
+def _lead(e, x):
     terms = sp.Add.make_args(sp.expand(e))
     K = max(_power(t, x) for t in terms)
     return K, sp.expand(e / x ** K)
@@ -103,24 +103,24 @@ def _work(out, q, ctx, ref):
         lp = lib_limit(P, x, a)
         if lp is None:
             return None
-        out.s(T.ROOT_POLY.format(x=L(x), dirn=_dirn(a), P=wrap(P), lt=L(lt), lp=limL(lp)),
-              chain(head + wrap(f), ((L(c) + r"\cdot " if c != 1 else "") + limL(lp))
-                    if is_inf(lp) else None, limL(ref)))
+        out.s(T.ROOT_POLY.format(x=L(x), dirn=_dirn(a), P=_wrap(P), lt=L(lt), lp=_limL(lp)),
+              chain(head + _wrap(f), ((L(c) + r"\cdot " if c != 1 else "") + _limL(lp))
+                    if is_inf(lp) else None, _limL(ref)))
         return ref
     n, d = sp.fraction(sp.together(f))
     if d.has(x):
-        pn, ln_ = pull_roots(n, x, a)
-        pd, ld_ = pull_roots(d, x, a)
-        Kn, in_n = lead(pn, x)
-        Kd, in_d = lead(pd, x)
+        pn, ln_ = _pull_roots(n, x, a)
+        pd, ld_ = _pull_roots(d, x, a)
+        Kn, in_n = _lead(pn, x)
+        Kd, in_d = _lead(pd, x)
         vn, vd = lib_limit(in_n, x, a), lib_limit(in_d, x, a)
         if not (is_finite(vn) and is_finite(vd)) or vn == 0 or vd == 0:
             return None
         _roots_step(out, x, a, ln_ + ld_)
         K = Kn - Kd
         fr = _frac(in_n, in_d)
-        last = head + (xk(x, K) + (r"\cdot " if K < 0 else "") + fr if K != 0 else fr)
-        out.s(T.LEAD_OUT, chain(head + wrap(f), head + r"\dfrac{" + pp(x, Kn, in_n) + "}{"
+        last = head + (_xk(x, K) + (r"\cdot " if K < 0 else "") + fr if K != 0 else fr)
+        out.s(T.LEAD_OUT, chain(head + _wrap(f), head + r"\dfrac{" + pp(x, Kn, in_n) + "}{"
                                 + pp(x, Kd, in_d) + "}", last))
         v = sp.nsimplify(vn / vd) if (vn / vd).is_Rational else vn / vd
         if vn.is_Integer and vd.is_Integer and vd > 0 and sp.gcd(vn, vd) == 1:
@@ -129,22 +129,22 @@ def _work(out, q, ctx, ref):
             vt = r"$\dfrac{" + L(vn) + "}{" + L(vd) + "} = " + L(v) + "$"
         k = ""
         if K != 0:
-            k = T.LEAD_K.format(xk=xk(x, K), lk=limL(lib_limit(x ** K, x, a)))
-        out.s(T.LEAD_LIMIT.format(x=L(x), v=vt, k=k), chain(head + wrap(f), limL(ref)))
+            k = T.LEAD_K.format(xk=_xk(x, K), lk=_limL(lib_limit(x ** K, x, a)))
+        out.s(T.LEAD_LIMIT.format(x=L(x), v=vt, k=k), chain(head + _wrap(f), _limL(ref)))
         return ref
     try:
-        pf, lines = pull_roots(f, x, a)
-        K, inner = lead(pf, x)
+        pf, lines = _pull_roots(f, x, a)
+        K, inner = _lead(pf, x)
         vi = lib_limit(inner, x, a)
     except NoShape:
         K, vi = 0, None
     if K > 0 and is_finite(vi) and vi != 0:
         _roots_step(out, x, a, lines)
         out.s(T.FACTOR_XK.format(xk=L(x ** K)),
-              chain(head + wrap(f), head + L(x ** K) + r"\left(" + L(inner) + r"\right)"))
+              chain(head + _wrap(f), head + L(x ** K) + r"\left(" + L(inner) + r"\right)"))
         out.s(T.BRACKET.format(vi=L(vi), x=L(x), xk=L(x ** K),
-                               lk=limL(lib_limit(x ** K, x, a))),
-              chain(head + wrap(f), limL(ref)))
+                               lk=_limL(lib_limit(x ** K, x, a))),
+              chain(head + _wrap(f), _limL(ref)))
         return ref
     terms = sp.Add.make_args(sp.expand(f))
     rooted = [t for t in terms if roots_of(t, x)]
@@ -164,18 +164,18 @@ def _work(out, q, ctx, ref):
     num = sp.expand(A ** 2 - B ** 2)
     cj = L(conj)
     out.s(T.ROOT_CONJ.format(c=cj),
-          chain(head + wrap(f), head + r"\dfrac{" + pw2(A) + " - " + pw2(B) + "}{" + cj + "}",
+          chain(head + _wrap(f), head + r"\dfrac{" + _pw2(A) + " - " + _pw2(B) + "}{" + cj + "}",
                 head + r"\dfrac{" + L(sp.expand(A ** 2)) + r" - \left("
                 + L(sp.expand(B ** 2)) + r"\right)}{" + cj + "}",
                 head + r"\dfrac{" + L(num) + "}{" + cj + "}"))
     if q.depth + 1 > MAX_DEPTH:
         return None
     g = num / conj
-    v = roots_at_infinity(out, q.at(g), ctx)
+    v = _lim_inf_roots(out, q.at(g), ctx)
     return v if v is not None else ctx.lim(out, q.at(g))
 
 
-def roots_at_infinity(out, q, ctx):
+def _lim_inf_roots(out, q, ctx):
     if q.depth > MAX_DEPTH:
         return None
     ref = lib_limit(q.f, q.x, q.a)
@@ -203,7 +203,7 @@ class RootsAtInfinity:
                 and q.depth <= MAX_DEPTH)
 
     def solve(self, out, q, ctx):
-        return roots_at_infinity(out, q, ctx)
+        return _lim_inf_roots(out, q, ctx)
 
 
 METHOD = RootsAtInfinity()

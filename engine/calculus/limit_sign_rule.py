@@ -7,7 +7,7 @@ import sympy as sp
 
 from engine.core import L
 from . import limit_texts as T
-from .limit_values import as_value, is_finite, lim_eq, near_sign, side_word, sided, wrap
+from .limit_values import as_value, is_finite, _lim_eq, _near_sign, side_word, _sided, _wrap
 
 
 class SignRule:
@@ -26,10 +26,10 @@ class SignRule:
             return None
         f, x, a = q.f, q.x, q.a
         n, d = q.nd
-        signs = near_sign(d, x, a, q.side)
+        signs = _near_sign(d, x, a, q.side)
         sn = side_word(1 if nv > 0 else -1)
         if q.side:
-            v = sided(f, x, a, q.side)
+            v = _sided(f, x, a, q.side)
             if v is None:
                 return None
             text = T.SIGN_ONE.format(nv=L(nv))
@@ -37,9 +37,9 @@ class SignRule:
                 text += T.SIGN_ONE_WHY.format(x=L(x), rel=">" if q.side == "+" else "<",
                                               a=L(a), d=L(d), sd=side_word(signs[q.side]),
                                               sn=sn)
-            out.s(text, lim_eq(q.head + " " + wrap(f), v))
+            out.s(text, _lim_eq(q.head + " " + _wrap(f), v))
             return v
-        lm, lp = sided(f, x, a, "-"), sided(f, x, a, "+")
+        lm, lp = _sided(f, x, a, "-"), _sided(f, x, a, "+")
         if lm is None or lp is None:
             return None
         if signs:
@@ -50,9 +50,9 @@ class SignRule:
             text += T.SIGN_NUM.format(sn=sn, nv=L(nv))
         else:
             text = T.SIDES
-        left = r"\lim_{" + L(x) + r" \to " + L(a) + "^{-}} " + wrap(f)
-        right = r"\lim_{" + L(x) + r" \to " + L(a) + "^{+}} " + wrap(f)
-        out.s(text, lim_eq(left, lm) + r", \qquad " + lim_eq(right, lp))
+        left = r"\lim_{" + L(x) + r" \to " + L(a) + "^{-}} " + _wrap(f)
+        right = r"\lim_{" + L(x) + r" \to " + L(a) + "^{+}} " + _wrap(f)
+        out.s(text, _lim_eq(left, lm) + r", \qquad " + _lim_eq(right, lp))
         if lm == lp:
             out.s(T.SIDES_EQUAL)
             return lm

@@ -7,7 +7,7 @@ import sympy as sp
 from engine.core import L
 from . import limit_texts as T
 from .limit_oscillation import angle_runs_away
-from .limit_values import lim_dir, wrap
+from .limit_values import _lim_dir, _wrap
 
 TRIG = (sp.sin, sp.cos)
 
@@ -29,7 +29,7 @@ class Squeeze:
             return None
         if not angle_runs_away(t.args[0], x, q.a, q.side):
             return None
-        if lim_dir(g, x, q.a, q.side) != 0:
+        if _lim_dir(g, x, q.a, q.side) != 0:
             return None
         G = sp.Abs(g)
         Gt = L(G)
@@ -39,7 +39,7 @@ class Squeeze:
               + Gt + r" \;\Leftrightarrow\; -" + Gt + r" \leq " + L(f) + r" \leq " + Gt)
         out.s(T.SQUEEZE_3, q.head + r" \left(-" + Gt + r"\right) = " + q.head + " " + Gt
               + " = 0")
-        out.s(T.SQUEEZE_4, q.head + " " + wrap(f) + " = 0")
+        out.s(T.SQUEEZE_4, q.head + " " + _wrap(f) + " = 0")
         return sp.S.Zero
 
 

@@ -7,7 +7,7 @@ import sympy as sp
 from engine.core import L, chain, lg, subs_show, to_ln
 from engine.equations.verify import defined_at
 from . import limit_texts as T
-from .limit_values import as_value, is_finite, simplified, wrap
+from .limit_values import as_value, is_finite, simplified, _wrap
 
 MAX_MIDDLE = 160
 
@@ -43,7 +43,7 @@ class Substitution:
         if not is_finite(v):
             return None
         out.s(T.SUBSTITUTE.format(x=L(x), a=L(a)),
-              chain(q.head + " " + wrap(f), shown_at(f, x, a), L(v)))
+              chain(q.head + " " + _wrap(f), shown_at(f, x, a), L(v)))
         return v
 
 

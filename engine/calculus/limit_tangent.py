@@ -6,7 +6,7 @@ import sympy as sp
 
 from engine.core import L
 from . import limit_texts as T
-from .limit_frac0 import frac0
+from .limit_frac0 import _lim_frac0
 from .limit_values import simplified
 
 MAX_DEPTH = 1
@@ -24,7 +24,7 @@ class Tangent:
         if simplified(d.subs(q.x, q.a)) != 0:
             return None
         out.s(T.TANGENT, L(q.f) + " = " + L(g))
-        return frac0(out, q, ctx, g)
+        return _lim_frac0(out, q, ctx, g)
 
 
 METHOD = Tangent()

@@ -118,7 +118,7 @@ def numeric(e, x, p, digits=NUMERIC_DIGITS):
     return got
 
 
-def sided(f, x, a, d):
+def _sided(f, x, a, d):
     """The library's one-sided limit; an infinite one at a finite point that numerically
     shrinks to nothing is 0."""
     v = lib_limit(f, x, a, d)
@@ -133,7 +133,7 @@ def sided(f, x, a, d):
 
 def both_sides(f, x, a):
     """(left, right) library limits at a finite point."""
-    return sided(f, x, a, "-"), sided(f, x, a, "+")
+    return _sided(f, x, a, "-"), _sided(f, x, a, "+")
 
 
 def joined(left, right):
@@ -145,20 +145,20 @@ def joined(left, right):
     return left if same_value(left, right) else sp.nan
 
 
-def lim2(f, x, a):
+def _lim2(f, x, a):
     if not finite_point(a):
         return lib_limit(f, x, a)
     return joined(*both_sides(f, x, a))
 
 
-def lim_dir(e, x, a, side):
+def _lim_dir(e, x, a, side):
     """The reference limit of a part: plain at ±∞, one-sided when asked, else both sides
     (None when they differ or cannot be computed)."""
     if not finite_point(a):
         return lib_limit(e, x, a)
     if side:
-        return sided(e, x, a, side)
-    v = lim2(e, x, a)
+        return _sided(e, x, a, side)
+    v = _lim2(e, x, a)
     return None if v is sp.nan else v
 
 
@@ -182,7 +182,7 @@ def sides_of(a, side):
     return [side] if side else ["-", "+"]
 
 
-def near_sign(g, x, a, side):
+def _near_sign(g, x, a, side):
     """side -> sign of g just beside x0 (1, -1 or 0), or None when it cannot be computed."""
     out = {}
     for s in sides_of(a, side):
@@ -215,7 +215,7 @@ def cancelled(e):
 
 # --- LaTeX -------------------------------------------------------------------------------
 
-def limL(v):
+def _limL(v):
     if v is None or is_dne(v):
         return T.DNE
     if v is sp.oo:
@@ -225,14 +225,14 @@ def limL(v):
     return L(v)
 
 
-def lim_eq(lhs, v):
+def _lim_eq(lhs, v):
     # decided on the value: the printer writes ημ 1 as \text{ημ}, so no test on the text
     if v is None or is_dne(v):
         return T.DNE_PRE + lhs + T.DNE_POST
-    return lhs + " = " + limL(v)
+    return lhs + " = " + _limL(v)
 
 
-def arrow(x, a, side):
+def _arrow(x, a, side):
     t = L(x) + r" \to " + L(a)
     if side and finite_point(a):
         t += "^{" + side + "}"
@@ -240,26 +240,22 @@ def arrow(x, a, side):
 
 
 def head_of(x, a, side):
-    return r"\lim_{" + arrow(x, a, side) + "}"
+    return r"\lim_{" + _arrow(x, a, side) + "}"
 
 
-def wrap(e):
-    return _wrap(e)
-
-
-def dp(e):
+def _dp(e):
     e = sp.sympify(e)
     return L(e) if e.is_Symbol else r"\left(" + L(e) + r"\right)"
 
 
-def pw2(e):
+def _pw2(e):
     e = sp.sympify(e)
     if e.is_Add or e.is_Mul or e.is_Pow or (e.is_number and e.is_extended_negative):
         return r"\left(" + L(e) + r"\right)^2"
     return L(e) + "^2"
 
 
-def xk(x, k):
+def _xk(x, k):
     if k == 0:
         return ""
     if k > 0:
@@ -274,7 +270,7 @@ def P_(c):
 
 def par(v):
     """A limit value as a factor or a term: bracketed when infinite or negative."""
-    t = limL(v)
+    t = _limL(v)
     if is_inf(v) or (is_finite(v) and v.is_extended_negative):
         return r"\left(" + t + r"\right)"
     return t

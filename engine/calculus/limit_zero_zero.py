@@ -9,9 +9,9 @@ from engine.core import L, chain, pr
 from engine.operations import explain_factor
 from . import limit_texts as T
 from .limit_context import copy_steps
-from .limit_hospital import lhospital
+from .limit_hospital import _lhospital
 from .limit_substitution import shown_at
-from .limit_values import cancelled, pw2, simplified, wrap
+from .limit_values import cancelled, _pw2, simplified, _wrap
 
 CONJUGATE_DEPTH = 1
 MAX_GROWTH = 6
@@ -82,9 +82,9 @@ def conjugate(out, q, ctx, which):
         g = simplified(sp.factor(n) * c / sp.factor(bottom))
     if sp.count_ops(g) > sp.count_ops(f) + MAX_GROWTH:
         return None
-    wn, wd = wrap(n), wrap(d)
+    wn, wd = _wrap(n), _wrap(d)
     ct = r"\left(" + L(c) + r"\right)"
-    sq = pw2(A) + " - " + pw2(Bp)
+    sq = _pw2(A) + " - " + _pw2(Bp)
     ex = L(sp.expand(A ** 2)) + " - " + pr(sp.expand(B ** 2))
     if which == "n":
         forms = [_fraction(wn + ct, wd + ct), _fraction(sq, wd + ct), _fraction(ex, wd + ct),
@@ -117,7 +117,7 @@ class ZeroOverZero:
                 if v is not None:
                     copy_steps(out, scratch)
                     return v
-        return lhospital(out, q, ctx)
+        return _lhospital(out, q, ctx)
 
 
 METHOD = ZeroOverZero()

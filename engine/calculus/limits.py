@@ -17,10 +17,10 @@ from engine.core import EV, LR, L, Out, P, Fail, pick_var, sym, to_ln
 from engine.core.budget import limit
 from . import limit_texts as T
 from .limit_context import LimCtx, LimQ, copy_steps
-from .limit_driver import lim_steps
+from .limit_driver import _lim_steps
 from .limit_values import (LIBRARY_ERRORS, both_sides, finite_point,
-                           head_of, is_dne, is_inf, joined, lib_limit, lim_eq, numeric,
-                           same_value, sided, wrap)
+                           head_of, is_dne, is_inf, joined, lib_limit, _lim_eq, numeric,
+                           same_value, _sided, _wrap)
 
 SIDES = ("", "-", "+")
 DOMAIN_SECONDS = 1.5
@@ -73,7 +73,7 @@ def read_side(side):
 
 # --- where the function lives near the point ---------------------------------------------
 
-def domain(f, x):
+def _domain(f, x):
     got = None
     with limit(DOMAIN_SECONDS):
         try:
@@ -104,9 +104,9 @@ def _probe(f, x, points):
     return True
 
 
-def defined_sides(f, x, a):
+def _defined_side(f, x, a):
     """(left, right): whether f is defined just left and just right of a; the domain."""
-    dom = domain(f, x)
+    dom = _domain(f, x)
     got = []
     for s in (-1, 1):
         lo, hi = (a - NEAR, a) if s < 0 else (a, a + NEAR)
@@ -118,7 +118,7 @@ def defined_sides(f, x, a):
 
 
 def defined_far(f, x, a):
-    dom = domain(f, x)
+    dom = _domain(f, x)
     s = 1 if a is sp.oo else -1
     known = None
     if dom is not None:
@@ -219,7 +219,7 @@ def solve_lim(text, at="0", side="", level="gym"):
     fl = to_ln(f)
     narrowed = None
     if finite_point(a):
-        left, right, dom = defined_sides(fl, x, a)
+        left, right, dom = _defined_side(fl, x, a)
         if (side == "-" and not left) or (side == "+" and not right) or not (left or right):
             raise Fail(T.NOT_DEFINED)
         if not side and left != right:
@@ -228,22 +228,22 @@ def solve_lim(text, at="0", side="", level="gym"):
             out.s(T.ONLY_SIDE.format(where=T.RIGHT_WORD if right else T.LEFT_WORD, x=L(x),
                                      a=L(a), dom=dtext,
                                      side=T.FROM_RIGHT if right else T.FROM_LEFT),
-                  head + " " + wrap(f) + " = " + head_of(x, a, narrowed) + " " + wrap(f))
+                  head + " " + _wrap(f) + " = " + head_of(x, a, narrowed) + " " + _wrap(f))
             side = narrowed
     elif not defined_far(fl, x, a):
         raise Fail(T.NOT_DEFINED)
     now = head_of(x, a, side)
     if side or not finite_point(a):
-        refs = [sided(fl, x, a, side) if side else lib_limit(fl, x, a)]
+        refs = [_sided(fl, x, a, side) if side else lib_limit(fl, x, a)]
         ref = refs[0]
     else:
         refs = list(both_sides(fl, x, a))
         ref = joined(*refs)
-    ctx = LimCtx(level, lim_steps)
+    ctx = LimCtx(level, _lim_steps)
     school = ctx.out()
     v = None
     with limit(SCHOOL_SECONDS):
-        v = lim_steps(school, LimQ(f, x, a, side, now, 0), ctx)
+        v = _lim_steps(school, LimQ(f, x, a, side, now, 0), ctx)
     if v is not None:
         copy_steps(out, school)
     source = "school"
@@ -252,7 +252,7 @@ def solve_lim(text, at="0", side="", level="gym"):
             raise Fail(T.NOT_COMPUTED)
         v, source = ref, "cas"
         out.cas = True
-        out.s(T.BY_COMPUTER, lim_eq(now + " " + wrap(f), v))
+        out.s(T.BY_COMPUTER, _lim_eq(now + " " + _wrap(f), v))
     elif ref is not None and not same_value(v, ref):
         if _refuted(fl, x, a, side, ref):
             # the library's own limit is refuted by the numbers: the school value stands
@@ -263,7 +263,7 @@ def solve_lim(text, at="0", side="", level="gym"):
         else:
             v, source = ref, "corrected"
             out.cas = True
-            out.s(T.CORRECTED, lim_eq(now + " " + wrap(f), v))
-    out.final = lim_eq(out.input, v)
+            out.s(T.CORRECTED, _lim_eq(now + " " + _wrap(f), v))
+    out.final = _lim_eq(out.input, v)
     out.check = _check(out, v, source, refs, fl, x, a, side, narrowed)
     return out

@@ -312,11 +312,11 @@ class Failures(unittest.TestCase):
 
 class Mends(unittest.TestCase):
     def test_library_limits_are_taken_from_both_sides(self):
-        from engine.calculus.limit_values import lim2, sided
+        from engine.calculus.limit_values import _lim2, _sided
         f = sp.exp(1 / X) / (X + 1)
-        self.assertEqual(sided(f, X, 0, "-"), 0)
-        self.assertEqual(sided(f, X, 0, "+"), sp.oo)
-        self.assertIs(lim2(f, X, 0), sp.nan)
+        self.assertEqual(_sided(f, X, 0, "-"), 0)
+        self.assertEqual(_sided(f, X, 0, "+"), sp.oo)
+        self.assertIs(_lim2(f, X, 0), sp.nan)
 
     def test_a_side_where_the_function_is_not_defined(self):
         for text in ("√x", "ln x", "x^x"):
@@ -355,19 +355,19 @@ class Mends(unittest.TestCase):
 
     def test_a_library_answer_the_numbers_refute_is_no_answer(self):
         from engine.calculus import limits
-        with mock.patch.object(limits, "lim_steps", lambda out, q, ctx: None), \
+        with mock.patch.object(limits, "_lim_steps", lambda out, q, ctx: None), \
                 mock.patch.object(limits, "lib_limit", lambda e, x, a, d=None: sp.Integer(7)):
             self.assertEqual(ask("1/x", "∞"), {"ok": False, "err": T.NOT_COMPUTED})
 
     def test_hospital_says_nothing_when_the_derivatives_have_no_limit(self):
         from engine.calculus.limit_context import LimCtx, LimQ
-        from engine.calculus.limit_driver import lim_steps
-        from engine.calculus.limit_hospital import lhospital
+        from engine.calculus.limit_driver import _lim_steps
+        from engine.calculus.limit_hospital import _lhospital
         from engine.calculus.limit_values import head_of
         from engine.core import Out
         f = (X + sp.sin(X)) / X
         q = LimQ(f, X, sp.oo, "", head_of(X, sp.oo, ""), 0)
-        self.assertIsNone(lhospital(Out(), q, LimCtx("l3", lim_steps)))
+        self.assertIsNone(_lhospital(Out(), q, LimCtx("l3", _lim_steps)))
 
 
 if __name__ == "__main__":
