@@ -3,7 +3,7 @@
 // so it never covers the input or the solution. "?xmas=0" or "?xmas=1" overrides the date; in
 // the season the looks menu switches it off and on, kept under "et:xmas" as the look is kept
 // under "et:look".
-// The lights twinkle a few times and then stay lit, so an idle window costs nothing.
+// The lights twinkle twice and then stay lit, so an idle window costs nothing.
 (() => {
   "use strict";
   const KEY = "et:xmas";
