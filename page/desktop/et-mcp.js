@@ -708,7 +708,7 @@
     "html.et-pdf #etPdfHead h1{font-size:17pt;margin:0 0 3pt;color:#111}",
     "html.et-pdf #etPdfHead p{font-size:9.5pt;margin:0;color:#333}",
     "html.et-pdf #out{box-shadow:none!important;border:0!important;padding:0!important;background:#fff!important}",
-    "html.et-pdf #out .exsteps>li{break-inside:avoid}}"
+    "html.et-pdf #out .exsteps>li,html.et-pdf #out .exans{break-inside:avoid;page-break-inside:avoid}}"
   ].join("");
 
   function escapeHtml(s) {
