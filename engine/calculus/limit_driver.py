@@ -18,6 +18,7 @@ MAX_DEPTH = 4
 
 ROUTE = (
     limit_tangent.METHOD,          # εφ as ημ/συν at a point where συν vanishes
+    limit_tangent.COTANGENT,       # σφ as συν/ημ
     limit_frac0.DIRECT,            # non-zero over zero, not a rational function
     limit_oscillation.METHOD,      # ημ or συν of an angle that runs away
     limit_bounded.METHOD,          # bounded terms over an infinite denominator
@@ -25,6 +26,7 @@ ROUTE = (
     limit_squeeze.METHOD,          # bounded times something that tends to 0
     limit_known.METHOD,            # the known limits of ln, e^x, a^x
     limit_prod_hospital.METHOD,    # 0·∞ with a logarithm, as a quotient
+    limit_prod_hospital.RATIONAL,  # 0·∞: a rational factor that runs away
     limit_infinity.CONSTANT,
     limit_infinity.POLYNOMIAL,
     limit_infinity.RATIONAL,

@@ -148,6 +148,8 @@ def _composite(out, q, ctx, c, w, true):
         g, kind = w.args[0], "exp"
     elif isinstance(w, (sp.log, lg)):
         g, kind = w.args[0], "log"
+    elif isinstance(w, (sp.sin, sp.cos)):
+        g, kind = w.args[0], "trig"
     else:
         return None
     vg = _lim_dir(g, x, a, q.side)
@@ -170,7 +172,9 @@ def _composite(out, q, ctx, c, w, true):
         if is_finite(vg):
             at_vg = L(c * (sp.exp(vg, evaluate=False) if kind == "exp"
                            else w.func(vg, evaluate=False)))
-        out.s(T.EXP_CONT if kind == "exp" else T.LOG_CONT, chain(lhs, at_vg, _limL(true)))
+        text = {"exp": T.EXP_CONT, "log": T.LOG_CONT}.get(kind) or (
+            T.SIN_CONT if isinstance(w, sp.sin) else T.COS_CONT)
+        out.s(text, chain(lhs, at_vg, _limL(true)))
     return true
 
 

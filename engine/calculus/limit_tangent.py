@@ -27,4 +27,18 @@ class Tangent:
         return _lim_frac0(out, q, ctx, g)
 
 
+
+class Cotangent:
+    name = "cotangent as a quotient"
+
+    def applies(self, q):
+        return q.finite and q.depth <= MAX_DEPTH and q.f.has(sp.cot)
+
+    def solve(self, out, q, ctx):
+        g = q.f.replace(sp.cot, lambda u: sp.cos(u) / sp.sin(u))
+        out.s(T.COTANGENT, L(q.f) + " = " + L(g))
+        return ctx.lim(out, q.at(g))
+
+
 METHOD = Tangent()
+COTANGENT = Cotangent()
