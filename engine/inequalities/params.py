@@ -9,15 +9,14 @@ of the parameter; otherwise it gives way, and a parameter no solver takes is ref
 import sympy as sp
 
 from engine.core import EV, L, LR, Lsum, Out, chain, oterms
-from engine.core.wrap import _wrap
 from engine.equations import iff_join
 from . import texts as T
 from .attempt import GIVES_UP, bounded
 from .chains import ineq_chain
 from .exponential import ray
-from .relations import FLIP, REL, RLX, holds
+from .relations import FLIP, RLX, holds
 from .sets import _ineq_final, _simp_set, _sorted_pts
-from .verify import _sets_close
+from .verify import _relation_set, _sets_close
 
 LINEAR_TRIALS = tuple(sp.Rational(k, 2) for k in range(-9, 10))
 QUAD_TRIALS = tuple(sp.sympify(v) for v in ("-5", "-3", "-2", "-1", "-1/2", "0", "1/2", "1",
@@ -58,7 +57,7 @@ def _reference(f, op, x, lam, v):
     fv = sp.expand(f.subs(lam, v))
     if not fv.has(x):
         return sp.S.Reals if holds(op, fv, 0) else sp.S.EmptySet
-    return bounded(sp.solveset, REL[op](fv, 0), x, sp.S.Reals, seconds=SOLVE_SECONDS)
+    return bounded(_relation_set, fv, op, sp.S.Zero, x, seconds=SOLVE_SECONDS)
 
 
 def _checked(cases, f, op, x, lam, trials):
@@ -167,7 +166,15 @@ def _signs(e, lam):
         return (sp.S.Reals if e > 0 else sp.S.EmptySet, sp.S.Reals if e < 0 else sp.S.EmptySet,
                 sp.S.Reals if e == 0 else sp.S.EmptySet)
     got = _real_set(e > 0, lam), _real_set(e < 0, lam), _real_set(sp.Eq(e, 0), lam)
-    return None if any(s is None for s in got) else got
+    if any(s is None or _nested(s) for s in got):
+        return None
+    return got
+
+
+def _nested(S):
+    """A set whose ends need cube roots or worse (Cardano's formula): no school discussion."""
+    return any(isinstance(n, sp.Pow) and n.exp.is_Rational and n.exp.q > 2
+               for n in sp.preorder_traversal(S))
 
 
 def _param_quad_ineq(out, rl, rr, op, x, level):

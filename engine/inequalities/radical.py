@@ -109,7 +109,7 @@ def _sqrt(out, q, ctx):
     out.s(T.SQ_CASE_B.format(g=LG), LG + r" \geq 0 \;\text{ και }\; " + LF + " " + R + " "
           + L(G2))
     b1 = _cond(out, ctx, T.SQ_B1, G, ">=", 0, x)
-    b2 = _cond(out, ctx, T.SQ_C2, F, op, G2, x)
+    b2 = _cond(out, ctx, T.SQ_SQUARED, F, op, G2, x)
     B = _simp_set(sp.Intersection(b1, b2))
     out.s(T.SQ_B_MEET, _ineq_final(B, x), sub=True)
     S = _simp_set(sp.Union(A, B))

@@ -83,7 +83,9 @@ class Cases(unittest.TestCase):
 class Refused(unittest.TestCase):
     def test_a_parameter_no_solver_takes_is_refused_not_solved_as_a_number(self):
         for text in ["x^3 + λ > 0", "1 < λx < 2", "λ^x > 2", "x + λ + μ > 0",
-                     "sqrt(x) > λ"]:
+                     "sqrt(x) > λ",
+                     # conditions on λ only by Cardano's formula
+                     "(λ^2-1)x^2 + 3x + (λ+2) <= 0"]:
             with self.subTest(text):
                 r = solve(text, "l2")
                 self.assertFalse(r["ok"], r)
