@@ -19,6 +19,9 @@
 #include "platform/gtk_app.hpp"
 #include "platform/print.hpp"
 #include "platform/test_events.hpp"
+#if ZELVO_HAVE_UPDATER
+#include "update/commands.hpp"
+#endif
 
 namespace zelvo::platform {
 
@@ -182,6 +185,9 @@ std::shared_ptr<shell::command_handler> make_command_handler(shell::app& applica
     auto handler = std::make_shared<shell_command_handler>(application,
                                                            std::make_unique<platform::native_dialogs>(application));
     platform::add_print_commands(*handler, application);
+#if ZELVO_HAVE_UPDATER
+    update::add_update_commands(handler->commands(), application);
+#endif
     return handler;
 }
 

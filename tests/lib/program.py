@@ -17,7 +17,8 @@ EVENT = "zelvo-test: "
 
 # Seams a test sets on purpose; one left in the caller's environment must not leak in.
 SEAMS = ("ET_MCP", "ZELVO_TEST_OPEN_PATH", "ZELVO_TEST_SAVE_PATH", "ZELVO_TEST_SCRIPT",
-         "ZELVO_TEST_PRINT_FAIL")
+         "ZELVO_TEST_PRINT_FAIL", "ZELVO_TEST_UPDATE_ENDPOINT", "ZELVO_TEST_UPDATE_CA",
+         "ZELVO_TEST_UPDATE_PUBKEY")
 
 
 def program_env(home, extra_env=None, display=True):
