@@ -9,7 +9,7 @@ import sympy as sp
 from engine.core import L, chain, lg
 from . import limit_texts as T
 from .limit_infinity import leading
-from .limit_values import (is_finite, is_inf, lib_limit, _limL, _pw2, same_value,
+from .limit_values import (_lim_dir, is_finite, is_inf, lib_limit, simplified, _limL, _pw2, same_value,
                            _wrap, _xk)
 
 MAX_DEPTH = 3
@@ -160,6 +160,8 @@ def _work(out, q, ctx, ref):
         A, B = (Q, -R) if R.could_extract_minus_sign() else (R, -Q)
     else:
         return None
+    if _lim_dir(simplified(A / B), x, a, "") != 1:
+        return None     # one side grows faster: no cancelling, the dominant term decides
     conj = A + B
     num = sp.expand(A ** 2 - B ** 2)
     cj = L(conj)
