@@ -53,11 +53,16 @@ commands::result update_install(shell::app& application) {
     return commands::result::error(*failed);
   }
   shell::log("update " + found->version + " installed over " + target);
-  if (auto e = posix::start_program(target, args))
-    return commands::result::error("the update is installed, but " + *e + "; start the program again");
-  // The page gets its reply ("the program opens again") before this program ends.
-  std::thread([] {
+  if (::access(target.c_str(), X_OK) != 0)
+    return commands::result::error("the update is installed, but it cannot be started: start the program again");
+  // The page gets its reply ("the program opens again") first. The new program starts just
+  // before this one ends, so that what this one listens on is free again by the time it looks.
+  std::thread([target, args] {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    if (auto e = posix::start_program(target, args)) {
+      shell::log("the updated program could not be started: " + *e);
+      return;
+    }
     std::fflush(nullptr);
     ::_exit(0);
   }).detach();

@@ -81,8 +81,13 @@ std::optional<std::string> start_program(const std::string& path, const std::vec
   std::vector<std::string> copy = args.empty() ? std::vector<std::string>{path} : args;
   for (auto& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // Only the standard streams go to the new program: no listening socket or file of this one.
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return "the new program could not be started: " + os_text(rc);
   return std::nullopt;
 }
