@@ -203,11 +203,14 @@ def _log_combined(out, q, ctx):
     cls, nm, base = _kind(q.f, x)
     rl, rr = _read(q.lhs, cls, x) or (None,), _read(q.rhs, cls, x) or (None,)
     if rl[0] is None or rr[0] is None:
-        logs = _nodes(q.f, cls)
+        logs = [n for n in _nodes(q.f, cls) if n.has(x)]
         if len(logs) == 1:
             # not of first degree in its one logarithm: t = ln g, as for a base b
             return _log_substitute(out, q, ctx, base, logs[0])
         return None
+    one = _one_log_times(q, cls, x)
+    if one is not None:
+        return _divide_first(out, q, ctx, *one)
     D = log_domain(q.f, x)
     if D is None:
         return None
@@ -273,6 +276,31 @@ def _log_combined(out, q, ctx):
         keep(out, o)
     out.s(T.LOG_CUT.format(s=_ineq_final(S, x), d=_ineq_final(D, x)))
     return _within(D, S)
+
+
+def _one_log_times(q, cls, x):
+    """(k, logarithm, rest) when the left member is k·ln g + c with k ≠ 1 and the right member
+    has no x: dividing by k keeps the roots exact (3 log(x^2 - 4) <= 1)."""
+    if q.rhs.has(x):
+        return None
+    terms = sp.Add.make_args(sp.expand(q.lhs, log=False))
+    withx = [t for t in terms if t.has(x)]
+    if len(withx) != 1:
+        return None
+    k, body = withx[0].as_coeff_Mul()
+    if not (isinstance(body, cls) and k.is_Rational and k not in (0, 1)):
+        return None
+    return k, body, q.rhs - (q.lhs - withx[0])
+
+
+def _divide_first(out, q, ctx, k, body, rest):
+    op = q.op if k > 0 else FLIP[q.op]
+    c = sp.expand(rest / k)
+    out.s(T.LOG_DIVIDE.format(k=L(k)) + (T.DIV_NEG_TURN if k < 0 else "") + ":",
+          L(body) + " " + RLX[op] + " " + L(c))
+    S, o = ctx.sub(body, c, op, q.x)
+    keep(out, o)
+    return S
 
 
 class LogNatural:

@@ -7,6 +7,7 @@
 import sympy as sp
 
 from engine.core import L
+from engine.core.budget import limit
 from . import texts as T
 
 
@@ -97,16 +98,27 @@ def _rewrite_set(ss):
     return ss
 
 
+SIMPLIFY_SECONDS = 0.5
+
+
+def _simplified(v):
+    """v simplified, or v itself when simplifying takes too long."""
+    got = v
+    with limit(SIMPLIFY_SECONDS):
+        got = sp.simplify(v)
+    return got
+
+
 def _simp_set(X):
     """Simplify the ends of intervals, the members of unions and finite sets, and complements."""
     if isinstance(X, sp.Interval):
-        a = X.start if not X.start.is_finite else sp.simplify(X.start)
-        b = X.end if not X.end.is_finite else sp.simplify(X.end)
+        a = X.start if not X.start.is_finite else _simplified(X.start)
+        b = X.end if not X.end.is_finite else _simplified(X.end)
         return sp.Interval(a, b, X.left_open, X.right_open)
     if isinstance(X, sp.Union):
         return sp.Union(*[_simp_set(a) for a in X.args])
     if isinstance(X, sp.FiniteSet):
-        return sp.FiniteSet(*[sp.simplify(a) for a in X.args])
+        return sp.FiniteSet(*[_simplified(a) for a in X.args])
     if isinstance(X, sp.Complement):
         return sp.Complement(_simp_set(X.args[0]), _simp_set(X.args[1]))
     return X

@@ -145,6 +145,13 @@ class MoreForms(unittest.TestCase):
         ("(log(x))^2 - 3log(x) + 2 <= 0",
          lambda t: math.log10(t) ** 2 - 3 * math.log10(t) + 2 <= 0, I(10, 100),
          r"10 \leq x \leq 100"),
+        # a coefficient on the one logarithm is divided first: the roots stay exact
+        ("3*log(x^2-4) <= 1", lambda t: 3 * math.log10(t * t - 4) <= 1,
+         U(Ro(-sp.sqrt(4 + sp.cbrt(10)), -2), Lo(2, sp.sqrt(4 + sp.cbrt(10)))),
+         r"x \in \left[- \sqrt{\sqrt[3]{10} + 4},\, -2\right) \cup \left(2,\, "
+         r"\sqrt{\sqrt[3]{10} + 4}\right]"),
+        ("-2ln(x-1) > 4", lambda t: -2 * ln(t - 1) > 4, Io(1, 1 + sp.exp(-2)),
+         r"1 < x < e^{-2} + 1"),
         # an exact root that nsimplify would only approximate
         ("log_10(x^2-4) <= 8", lambda t: math.log10(t * t - 4) <= 8,
          U(Ro(-26 * sp.sqrt(147929), -2), Lo(2, 26 * sp.sqrt(147929))),
