@@ -25,7 +25,8 @@ std::shared_ptr<Pending> pending_of(shell::app& application) {
 }
 
 commands::result update_check(const commands::call& c, shell::app& application) {
-  if (commands::bool_arg(c, "auto") && c.window_label != "main") return commands::result::value(nullptr);
+  if (commands::bool_arg(c, "auto") && c.window_label != "main")
+    return commands::result::value(nullptr);
   auto pending = pending_of(application);
   auto outcome = check(program_settings());
   if (auto* e = std::get_if<check_error>(&outcome)) return commands::result::error(e->text);
@@ -45,16 +46,20 @@ commands::result update_install(shell::app& application) {
   // The installer's own step: the verified program replaces this one, which then starts again.
   std::string target = posix::own_executable();
   auto args = posix::own_arguments();
-  auto failed = install(program_settings(), *found, [&application](std::uint64_t got, std::optional<std::uint64_t> total) {
-    application.page_call(progress_script(got, total));
-  }, target);
+  auto failed = install(
+      program_settings(), *found,
+      [&application](std::uint64_t got, std::optional<std::uint64_t> total) {
+        application.page_call(progress_script(got, total));
+      },
+      target);
   if (failed) {
     shell::log("update " + found->version + " refused: " + *failed);
     return commands::result::error(*failed);
   }
   shell::log("update " + found->version + " installed over " + target);
   if (::access(target.c_str(), X_OK) != 0)
-    return commands::result::error("the update is installed, but it cannot be started: start the program again");
+    return commands::result::error(
+        "the update is installed, but it cannot be started: start the program again");
   // The page gets its reply ("the program opens again") first. The new program starts just
   // before this one ends, so that what this one listens on is free again by the time it looks.
   std::thread([target, args] {

@@ -13,7 +13,8 @@ namespace {
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
     s.remove_suffix(1);
   return s;
 }
@@ -45,7 +46,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
     auto sp = line.find(' ');
     long code = 0;
     if (sp != std::string_view::npos)
-      for (std::size_t i = sp + 1; i < line.size() && line[i] >= '0' && line[i] <= '9' && i < sp + 4; ++i)
+      for (std::size_t i = sp + 1;
+           i < line.size() && line[i] >= '0' && line[i] <= '9' && i < sp + 4; ++i)
         code = code * 10 + (line[i] - '0');
     t->reply->status = code;
   } else if (iequal_prefix(line, "content-length:")) {
@@ -101,14 +103,30 @@ std::optional<std::uint64_t> parse_content_length(std::string_view value) {
 }
 
 std::string status_text(long status) {
-  static const std::pair<long, const char*> reasons[] = {
-      {200, "OK"}, {204, "No Content"}, {206, "Partial Content"}, {300, "Multiple Choices"},
-      {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"}, {304, "Not Modified"},
-      {307, "Temporary Redirect"}, {308, "Permanent Redirect"}, {400, "Bad Request"},
-      {401, "Unauthorized"}, {403, "Forbidden"}, {404, "Not Found"}, {405, "Method Not Allowed"},
-      {406, "Not Acceptable"}, {408, "Request Timeout"}, {410, "Gone"}, {429, "Too Many Requests"},
-      {500, "Internal Server Error"}, {501, "Not Implemented"}, {502, "Bad Gateway"},
-      {503, "Service Unavailable"}, {504, "Gateway Timeout"}};
+  static const std::pair<long, const char*> reasons[] = {{200, "OK"},
+                                                         {204, "No Content"},
+                                                         {206, "Partial Content"},
+                                                         {300, "Multiple Choices"},
+                                                         {301, "Moved Permanently"},
+                                                         {302, "Found"},
+                                                         {303, "See Other"},
+                                                         {304, "Not Modified"},
+                                                         {307, "Temporary Redirect"},
+                                                         {308, "Permanent Redirect"},
+                                                         {400, "Bad Request"},
+                                                         {401, "Unauthorized"},
+                                                         {403, "Forbidden"},
+                                                         {404, "Not Found"},
+                                                         {405, "Method Not Allowed"},
+                                                         {406, "Not Acceptable"},
+                                                         {408, "Request Timeout"},
+                                                         {410, "Gone"},
+                                                         {429, "Too Many Requests"},
+                                                         {500, "Internal Server Error"},
+                                                         {501, "Not Implemented"},
+                                                         {502, "Bad Gateway"},
+                                                         {503, "Service Unavailable"},
+                                                         {504, "Gateway Timeout"}};
   for (auto& [code, text] : reasons)
     if (code == status) return std::to_string(status) + " " + text;
   return std::to_string(status);
@@ -129,8 +147,10 @@ http_reply get(const http_get& request) {
   transfer t{&request, &reply};
   char errbuf[CURL_ERROR_SIZE] = {};
   curl_slist* headers = nullptr;
-  if (!request.accept.empty()) headers = curl_slist_append(headers, ("Accept: " + request.accept).c_str());
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_list{headers, curl_slist_free_all};
+  if (!request.accept.empty())
+    headers = curl_slist_append(headers, ("Accept: " + request.accept).c_str());
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_list{headers,
+                                                                          curl_slist_free_all};
 
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
@@ -146,7 +166,8 @@ http_reply get(const http_get& request) {
   curl_easy_setopt(c, CURLOPT_TIMEOUT, request.timeout_s);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);  // nothing at all for 30 s: give up
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
-  if (!request.user_agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
+  if (!request.user_agent.empty())
+    curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
   if (header_list) curl_easy_setopt(c, CURLOPT_HTTPHEADER, header_list.get());
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
@@ -162,8 +183,10 @@ http_reply get(const http_get& request) {
 
   if (t.stopped == stop::too_large) {
     reply.body.clear();
-    reply.error = "the download is larger than the limit of " + std::to_string(request.max_bytes) + " bytes";
-  } else if (t.stopped == stop::status || (code == CURLE_OK && (reply.status < 200 || reply.status > 299))) {
+    reply.too_large = true;
+    reply.error = "larger than the limit of " + std::to_string(request.max_bytes) + " bytes";
+  } else if (t.stopped == stop::status ||
+             (code == CURLE_OK && (reply.status < 200 || reply.status > 299))) {
     reply.body.clear();  // an answer, not a transport failure: the caller words it
   } else if (code == CURLE_UNSUPPORTED_PROTOCOL) {
     reply.error = "a redirect to an address that is not HTTPS was refused";

@@ -12,20 +12,21 @@ namespace zelvo::update {
 struct http_get {
   std::string url{};
   std::string accept{};
-  std::string ca_file{};        // empty: the system's store
+  std::string ca_file{};  // empty: the system's store
   std::string user_agent{};
   std::uint64_t max_bytes{0};  // a larger body, announced or received, is refused
-  long timeout_s{30};           // the whole transfer
+  long timeout_s{30};          // the whole transfer
   // Each received chunk of a 2xx body: the count so far and the Content-Length when known.
   std::function<void(std::uint64_t got, std::optional<std::uint64_t> total)> on_chunk{};
 };
 
 struct http_reply {
-  std::string error{};     // transport failure or refusal; empty when an answer came
-  long status{0};          // the final response's status
+  std::string error{};        // transport failure or refusal; empty when an answer came
+  bool too_large{false};      // refused for its size (then `error` says so too)
+  long status{0};             // the final response's status
   std::string status_text{};  // "404 Not Found"
   std::optional<std::uint64_t> content_length{};
-  std::string body{};      // a 2xx body only
+  std::string body{};  // a 2xx body only
 };
 
 http_reply get(const http_get& request);

@@ -61,13 +61,16 @@ bool version_char(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
          c == '-' || c == '+';
 }
-bool alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool alnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 }  // namespace
 
 bool names_version(std::string_view text, std::string_view version) {
   if (version.empty()) return false;
-  for (auto at = text.find(version); at != std::string_view::npos; at = text.find(version, at + 1)) {
+  for (auto at = text.find(version); at != std::string_view::npos;
+       at = text.find(version, at + 1)) {
     // Before: nothing, a separator, or a "v" that itself starts a word ("v0.1.7", "zelvo-0.1.7").
     bool left = at == 0 || (!alnum(text[at - 1]) && text[at - 1] != '.' && text[at - 1] != '+');
     if (!left && (text[at - 1] == 'v' || text[at - 1] == 'V'))
@@ -126,8 +129,9 @@ verified verify(std::string_view data, std::string_view signature, const public_
                        data.size(), nullptr, 0);
     bad = crypto_sign_verify_detached(sig_bytes, hash, sizeof hash, key.key.data());
   } else {
-    bad = crypto_sign_verify_detached(sig_bytes, reinterpret_cast<const unsigned char*>(data.data()),
-                                      data.size(), key.key.data());
+    bad =
+        crypto_sign_verify_detached(sig_bytes, reinterpret_cast<const unsigned char*>(data.data()),
+                                    data.size(), key.key.data());
   }
   if (bad) return refuse("the signature does not match the downloaded file");
 

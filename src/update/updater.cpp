@@ -24,7 +24,9 @@ constexpr std::string_view arch = "i686";
 constexpr std::string_view arch = "unknown";
 #endif
 
-std::string user_agent() { return std::string{config::binary} + "/" + std::string{config::version}; }
+std::string user_agent() {
+  return std::string{config::binary} + "/" + std::string{config::version};
+}
 
 bool digits(std::string_view s, std::size_t at, std::size_t n, int& out) {
   if (at + n > s.size()) return false;
@@ -68,12 +70,14 @@ settings program_settings() {
 bool is_rfc3339(std::string_view t) {
   int y, mo, d, h, mi, sec;
   if (t.size() < 20 || !digits(t, 0, 4, y) || t[4] != '-' || !digits(t, 5, 2, mo) || t[7] != '-' ||
-      !digits(t, 8, 2, d) || (t[10] != 'T' && t[10] != 't' && t[10] != ' ') || !digits(t, 11, 2, h) ||
-      t[13] != ':' || !digits(t, 14, 2, mi) || t[16] != ':' || !digits(t, 17, 2, sec))
+      !digits(t, 8, 2, d) || (t[10] != 'T' && t[10] != 't' && t[10] != ' ') ||
+      !digits(t, 11, 2, h) || t[13] != ':' || !digits(t, 14, 2, mi) || t[16] != ':' ||
+      !digits(t, 17, 2, sec))
     return false;
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (mo < 1 || mo > 12 || d < 1 || d > days[mo - 1] + (mo == 2 && leap) || h > 23 || mi > 59 || sec > 60)
+  if (mo < 1 || mo > 12 || d < 1 || d > days[mo - 1] + (mo == 2 && leap) || h > 23 || mi > 59 ||
+      sec > 60)
     return false;
   std::size_t i = 19;
   if (i < t.size() && t[i] == '.') {
@@ -83,13 +87,14 @@ bool is_rfc3339(std::string_view t) {
   }
   if (i < t.size() && (t[i] == 'Z' || t[i] == 'z')) return i + 1 == t.size();
   int oh, om;
-  return i + 6 == t.size() && (t[i] == '+' || t[i] == '-') && digits(t, i + 1, 2, oh) && t[i + 3] == ':' &&
-         digits(t, i + 4, 2, om) && oh <= 23 && om <= 59;
+  return i + 6 == t.size() && (t[i] == '+' || t[i] == '-') && digits(t, i + 1, 2, oh) &&
+         t[i + 3] == ':' && digits(t, i + 4, 2, om) && oh <= 23 && om <= 59;
 }
 
 manifest_read read_manifest(std::string_view text, const settings& s) {
   auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return check_error{"the update manifest is not a JSON object"};
+  if (j.is_discarded() || !j.is_object())
+    return check_error{"the update manifest is not a JSON object"};
   bool bad = false;
   Update u;
   auto version = string_field(j, "version", bad);
@@ -116,7 +121,8 @@ manifest_read read_manifest(std::string_view text, const settings& s) {
   }
   auto url = string_field(*entry, "url", bad);
   auto signature = string_field(*entry, "signature", bad);
-  if (bad || !url || !signature) return check_error{"the update manifest has no `url` and `signature`"};
+  if (bad || !url || !signature)
+    return check_error{"the update manifest has no `url` and `signature`"};
   u.url = *url;
   u.signature = *signature;
   return u;
@@ -139,7 +145,9 @@ std::variant<std::monostate, Update, check_error> check(const settings& s) {
   rq.max_bytes = s.max_manifest;
   rq.timeout_s = s.manifest_timeout_s;
   auto reply = get(rq);
-  if (!reply.error.empty()) return check_error{"the update manifest could not be fetched: " + reply.error};
+  if (reply.too_large) return check_error{"the update manifest is " + reply.error};
+  if (!reply.error.empty())
+    return check_error{"the update manifest could not be fetched: " + reply.error};
   if (reply.status < 200 || reply.status > 299)
     return check_error{"the update manifest could not be fetched: status " + reply.status_text};
   auto read = read_manifest(reply.body, s);
@@ -149,7 +157,8 @@ std::variant<std::monostate, Update, check_error> check(const settings& s) {
   auto newer = is_newer(u.version, s.version);
   if (auto* e = std::get_if<check_error>(&newer)) return *e;
   if (!std::get<bool>(newer)) return std::monostate{};
-  if (u.url.substr(0, 8) != "https://") return check_error{"the update's download address is not HTTPS"};
+  if (u.url.substr(0, 8) != "https://")
+    return check_error{"the update's download address is not HTTPS"};
   return u;
 }
 
@@ -166,7 +175,8 @@ std::variant<std::string, check_error> download_verified(
   if (s.pubkey.empty())
     return check_error{"no update key is built into this program: updates cannot be installed"};
   auto key = parse_public_key(s.pubkey);
-  if (!key) return check_error{"the update key built into this program is not a minisign public key"};
+  if (!key)
+    return check_error{"the update key built into this program is not a minisign public key"};
 
   progress_gate gate{std::move(progress)};
   http_get rq;
@@ -176,8 +186,11 @@ std::variant<std::string, check_error> download_verified(
   rq.user_agent = user_agent();
   rq.max_bytes = s.max_download;
   rq.timeout_s = s.download_timeout_s;
-  rq.on_chunk = [&gate](std::uint64_t got, std::optional<std::uint64_t> total) { gate.chunk(got, total); };
+  rq.on_chunk = [&gate](std::uint64_t got, std::optional<std::uint64_t> total) {
+    gate.chunk(got, total);
+  };
   auto reply = get(rq);
+  if (reply.too_large) return check_error{"the download is " + reply.error};
   if (!reply.error.empty()) return check_error{reply.error};
   if (reply.status < 200 || reply.status > 299)
     return check_error{"Download request failed with status: " + reply.status_text};
@@ -187,9 +200,10 @@ std::variant<std::string, check_error> download_verified(
   return std::move(reply.body);
 }
 
-std::optional<std::string> install(const settings& s, const Update& u,
-                                   std::function<void(std::uint64_t, std::optional<std::uint64_t>)> progress,
-                                   const std::string& target) {
+std::optional<std::string> install(
+    const settings& s, const Update& u,
+    std::function<void(std::uint64_t, std::optional<std::uint64_t>)> progress,
+    const std::string& target) {
   if (target.empty()) return "the program's own file cannot be found";
   auto bytes = download_verified(s, u, std::move(progress));
   if (auto* e = std::get_if<check_error>(&bytes)) return e->text;

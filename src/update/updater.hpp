@@ -14,13 +14,13 @@
 namespace zelvo::update {
 
 struct settings {
-  std::string endpoint{};          // the manifest's HTTPS address
-  std::string pubkey{};            // minisign public key (base64 of the key file); empty: none
-  std::string version{};           // the running program's version
+  std::string endpoint{};  // the manifest's HTTPS address
+  std::string pubkey{};    // minisign public key (base64 of the key file); empty: none
+  std::string version{};   // the running program's version
   bool require_signed_version{true};
-  std::string platform{};          // "linux-x86_64"
-  std::string fallback_platform{}; // "linux-x86_64-bin"
-  std::string ca_file{};           // empty: the system's certificate store
+  std::string platform{};           // "linux-x86_64"
+  std::string fallback_platform{};  // "linux-x86_64-bin"
+  std::string ca_file{};            // empty: the system's certificate store
   std::uint64_t max_manifest{1u << 20};
   std::uint64_t max_download{200ull << 20};
   long manifest_timeout_s{30};
@@ -73,9 +73,10 @@ std::variant<std::string, check_error> download_verified(
 // The installer's step on Linux: downloads and verifies the update, then puts it in place of
 // `target` (the running program's file). An error text when anything failed: the file is then
 // untouched.
-std::optional<std::string> install(const settings& s, const Update& u,
-                                   std::function<void(std::uint64_t, std::optional<std::uint64_t>)> progress,
-                                   const std::string& target);
+std::optional<std::string> install(
+    const settings& s, const Update& u,
+    std::function<void(std::uint64_t, std::optional<std::uint64_t>)> progress,
+    const std::string& target);
 
 // Whether `text` is an RFC 3339 date-time ("2026-12-31T10:00:00Z", "...+02:00", fractions).
 bool is_rfc3339(std::string_view text);

@@ -24,7 +24,8 @@ class UpdateCommands : public ::testing::Test {
     update::add_update_commands(table, app);
   }
 
-  commands::result send(const std::string& name, const std::string& body, const std::string& label = "main") {
+  commands::result send(const std::string& name, const std::string& body,
+                        const std::string& label = "main") {
     std::promise<commands::result> done;
     commands::incoming in;
     in.name = name;
@@ -45,10 +46,12 @@ TEST_F(UpdateCommands, OnlyTheMainWindowChecksByItself) {
   auto quiet = send("update_check", R"({"auto":true})", "page-0");
   ASSERT_TRUE(quiet.ok());
   EXPECT_EQ(quiet.body(), "null");
-  for (auto [args, label] : {std::pair{R"({"auto":false})", "page-0"}, std::pair{R"({"auto":true})", "main"}}) {
+  for (auto [args, label] :
+       {std::pair{R"({"auto":false})", "page-0"}, std::pair{R"({"auto":true})", "main"}}) {
     auto tried = send("update_check", args, label);
     ASSERT_FALSE(tried.ok()) << label;
-    EXPECT_EQ(tried.error().rfind("the update manifest could not be fetched: ", 0), 0u) << tried.error();
+    EXPECT_EQ(tried.error().rfind("the update manifest could not be fetched: ", 0), 0u)
+        << tried.error();
   }
 }
 
@@ -67,5 +70,6 @@ TEST_F(UpdateCommands, InstallNeedsACheckFirstAndAKey) {
 TEST(UpdateProgress, ThePageCall) {
   EXPECT_EQ(update::progress_script(1048576, 4194304),
             "window.__etDesktop && window.__etDesktop.updateProgress(1048576, 4194304)");
-  EXPECT_EQ(update::progress_script(5, std::nullopt), "window.__etDesktop && window.__etDesktop.updateProgress(5, null)");
+  EXPECT_EQ(update::progress_script(5, std::nullopt),
+            "window.__etDesktop && window.__etDesktop.updateProgress(5, null)");
 }

@@ -46,15 +46,19 @@ int main(int argc, char** argv) {
   }
   auto& u = std::get<Update>(outcome);
   if (args[0] == "check") {
-    say({{"update", {{"version", u.version}, {"notes", u.notes}, {"date", u.date}, {"url", u.url}}}});
+    say({{"update",
+          {{"version", u.version}, {"notes", u.notes}, {"date", u.date}, {"url", u.url}}}});
     return 0;
   }
   if (args[0] != "install" || args.size() < 2) return 2;
   const std::string target = args[1];
   std::vector<std::string> start_args(args.begin() + 1, args.end());
-  auto failed = install(s, u, [](std::uint64_t got, std::optional<std::uint64_t> total) {
-    say({{"progress", {got, total ? nlohmann::json(*total) : nlohmann::json(nullptr)}}});
-  }, target);
+  auto failed = install(
+      s, u,
+      [](std::uint64_t got, std::optional<std::uint64_t> total) {
+        say({{"progress", {got, total ? nlohmann::json(*total) : nlohmann::json(nullptr)}}});
+      },
+      target);
   if (failed) {
     say({{"error", *failed}});
     return 0;

@@ -127,6 +127,8 @@ class Https(unittest.TestCase):
              'invalid value for `pub_date`: "31/12/2026" is not an RFC 3339 date'),
             ("bad version", {"version": "latest", "url": "https://x/", "signature": sig},
              'invalid value for `version`: "latest"'),
+            ("too large", {"version": "0.1.7", "notes": "x" * 1048576, "url": "https://x/", "signature": sig},
+             "the update manifest is larger than the limit of 1048576 bytes"),
             ("plain download", {"version": "0.1.7", "url": "http://127.0.0.1/zelvo", "signature": sig},
              "the update's download address is not HTTPS"),
         ]

@@ -30,7 +30,8 @@ std::optional<std::string> replace_executable(const std::string& target, std::st
   std::string folder = std::filesystem::path{target}.parent_path().string();
   if (folder.empty()) folder = ".";
   std::string scratch = folder + "/.zelvo-update-XXXXXX";  // mkdtemp makes it 0700
-  if (!::mkdtemp(scratch.data())) return "the update cannot be written beside the program: " + os_text(errno);
+  if (!::mkdtemp(scratch.data()))
+    return "the update cannot be written beside the program: " + os_text(errno);
   std::string file = scratch + "/" + std::filesystem::path{target}.filename().string();
   auto cleanup = [&] {
     ::unlink(file.c_str());
@@ -76,7 +77,8 @@ std::optional<std::string> replace_executable(const std::string& target, std::st
   return std::nullopt;
 }
 
-std::optional<std::string> start_program(const std::string& path, const std::vector<std::string>& args) {
+std::optional<std::string> start_program(const std::string& path,
+                                         const std::vector<std::string>& args) {
   std::vector<char*> argv;
   std::vector<std::string> copy = args.empty() ? std::vector<std::string>{path} : args;
   for (auto& a : copy) argv.push_back(a.data());

@@ -16,7 +16,8 @@ std::optional<std::string> replace_executable(const std::string& target, std::st
 
 // Starts `path` with `args` (args[0] is the name it is given) and the same environment, in the
 // same session. An error text when it could not start.
-std::optional<std::string> start_program(const std::string& path, const std::vector<std::string>& args);
+std::optional<std::string> start_program(const std::string& path,
+                                         const std::vector<std::string>& args);
 
 // The running program's arguments, from the kernel's own record.
 std::vector<std::string> own_arguments();
