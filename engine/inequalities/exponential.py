@@ -199,15 +199,18 @@ def _isolate(out, q, ctx):
         return None
     c = sp.radsimp(-c0 / kc)
     new = op if kc > 0 else FLIP[op]
-    if q.lhs == a and q.rhs == c:
+    alone = q.lhs == a and q.rhs == c
+    if alone and c > 0:
         return None
-    shown = sp.Symbol("ξ")
-    ch = ineq_chain(q.lhs.xreplace({a: shown}), q.rhs.xreplace({a: shown}), op, shown)
-    if ch:
-        ch = ch.replace("ξ", L(a))
-    else:
-        ch = L(a) + " " + RLX[new] + " " + L(c)
-    out.s(T.EXP_ISOLATE + (T.DIV_NEG_TURN if kc < 0 else "") + ":", ch)
+    if not alone:
+        # nothing to isolate when it stands alone against a number that is not positive
+        shown = sp.Symbol("ξ")
+        ch = ineq_chain(q.lhs.xreplace({a: shown}), q.rhs.xreplace({a: shown}), op, shown)
+        if ch:
+            ch = ch.replace("ξ", L(a))
+        else:
+            ch = L(a) + " " + RLX[new] + " " + L(c)
+        out.s(T.EXP_ISOLATE + (T.DIV_NEG_TURN if kc < 0 else "") + ":", ch)
     if c <= 0:
         if new in (">", ">="):
             out.s(T.EXP_ALWAYS.format(a=L(a), x=L(x), c=L(c)))
