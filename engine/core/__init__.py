@@ -8,10 +8,12 @@ Exports (import them from `engine.core`):
   `Fail(text)` (raise it with one Greek sentence for the student; `.text`),
   `Out` (step recorder: `.s(text, math=None, sub=False)`, `.table(text, head, rows, cls="sign")`,
   `.dump(extra=None)`; fields `steps`, `final`, `check`, `note`, `cas`; set `.input` to the
-  LaTeX of what was read), `_FL`, `_FLON` (one-element list: formula letters on),
-  `_formula_letters(text)`.
+  LaTeX of what was read), `_FL`, `formula_letters(on)` (a block whose recorders print the
+  formula letters A, B, Γ; `run` opens it per request), `_formula_letters(text)`,
+  `SYMPY_REFUSES`, `NUMERIC_REFUSES` (the library exceptions a method may catch by name).
 - Printer: `GrPrinter`, the shared `_P` (printer's order) and `_PR` (order as written), `GRF`,
-  `L(e)`, `LR(e)`, `M(e)` ("$...$"), `pw(e)`, `pr(e)`, `Lsum(terms)`, `oterms(e)`,
+  `L(e)`, `LR(e)`, `M(e)` ("$...$"), `pw(e)`, `pr(e)`, `Lsum(terms)`,
+  `join_signed(pieces)` ((negative, text) pieces as one sum), `oterms(e)`,
   `chain(*parts)`, `subs_show(expr, x, val)` (x may be a dict of up to four variables),
   `tidy(e)` (rebuild unevaluated), `EV(e)` (evaluate bottom-up), `esc(text)` (HTML-escape
   the student's own text before putting it into a step or a message).
@@ -31,16 +33,18 @@ from html import escape as esc
 
 from .entry import SOLVERS, run, solver
 from .logs import from_ln, lg, log_value, logb, safe_expand_log, to_ln
-from .printer import (EV, GRF, GrPrinter, L, LR, Lsum, M, _P, _PR, chain, oterms, pr, pw,
-                      subs_show, tidy)
+from .printer import (EV, GRF, GrPrinter, L, LR, Lsum, M, _P, _PR, chain, join_signed, oterms,
+                      pr, pw, subs_show, tidy)
 from .reader import P, RELS, TRANS, pick_var, prep, preview, split_rel
-from .records import _FL, _FLON, KINDS, LEVELS, Fail, Kind, Level, Out, _formula_letters
+from .records import (_FL, KINDS, LEVELS, NUMERIC_REFUSES, SYMPY_REFUSES, Fail, Kind, Level, Out,
+                      _formula_letters, formula_letters)
 from .symbols import GREEK, LETTERS, LT, X, sym
 
 __all__ = [
     "run", "SOLVERS", "solver", "Level", "Kind", "LEVELS", "KINDS", "Fail", "Out", "_FL",
-    "_FLON", "_formula_letters", "GrPrinter", "_P", "_PR", "GRF", "L", "LR", "M", "pw", "pr",
-    "Lsum", "oterms", "chain", "subs_show", "tidy", "EV", "esc", "prep", "P", "split_rel",
-    "pick_var", "preview", "TRANS", "RELS", "LETTERS", "GREEK", "LT", "sym", "X", "lg", "logb",
-    "to_ln", "from_ln", "safe_expand_log", "log_value",
+    "formula_letters", "_formula_letters", "SYMPY_REFUSES", "NUMERIC_REFUSES", "GrPrinter", "_P",
+    "_PR", "GRF", "L", "LR", "M", "pw", "pr", "Lsum", "join_signed", "oterms", "chain",
+    "subs_show", "tidy", "EV", "esc", "prep", "P", "split_rel", "pick_var", "preview", "TRANS",
+    "RELS", "LETTERS", "GREEK", "LT", "sym", "X", "lg", "logb", "to_ln", "from_ln",
+    "safe_expand_log", "log_value",
 ]

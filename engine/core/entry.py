@@ -100,9 +100,9 @@ def run(js):
         raise TypeError("the request must be a JSON object")
     kind = q.get("kind")
     text = q.get("text", "")
-    records._FLON[0] = isinstance(text, str) and any(c in text for c in "αβγ")
+    letters = isinstance(text, str) and any(c in text for c in "αβγ")
     try:
-        with limit(REQUEST_SECONDS):
+        with limit(REQUEST_SECONDS), records.formula_letters(letters):
             if kind == "preview":
                 return json.dumps(preview(text, q.get("of", "expr")), ensure_ascii=True)
             return _solve(q, kind if isinstance(kind, str) else None, text)

@@ -7,6 +7,7 @@ from sympy import (Abs, Add, EmptySet, Function, Integer, Mul, Rational, Reals, 
 from sympy.core.numbers import Float
 
 from .budget import limit
+from .records import SYMPY_REFUSES
 
 _LN10 = log(10)
 
@@ -171,7 +172,7 @@ def _positive(f, e, dom):
         bad = region.intersect(
             solve_univariate_inequality(f <= 0, v, relational=False, domain=Reals))
         return bad == EmptySet
-    except Exception:
+    except SYMPY_REFUSES:  # a domain SymPy cannot solve: the expansion is not known to hold
         return False
 
 
@@ -255,5 +256,5 @@ def log_value(e):
         if abs(e.evalf(50) - v) > Float("1e-30", 50) * max(1, abs(v)):
             return None
         return v
-    except Exception:
+    except SYMPY_REFUSES + (ZeroDivisionError,):  # a value SymPy cannot work out exactly
         return None

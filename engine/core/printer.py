@@ -1,6 +1,7 @@
 """The Greek school printer `GrPrinter` and the LaTeX helpers every solver shares."""
 import re
 from contextlib import contextmanager
+from contextvars import ContextVar
 
 from sympy import (Add, Basic, E, Function, Integer, Mul, Pow, S, Symbol, cos, cot, fraction, log,
                    nsimplify, pi, sin, sqrt, sympify, tan)
@@ -8,6 +9,7 @@ from sympy.core.function import _coeff_isneg
 from sympy.printing.latex import LatexPrinter
 
 from .logs import from_ln
+from .records import SYMPY_REFUSES
 from .symbols import GREEK, VARIABLES
 
 GRF = {"sin": r"\text{ημ}", "cos": r"\text{συν}", "tan": r"\text{εφ}", "cot": r"\text{σφ}"}
@@ -109,7 +111,7 @@ class GrPrinter(LatexPrinter):
         if not raw:
             try:
                 terms = _order_terms(expr)
-            except Exception:
+            except SYMPY_REFUSES:  # terms SymPy cannot order: kept as they are
                 terms = list(expr.args)
         tex = ""
         for i, term in enumerate(terms):
@@ -389,19 +391,23 @@ class Degrees(Symbol):
         return obj
 
 
-# On while an exercise typed in degrees is printed: its angles are written in degrees.
-_DEGREES = [False]
+# On for one request whose exercise is typed in degrees: its angles are written in degrees.
+_DEGREES = ContextVar("degrees_as_typed", default=False)
 
 
 @contextmanager
 def degrees_as_typed(on):
     """Print the angles of the exercise as written in degrees inside the block."""
-    old = _DEGREES[0]
-    _DEGREES[0] = bool(on)
+    token = _DEGREES.set(bool(on))
     try:
         yield
     finally:
-        _DEGREES[0] = old
+        _DEGREES.reset(token)
+
+
+def degrees_on():
+    """The angles are printed in degrees (inside `degrees_as_typed(True)`)."""
+    return _DEGREES.get()
 
 
 _TRIG = (sin, cos, tan, cot)
@@ -409,11 +415,11 @@ _TRIG = (sin, cos, tan, cot)
 
 def angle(v):
     """LaTeX of an angle: in degrees while the exercise is typed in degrees (15°), else L."""
-    if _DEGREES[0]:
+    if _DEGREES.get():
         v = _expr(v)
         try:
             d = nsimplify(v * 180 / pi)
-        except Exception:
+        except SYMPY_REFUSES:  # nsimplify finds no exact form of the value
             d = None
         if d is not None and d.is_Rational and not v.free_symbols:
             return Degrees(d).shown
@@ -429,7 +435,7 @@ def _in_degrees(e):
         if a.has(pi) and not a.free_symbols:
             try:
                 d = nsimplify(EV(a) * 180 / pi)
-            except Exception:
+            except SYMPY_REFUSES:  # nsimplify finds no exact form of the value
                 d = None
             if d is not None and d.is_Rational and abs(d.q) <= 3600:
                 return e.func(Degrees(d), evaluate=False)
@@ -475,7 +481,7 @@ def L(e):
     if isinstance(e, str):
         return e
     e = _expr(e)
-    if _DEGREES[0]:
+    if _DEGREES.get():
         e = _in_degrees(e)
     return _post(_P.doprint(from_ln(e)))
 
@@ -485,7 +491,7 @@ def LR(e):
     if isinstance(e, str):
         return e
     e = tidy(_expr(e))
-    if _DEGREES[0]:
+    if _DEGREES.get():
         e = _in_degrees(e)
     return _post(_PR.doprint(from_ln(e)))
 
@@ -521,26 +527,36 @@ def oterms(e):
         return [e]
     try:
         return _order_terms(e)
-    except Exception:
+    except SYMPY_REFUSES:  # terms SymPy cannot order: kept as they are
         return list(e.args)
+
+
+def join_signed(pieces):
+    """(negative, text) pieces joined with their signs into one sum: "-a - b + c"; "0" for none.
+    The one join of signed terms every solver uses."""
+    out = ""
+    for i, (neg, text) in enumerate(pieces):
+        if i == 0:
+            out = ("-" if neg else "") + text
+        else:
+            out += (" - " if neg else " + ") + text
+    return out or "0"
 
 
 def Lsum(terms):
     """Terms written as one sum, each later minus taken as the operator."""
-    out = ""
-    for i, t in enumerate(terms):
+    pieces = []
+    for t in terms:
         if isinstance(t, str):
             s = t.strip()
         else:
             t = _expr(t)
             s = (LR(t) if EV(t) != t else L(t)).strip()
-        if i == 0:
-            out = s
-        elif s.startswith("-"):
-            out += " - " + s[1:].lstrip()
+        if pieces and s.startswith("-"):
+            pieces.append((True, s[1:].lstrip()))
         else:
-            out += " + " + s
-    return out or "0"
+            pieces.append((False, s))
+    return join_signed(pieces)
 
 
 def _same(a, b):
@@ -623,5 +639,5 @@ def EV(e):
         return e
     try:
         return e.func(*[EV(a) for a in e.args])
-    except Exception:
+    except SYMPY_REFUSES + (ZeroDivisionError,):  # a node SymPy refuses to evaluate stays
         return e

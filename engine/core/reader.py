@@ -6,6 +6,7 @@ import math
 import re
 import warnings
 from fractions import Fraction
+from tokenize import TokenError
 
 from sympy import (Abs, Add, Basic, E, Expr, Float, Function, Integer, Mul, Number, Pow,
                    Rational, S, Symbol, Tuple, acos, asin, atan, cos, cot, exp, log, oo, pi,
@@ -13,6 +14,7 @@ from sympy import (Abs, Add, Basic, E, Expr, Float, Function, Integer, Mul, Numb
 from sympy.parsing.sympy_parser import (EvaluateFalseTransformer, convert_xor, eval_expr,
                                         implicit_multiplication_application, parse_expr,
                                         rationalize, standard_transformations, stringify_expr)
+from sympy.core.sympify import SympifyError
 from sympy.utilities.exceptions import SymPyDeprecationWarning
 
 from . import texts
@@ -729,6 +731,13 @@ def _parse_as_written(s, local_dict, global_dict):
     return eval_expr(compile(tree, "<string>", "eval"), local_dict, global_dict)
 
 
+# What SymPy's parser raises on a text that is no expression: bad syntax or tokens, a name
+# called or indexed that is not a function (x(2), 2(3)), a bracket it rewrote into a tuple.
+_UNREADABLE = (SyntaxError, TokenError, SympifyError, TypeError, ValueError, AttributeError,
+               IndexError, KeyError, NameError, ArithmeticError, NotImplementedError,
+               SymPyDeprecationWarning)
+
+
 def _parse(s, text, evaluate):
     try:
         with warnings.catch_warnings():
@@ -742,11 +751,9 @@ def _parse(s, text, evaluate):
         raise
     except RecursionError:
         raise Fail(texts.TOO_COMPLEX)
-    except SyntaxError as err:
-        if "nested" in str(err):
-            raise Fail(texts.TOO_COMPLEX)
-        raise _fail_read(text)
-    except Exception:
+    except _UNREADABLE:
+        # the text is run as Python code: each of these means it is no expression; too deep a
+        # text was refused before, by its measured nesting (`_nesting` in `prep`)
         raise _fail_read(text)
 
 
@@ -875,5 +882,3 @@ def preview(text, kind="expr"):
         return {"ok": True, "tex": _preview_tex(text, kind)}
     except Fail as f:
         return {"ok": False, "err": f.text}
-    except Exception:
-        return {"ok": False, "err": ""}

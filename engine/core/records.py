@@ -1,5 +1,15 @@
-"""Levels and kinds, the failure `Fail`, the step recorder `Out` and the formula letters."""
+"""Levels and kinds, the three kinds of failure, the step recorder `Out` and the formula letters.
+
+A method answers with a recorder, says "does not apply" with None, and raises `Fail` only for
+the student's mistake. It catches a library's exception only by name, from the tuples below,
+where the library is known to refuse valid input; anything else is a bug and reaches `run`.
+"""
 import re
+from contextlib import contextmanager
+from contextvars import ContextVar
+
+from sympy.core.sympify import SympifyError
+from sympy.polys.polyerrors import BasePolynomialError
 
 LEVELS = {"gym": "Γυμνάσιο", "l1": "Α΄ Λυκείου", "l2": "Β΄ Λυκείου", "l3": "Γ΄ Λυκείου"}
 KINDS = {"expr": "παράσταση", "eq": "εξίσωση", "ineq": "ανίσωση", "sys": "σύστημα",
@@ -16,10 +26,36 @@ class Fail(Exception):
         self.text = text
 
 
+# What SymPy raises on valid input it has no way for, read as "this way does not apply":
+# PolynomialError, GeneratorsNeeded, CoercionFailed (not a polynomial over the domain),
+# NotImplementedError (no algorithm for the form), TypeError (a relation whose truth it cannot
+# decide), ValueError (a degree or a generator it refuses), SympifyError (text that is no
+# expression).
+SYMPY_REFUSES = (BasePolynomialError, NotImplementedError, TypeError, ValueError, SympifyError)
+# What a numeric value (complex(), float(), evalf at a point) raises on valid input: no real
+# value there, a division by zero, a number beyond a float.
+NUMERIC_REFUSES = (TypeError, ValueError, ZeroDivisionError, OverflowError)
+
+
 # Formula letters: when the exercise itself uses α, β, γ, the engine's own formulas
 # (αx² + βx + γ, Δ = β² − 4αγ) print A, B, Γ instead.
 _FL = {"α": "A", "β": "B", "γ": "Γ"}
-_FLON = [False]
+# On for one request whose text uses them: set by `run`, read by each recorder it makes.
+_LETTERS = ContextVar("formula_letters", default=False)
+
+
+@contextmanager
+def formula_letters(on):
+    """The recorders made inside the block print the formula letters A, B, Γ when on."""
+    token = _LETTERS.set(bool(on))
+    try:
+        yield
+    finally:
+        _LETTERS.reset(token)
+
+
+def formula_letters_on():
+    return _LETTERS.get()
 
 _FL_CUT = re.compile(r"(\\text\{[^}]*\}|\{[αβγ]\})")
 _FL_WORD = re.compile(r"(?<![^\s(>])(του|το) ([αβγ])(?=[ ).,:])")
@@ -47,10 +83,11 @@ class Out:
         self.check = None
         self.note = None
         self.cas = False
+        self.letters = _LETTERS.get()
 
     def s(self, text="", math=None, sub=False):
         text = "" if text is None else text
-        if _FLON[0]:
+        if self.letters:
             text = _letters_in_text(text)
             if math:
                 math = _formula_letters(math)

@@ -14,7 +14,7 @@ from engine.core.printer import degrees_as_typed
 from . import texts as T
 from .angle_sums import angle_sums
 from .base_logs import base_logs
-from .common import _signed_join, ilcm
+from .common import ilcm
 from .common_factor import factor_steps
 from .context import Ctx, undefined_somewhere
 from .factoring import (_factor_rest, _merge, _show, by_computer, explain_factor, factor_full,

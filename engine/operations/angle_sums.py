@@ -6,7 +6,7 @@ Example: ημ75° = ημ(45° + 30°) = ημ45°συν30° + συν45°ημ30° 
 import sympy as sp
 
 from engine.core import EV, GRF, L, LR, chain
-from engine.core.printer import _DEGREES
+from engine.core.printer import degrees_on
 from engine.core.printer import angle as _shown_angle
 
 from . import texts as T
@@ -69,7 +69,7 @@ NAMES = {sp.sin: "\\text{ημ}", sp.cos: "\\text{συν}", sp.tan: "\\text{εφ}
 
 
 def _by_name(h, t):
-    if _DEGREES[0]:
+    if degrees_on():
         return NAMES[h] + "\\," + _shown_angle(t)
     return NAMES[h] + "\\left(" + L(t) + "\\right)"
 
@@ -128,7 +128,7 @@ def angle_sums(ctx):
                                  b=_angle(b, deg), rule=_rule(f, s)),
               chain(LR(n), GRF[f.__name__] + "\\left(" + _shown_angle(a) + " " + s + " "
                     + _shown_angle(b) + "\\right)",
-                    _written(f, a, b, s, _by_name, "\\cdot " if _DEGREES[0] else ""),
+                    _written(f, a, b, s, _by_name, "\\cdot " if degrees_on() else ""),
                     _written(f, a, b, s, _by_value, "\\cdot "),
                     L(summed) if f is not sp.tan else None, L(value)))
     v = exact(ctx.e)

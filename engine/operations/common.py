@@ -4,6 +4,8 @@ from functools import reduce
 
 import sympy as sp
 
+from engine.core.records import SYMPY_REFUSES
+
 
 def syms_of(e):
     """The free symbols of e sorted by name."""
@@ -16,7 +18,7 @@ def terms_of(e):
     if e.is_Add:
         try:
             return list(e.as_ordered_terms())
-        except Exception:
+        except SYMPY_REFUSES:  # terms SymPy cannot order: kept as they are
             return list(e.args)
     return [e]
 
@@ -24,7 +26,7 @@ def terms_of(e):
 def is_poly(e, syms):
     try:
         return bool(e.is_polynomial(*syms)) if syms else e.is_number
-    except Exception:
+    except SYMPY_REFUSES:  # generators is_polynomial cannot read
         return False
 
 
@@ -34,7 +36,7 @@ def total_degree(t, syms):
         return 0
     try:
         return sp.Poly(t, *syms).total_degree()
-    except Exception:
+    except SYMPY_REFUSES:  # no polynomial SymPy can build
         return 0
 
 
@@ -43,7 +45,7 @@ def degree_in(t, v):
         return 0
     try:
         return sp.degree(t, v)
-    except Exception:
+    except SYMPY_REFUSES:  # no degree SymPy can take
         return 0
 
 
@@ -62,21 +64,6 @@ def is_neg(t):
         except TypeError:
             pass
     return bool(t.could_extract_minus_sign())
-
-
-def signed_join(pieces):
-    """Join (negative, text) pieces with their signs: "-a - b + c"."""
-    out = ""
-    for i, (neg, text) in enumerate(pieces):
-        if i == 0:
-            out = ("-" if neg else "") + text
-        else:
-            out += (" - " if neg else " + ") + text
-    return out
-
-
-def _signed_join(pieces):
-    return signed_join(pieces)
 
 
 def factor_list(q):
@@ -119,7 +106,7 @@ def simplifiable(e):
     try:
         if sp.count_ops(e) > MAX_SIMPLIFY_OPS:
             return False
-    except Exception:
+    except SYMPY_REFUSES:  # an expression SymPy cannot count
         return False
     for n in sp.preorder_traversal(e):
         if (n.is_Pow and n.exp.is_Integer and abs(n.exp) > MAX_SIMPLIFY_POWER
@@ -164,7 +151,7 @@ def exact(v):
         v = sp.nsimplify(v, rational=False)
     try:
         v = sp.radsimp(bounded_simplify(v)) if simplifiable(v) else v
-    except Exception:
+    except SYMPY_REFUSES:  # a value simplify or radsimp refuses stays as it is
         pass
     return v
 
@@ -217,7 +204,7 @@ def same_value(a, b, syms=None):
     try:
         if sp.expand(a - b) == 0:
             return True
-    except Exception:
+    except SYMPY_REFUSES:  # a difference SymPy cannot expand: compared at points
         pass
     syms = syms if syms is not None else syms_of(a - b)
     seen = 0

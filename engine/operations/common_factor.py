@@ -6,10 +6,10 @@ the special products, grouping, the trinomial or Horner's scheme.
 
 import sympy as sp
 
-from engine.core import L, Lsum, chain, pr
+from engine.core import L, Lsum, SYMPY_REFUSES, chain, join_signed, pr
 
 from . import texts as T
-from .common import by_degree, is_neg, is_poly, signed_join, syms_of, terms_of
+from .common import by_degree, is_neg, is_poly, syms_of, terms_of
 
 MAX_MIDDLE = 6
 
@@ -21,7 +21,7 @@ def _display_terms(e, order, syms):
                     and all(len(terms_of(sp.expand(t))) == 1 for t in order)
                     and sp.expand(sp.Add(*order) - e) == 0):
                 return list(order)
-        except Exception:
+        except SYMPY_REFUSES:  # terms SymPy cannot expand: ordered by degree
             pass
     return by_degree(e, syms)
 
@@ -93,7 +93,7 @@ def _sign(prim, syms, nterms):
         return 1
     try:
         lc = sp.Poly(prim, *syms).LC() if is_poly(prim, syms) else sp.Integer(1)
-    except Exception:
+    except SYMPY_REFUSES:  # no leading coefficient SymPy can take
         lc = sp.Integer(1)
     return -1 if (lc.is_number and lc < 0) else 1
 
@@ -119,7 +119,7 @@ def _common_step(out, e, cf, rest, shown):
     middle = None
     if len(quotients) <= MAX_MIDDLE and cf != -1:
         mid = "\\left(" + cfl + "\\right)" if cfl.startswith("-") else cfl
-        middle = signed_join([(is_neg(q), mid + "\\cdot " + pr(-q if is_neg(q) else q))
+        middle = join_signed([(is_neg(q), mid + "\\cdot " + pr(-q if is_neg(q) else q))
                               for q in quotients])
     out.s(T.COMMON.format(cf=cfl),
           chain(Lsum(shown), middle, head + "\\left(" + bracket + "\\right)"))

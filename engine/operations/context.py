@@ -4,7 +4,7 @@ import re
 
 import sympy as sp
 
-from engine.core import EV, LR, Fail, Out, P, lg, logb, pick_var
+from engine.core import EV, Fail, LR, Out, P, SYMPY_REFUSES, lg, logb, pick_var
 from engine.core import texts as core_texts
 
 from . import texts as T
@@ -186,7 +186,8 @@ def undefined_somewhere(raw):
             continue
         try:
             v = EV(node)
-        except Exception:
+        # a node SymPy cannot evaluate says nothing of the value
+        except SYMPY_REFUSES + (ZeroDivisionError,):
             continue
         if v.free_symbols:
             if v.has(sp.zoo, sp.nan):

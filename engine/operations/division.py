@@ -7,7 +7,7 @@ import re
 
 import sympy as sp
 
-from engine.core import L, P, chain
+from engine.core import Fail, L, P, chain
 
 from . import texts as T
 
@@ -28,7 +28,7 @@ def fraction_division(ctx):
         return None
     try:
         a, b = (P(p) for p in parts)
-    except Exception:
+    except Fail:  # a part the reader does not take is no fraction of this route
         return None
     if not (a.is_Rational and b.is_Rational) or b == 0 or (a.is_Integer and b.is_Integer):
         return None
@@ -64,7 +64,7 @@ def fraction_product(ctx):
         return None
     try:
         nums = [P(p) for p in parts]
-    except Exception:
+    except Fail:  # a part the reader does not take is no fraction of this route
         return None
     if not all(n.is_Rational for n in nums) or all(n.is_Integer for n in nums):
         return None

@@ -5,10 +5,11 @@ Example: (x + 3)² − x(x − 1) = x² + 2·x·3 + 3² − (x·x − x·1) = x�
 
 import sympy as sp
 
-from engine.core import EV, L, LR, Lsum, chain, pr, pw
+from engine.core import (EV, L, LR, Lsum, NUMERIC_REFUSES, SYMPY_REFUSES, chain, join_signed, pr,
+                         pw)
 
 from . import texts as T
-from .common import _depth, by_degree, is_neg, is_poly, same_value, signed_join, syms_of
+from .common import _depth, by_degree, is_neg, is_poly, same_value, syms_of
 from .context import raw_terms
 
 MAX_PAIRS = 16
@@ -97,7 +98,7 @@ def _distribute(out, t, c, F):
                 pieces.append((na != nb, pr(-a if na else a) + "\\cdot " + pr(-b if nb else b)))
                 prods.append(sp.expand(a * b))
         text = T.DISTRIBUTE if all(len(g) > 1 for g in groups) else T.DISTRIBUTE_ONE
-        out.s(text, chain(LR(t), signed_join(pieces), Lsum(prods), L(res)))
+        out.s(text, chain(LR(t), join_signed(pieces), Lsum(prods), L(res)))
         return res
     if len(F) == 1 and F[0].is_Pow and F[0].exp.is_Integer and 1 < F[0].exp <= MAX_WRITTEN:
         base = "\\left(" + LR(F[0].base) + "\\right)"
@@ -189,7 +190,7 @@ def _sample_check(e, res, syms=None):
                    for f in (e, res)):
                 continue
             a, b = sp.sympify(e).subs(pt), sp.sympify(res).subs(pt)
-        except Exception:
+        except NUMERIC_REFUSES:  # no value at this point
             continue
         if a.is_Rational and b.is_Rational and a == b:
             where = ", ".join(L(s) + " = " + L(v) for s, v in pt.items())
@@ -249,7 +250,7 @@ def cancelling_letters(ctx):
         return None
     try:
         return _expand_steps(ctx.out(), raw, ctx.e)
-    except Exception:
+    except SYMPY_REFUSES:  # a product SymPy cannot expand or compare
         return None
 
 
@@ -278,7 +279,7 @@ def identities(ctx):
         return None
     try:
         simple = sp.factor(sp.cancel(e))
-    except Exception:
+    except SYMPY_REFUSES:  # no form SymPy can factor or cancel
         return None
     if sp.count_ops(sp.expand(e)) > sp.count_ops(simple) + 4:
         return None

@@ -10,7 +10,7 @@ import re
 
 import sympy as sp
 
-from engine.core import L, Out
+from engine.core import Fail, L, Out, SYMPY_REFUSES
 
 from . import texts as T
 from .common import degree_in, factor_list, ilcm, is_poly, syms_of, terms_of
@@ -34,7 +34,7 @@ class Problem:
         if self.single and is_poly(self.q, [self.v]):
             try:
                 self.rational = all(c.is_Rational for c in sp.Poly(self.q, self.v).all_coeffs())
-            except Exception:
+            except SYMPY_REFUSES:  # coefficients SymPy cannot read
                 self.rational = False
 
 
@@ -165,7 +165,7 @@ def _reducible(f):
         if not all(c.is_Rational for c in sp.Poly(f, *syms_of(f)).coeffs()):
             return False
         c, fl = sp.factor_list(f)
-    except Exception:
+    except SYMPY_REFUSES:  # no polynomial SymPy can factor over the rationals
         return False
     return len(fl) > 1 or any(k > 1 for _, k in fl) or (c.is_Integer and abs(c) != 1)
 
@@ -174,7 +174,7 @@ def _lead_sign(f):
     try:
         lc = sp.Poly(f, *syms_of(f)).LC()
         return -1 if (lc.is_number and lc < 0) else 1
-    except Exception:
+    except SYMPY_REFUSES:  # no leading coefficient SymPy can take
         return 1
 
 
@@ -212,7 +212,7 @@ def _too_long(e):
     """A degree beyond any school exercise: the methods would only write pages of tables."""
     try:
         return any(sp.degree(e, s) > MAX_WRITTEN_DEGREE for s in syms_of(e) if is_poly(e, [s]))
-    except Exception:
+    except SYMPY_REFUSES:  # no degree SymPy can take
         return False
 
 
@@ -270,7 +270,8 @@ def explain_factor(out, exprs, v, intro):
             steps = scratch.steps
             if getattr(scratch, "cas", False):
                 out.cas = True
-        except Exception:
+        # a factor no written method takes: left to the algebra system
+        except (Fail,) + SYMPY_REFUSES:
             steps = []
         if not steps:
             steps = [{"t": "", "m": L(q) + " = " + L(f)}]

@@ -6,7 +6,8 @@ Example: log₂(8x) − log₂x, for x > 0: = log₂8 + log₂x − log₂x = 3.
 
 import sympy as sp
 
-from engine.core import EV, L, LR, Lsum, chain, lg, logb, safe_expand_log, to_ln
+from engine.core import (EV, L, LR, Lsum, SYMPY_REFUSES, chain, lg, logb, safe_expand_log,
+                         to_ln)
 
 from . import texts as T
 from .common import simplifiable, syms_of
@@ -83,7 +84,7 @@ def log_rules(ctx):
         res = sp.expand(sp.Add(*[EV(p) for p in pieces]))
         res = sp.Add(*[_back(t) for t in sp.Add.make_args(sp.expand(to_ln(res)))])
         domain = sp.Intersection(*[sp.solveset(a > 0, x, sp.S.Reals) for a in args])
-    except Exception:
+    except SYMPY_REFUSES:  # a logarithm SymPy cannot expand or a domain it cannot solve
         return None
     if sp.count_ops(res) >= sp.count_ops(e) or not _agree(e, res, x, _inside(args, x)):
         return None

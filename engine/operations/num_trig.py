@@ -5,7 +5,7 @@ Example: ημ15°·συν15°: θ = π/12 gives ημθ·συνθ = ημ2θ/2, an
 
 import sympy as sp
 
-from engine.core import EV, GRF, L, LR, Out, chain
+from engine.core import EV, GRF, L, LR, Out, SYMPY_REFUSES, chain
 from engine.core.printer import angle
 
 from . import texts as T
@@ -90,5 +90,5 @@ def num_trig(ctx):
         return None
     try:
         return _num_trig(ctx.out(), raw, ctx.e)
-    except Exception:
+    except SYMPY_REFUSES:  # a value SymPy cannot work out exactly
         return None

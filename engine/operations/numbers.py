@@ -5,10 +5,10 @@ Example: 1/2 + 1/3: ΕΚΠ(2, 3) = 6, 1·3/(2·3) + 1·2/(3·2) = 3/6 + 2/6 = (3
 
 import sympy as sp
 
-from engine.core import EV, L, LR, Lsum, chain
+from engine.core import EV, L, LR, Lsum, chain, join_signed
 
 from . import texts as T
-from .common import exact, ilcm, n6, signed_join
+from .common import exact, ilcm, n6
 from .context import raw_terms
 from .order_of_operations import _num_passes
 
@@ -154,10 +154,10 @@ def _fractions_step(out, terms, v):
             if d != 1 and d not in shown:
                 shown.append(d)
         pieces = [_frac_piece(t, lc) for t in terms]
-        like = signed_join([(t < 0, "\\dfrac{" + str(abs(int(t * lc))) + "}{" + str(lc) + "}")
+        like = join_signed([(t < 0, "\\dfrac{" + str(abs(int(t * lc))) + "}{" + str(lc) + "}")
                             for t in terms])
         out.s(T.LIKE_FRACS.format(ds=", ".join(map(str, shown)), lc=lc) + gtext + ":",
-              chain(signed_join(pieces), like, over, total, L(v)))
+              chain(join_signed(pieces), like, over, total, L(v)))
     else:
         out.s(T.SAME_DENS[:-1] + gtext + ":", chain(Lsum(terms), over, total, L(v)))
 

@@ -8,7 +8,7 @@ from math import gcd
 
 import sympy as sp
 
-from engine.core import EV, LR
+from engine.core import EV, LR, SYMPY_REFUSES
 
 MAX_PASSES = 12
 
@@ -82,5 +82,5 @@ def _num_passes(raw):
         if not _finished(last) or _holds_power(last) or EV(last) != value:
             return None
         return seq
-    except Exception:
+    except SYMPY_REFUSES:  # a step SymPy cannot evaluate: no written order
         return None

@@ -6,10 +6,10 @@ Example: (x² − 4)/(x² + 4x + 4), with x ≠ −2: = (x − 2)(x + 2)/(x + 2)
 
 import sympy as sp
 
-from engine.core import EV, L, LR, Lsum, Out, chain, pr
+from engine.core import EV, L, LR, Lsum, Out, SYMPY_REFUSES, chain, join_signed, pr
 
 from . import texts as T
-from .common import bounded_simplify, by_degree, is_neg, is_poly, signed_join, syms_of
+from .common import bounded_simplify, by_degree, is_neg, is_poly, syms_of
 from .context import raw_terms
 from .expansion import _nothing_or_tidy, _sample_check
 from .factoring import _show, explain_factor, factor_full
@@ -39,7 +39,7 @@ def _zeros(d, x):
         return None  # trigonometric zeros are never a finite set
     try:
         found = sp.solveset(d, x, sp.S.Reals)
-    except Exception:
+    except SYMPY_REFUSES:  # zeros solveset cannot find
         return None
     if found is sp.S.EmptySet:
         return set()
@@ -157,7 +157,7 @@ def _add_fractions(out, raw, x):
         spread += by_degree(sp.expand((-1 if neg else 1) * n * extra))
     lcd_t = _fac(lcd, x)
     out.s(T.LCD.format(lcd=lcd_t),
-          chain(LR(raw), "\\dfrac{" + signed_join(pieces) + "}{" + lcd_t + "}"))
+          chain(LR(raw), "\\dfrac{" + join_signed(pieces) + "}{" + lcd_t + "}"))
     num = sp.expand(total)
     out.s(T.ADD_NUMS, chain("\\dfrac{" + Lsum(spread) + "}{" + lcd_t + "}",
                             "\\dfrac{" + L(num) + "}{" + lcd_t + "}"))

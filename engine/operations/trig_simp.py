@@ -6,7 +6,7 @@ Example: (1 − συν²x)/ημx = ημ²x/ημx = ημx.
 
 import sympy as sp
 
-from engine.core import EV, L, LR, Out, chain
+from engine.core import EV, L, LR, Out, SYMPY_REFUSES, chain
 
 from . import texts as T
 from .common import same_value, simplifiable, syms_of
@@ -29,7 +29,7 @@ def _tidy(e):
     try:
         if simplifiable(cands[0]):
             cands.append(sp.factor(cands[0]))
-    except Exception:
+    except SYMPY_REFUSES:  # no form SymPy can factor
         pass
     return min(cands, key=sp.count_ops)
 
@@ -156,7 +156,7 @@ def _trig_simp(out, e, x):
     res = cur
     try:
         ts = sp.trigsimp(res) if simplifiable(res) else res
-    except Exception:
+    except SYMPY_REFUSES:  # an expression trigsimp has no way for
         ts = res
     if sp.count_ops(ts) < sp.count_ops(res) and same_value(ts, res, syms_of(res)):
         out.s(T.TRIG_CAS, chain(L(res), L(ts)))
@@ -215,7 +215,7 @@ def trig(ctx):
     sub = Out()
     try:
         found = _trig_simp(sub, ctx.e, ctx.letter)
-    except Exception:
+    except SYMPY_REFUSES:  # an expression SymPy's identities cannot take
         found = None
     if found is None:
         if not reduced:

@@ -311,22 +311,26 @@ class FormulaLetters(unittest.TestCase):
         self.assertEqual(off["t"], "Ο τύπος: το α είναι ο συντελεστής του x^2 και "
                                    r"$αx^2 + βx + γ$ με $\text{αβγ}$ και ${α}$")
 
-    def test_flag_follows_every_request_preview_included(self):
-        for text, on in (("β+1", True), ("x+1", False), ("γ", True), ("δ", False)):
-            with self.subTest(text=text):
-                run(json.dumps({"kind": "preview", "text": text}))
-                self.assertIs(records._FLON[0], on)
+    def test_flag_follows_every_request_and_ends_with_it(self):
+        seen = []
+        with FakeSolvers(lambda *a: seen.append(Out().letters) or Out()):
+            for text, on in (("β+1=0", True), ("x+1=0", False), ("γ=1", True), ("δ=1", False)):
+                with self.subTest(text=text):
+                    call({"kind": "eq", "text": text})
+                    self.assertIs(seen[-1], on)
+                    # nothing of the request outlives it
+                    self.assertFalse(records.formula_letters_on())
+                    self.assertFalse(Out().letters)
         run(json.dumps({"kind": "nothing", "text": "α"}))
-        self.assertTrue(records._FLON[0])
+        run(json.dumps({"kind": "preview", "text": "α"}))
+        self.assertFalse(records.formula_letters_on())
 
     def test_table_steps_keep_letters(self):
-        records._FLON[0] = True
-        try:
+        with records.formula_letters(True):
             out = Out()
             out.table("το α ", ["α"], [["β"]])
             self.assertEqual(out.steps[0]["t"], "το α ")
-        finally:
-            records._FLON[0] = False
+        self.assertFalse(records.formula_letters_on())
 
 
 @unittest.skipIf(sys.platform == "emscripten", "no processes in the browser runtime")
