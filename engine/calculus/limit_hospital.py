@@ -15,7 +15,7 @@ from .limit_values import (_dp, is_dne, is_inf, _lim_dir, _limL,
                            _near_sign, simplified)
 
 MAX_DEPTH = 3
-MAX_GROWTH = 12
+MAX_GROWTH = 6
 
 
 def _known_basic(n, d, x, a):

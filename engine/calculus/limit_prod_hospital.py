@@ -8,7 +8,7 @@ import sympy as sp
 
 from engine.core import L, lg
 from . import limit_texts as T
-from .limit_hospital import derivative
+from .limit_hospital import MAX_GROWTH, derivative
 from .limit_values import is_dne, is_inf, _lim_dir, _limL, simplified, _wrap
 
 MAX_DEPTH = 3
@@ -48,6 +48,8 @@ def as_quotient(out, q, ctx, n, other, zero_over_zero_only=False):
     if dd == 0:
         return None
     g = simplified(dn / dd)
+    if sp.count_ops(g) > sp.count_ops(f) + MAX_GROWTH:
+        return None     # the derivatives only grow: the rule leads nowhere
     out.s(T.PROD_HOSP_RULE.format(n=L(n), dn=L(dn), d=L(d), dd=L(dd)),
           q.head + r" \dfrac{" + L(n) + "}{" + L(d) + "} = " + q.head + r" \dfrac{"
           + L(dn) + "}{" + L(dd) + "} = " + q.head + " " + _wrap(g))
