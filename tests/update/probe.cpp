@@ -1,6 +1,7 @@
-// Drives the updater outside the window: `update_probe check` or `update_probe install <file>
-// [args...]` with the settings from UPDATE_ENDPOINT, UPDATE_CA, UPDATE_PUBKEY, UPDATE_VERSION and
-// UPDATE_MAX. Prints one JSON object per line: progress, then the outcome.
+// Drives the updater outside the window: `update_probe check`, `update_probe download` or
+// `update_probe install <file> [args...]`, with the settings from UPDATE_ENDPOINT, UPDATE_CA,
+// UPDATE_PUBKEY, UPDATE_VERSION and UPDATE_MAX. Prints one JSON object per line: progress, then
+// the outcome.
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -48,6 +49,14 @@ int main(int argc, char** argv) {
   if (args[0] == "check") {
     say({{"update",
           {{"version", u.version}, {"notes", u.notes}, {"date", u.date}, {"url", u.url}}}});
+    return 0;
+  }
+  if (args[0] == "download") {  // download and verify only
+    auto got = download_verified(s, u, {});
+    if (auto* e = std::get_if<check_error>(&got))
+      say({{"error", e->text}});
+    else
+      say({{"verified", std::get<std::string>(got).size()}});
     return 0;
   }
   if (args[0] != "install" || args.size() < 2) return 2;
