@@ -63,7 +63,7 @@ def _fallback(out, q):
     return generic_eq(out, q.lhs_e, q.rhs_e, q.x, raw=(q.lhs, q.rhs))
 
 
-def _then_fallback(name, *fields):
+def _then_fallback(name, fields):
     """Row action: the family solver when written, else the fallback."""
     def act(out, q):
         fn = family(name)

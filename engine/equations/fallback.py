@@ -14,6 +14,7 @@ from . import texts as T
 from .common import Sol, _absorb, trial
 from .final import dec
 from .registry import family
+from .simplest import simplest
 from .verify import as_number, defined_at, maybe_real, real_solutions
 
 NSOLVE_STARTS = (-5, -2, -1, -0.3, 0.5, 1, 2, 5)
@@ -141,7 +142,7 @@ def _kappa():
 def _from_set(s, x):
     X = L(x)
     if isinstance(s, sp.FiniteSet):
-        vals = sorted((as_number(v) for v in s), key=lambda v: float(sp.re(sp.N(v))))
+        vals = sorted((simplest(as_number(v)) for v in s), key=lambda v: float(sp.re(sp.N(v))))
         if any(v.has(sp.CRootOf, sp.Float) for v in vals):
             return Sol([sp.Float(sp.N(v, 12), 8) if v.has(sp.CRootOf, sp.Float) else v
                         for v in vals], approx=True)

@@ -97,7 +97,7 @@ class SubSolve(unittest.TestCase):
         sol = _sub_solve(out, x ** 2, sp.Integer(4), x, "gym")
         self.assertEqual(sorted(sol.vals), [-2, 2])
         self.assertEqual(out.steps[0]["t"], "$x^{2} = 4$: $x = -2$, $x = 2$.")
-        self.assertTrue(out.cas)
+        self.assertFalse(out.cas)  # the quadratic's school method
 
     def test_impossible(self):
         out = Out()

@@ -18,17 +18,19 @@ def solve(text, level="l2"):
 class CasAnswers(unittest.TestCase):
     # text, final answer, check; all marked cas until their school method lands
     CASES = [
-        ("x^2 = 4", r"x \in \left\{-2, 2\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
-        ("x^3 - 6x^2 + 11x - 6 = 0", r"x \in \left\{1, 2, 3\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
         ("2^x = -8", "\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"),
         ("2^(x+1) = 8", "x = 2", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
+        ("|2x-1| = 3", r"x \in \left\{-1, 2\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
+        ("√(x+3) = x - 3", "x = 6", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
+    ]
+
+    SCHOOL = [
+        ("x^2 = 4", r"x \in \left\{-2, 2\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
+        ("x^3 - 6x^2 + 11x - 6 = 0", r"x \in \left\{1, 2, 3\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
         ("1/(x^2+1) + 1 = (x^2+2)/(x^2+1)", "\\text{{Ταυτότητα: αληθεύει για κάθε }}{x} \\in \\mathbb{{R}}".format(x="x"), "Έλεγχος με τον υπολογιστή: αληθεύει για κάθε {name} ✓".format(name="x")),
         ("(x^2-1)/(x-1) = x + 1", r"\text{Αληθεύει για κάθε }x \neq 1", "Έλεγχος με τον υπολογιστή ✓"),
         ("x/(x-2) = 2/(x-2)", "\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"),
         ("1/(x-1) + 1/(x+1) = 2/(x^2-1)", "\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"),
-        ("|2x-1| = 3", r"x \in \left\{-1, 2\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
-        ("√(x+3) = x - 3", "x = 6", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
-        ("x^4 + x + 1 = 0", "\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"),
         ("x^2 = 2", r"x \in \left\{- \sqrt{2}, \sqrt{2}\right\} \quad\left(\approx -1{,}4142, "
                     r"\approx 1{,}4142\right)", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
     ]
@@ -42,6 +44,24 @@ class CasAnswers(unittest.TestCase):
                 self.assertEqual(r["check"], check)
                 self.assertTrue(r["cas"])
                 self.assertIn("Τη λύνω με τον υπολογιστή (δεν είναι από τις μορφές που λύνει βήμα βήμα):", [s["t"] for s in r["steps"]])
+
+    def test_school_methods_now(self):
+        # polynomial and rational equations left the algebra system: same answers, cas false
+        for text, final, check in self.SCHOOL:
+            with self.subTest(text):
+                r = solve(text)
+                self.assertTrue(r["ok"], r)
+                self.assertEqual(r["final"], final)
+                self.assertEqual(r["check"], check)
+                self.assertFalse(r["cas"])
+
+    def test_quartic_without_real_roots_is_numeric(self):
+        r = solve("x^4 + x + 1 = 0")
+        self.assertTrue(r["ok"], r)
+        self.assertEqual(r["final"], "\\text{Αδύνατη (καμία λύση)}")
+        self.assertEqual(r["check"], "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓")
+        self.assertTrue(r["cas"])
+        self.assertTrue(any("προσεγγιστικά" in s["t"] for s in r["steps"]))
 
     def test_family_answer(self):
         r = solve("ημx = 1/2")
@@ -87,7 +107,7 @@ class CasAnswers(unittest.TestCase):
     def test_logarithms_keep_to_their_domain(self):
         # SymPy alone also offers 3/2 - sqrt(9 + 4e)/2 for ln x + ln(x - 3) = 1: not real here
         for text, final in [("log(x) + log(x-3) = 1", "x = 5"),
-                            ("ln(x) + ln(x-3) = 1", r"x = \frac{3}{2} + \frac{\sqrt{9 + 4 e}}{2}")]:
+                            ("ln(x) + ln(x-3) = 1", r"x = \frac{3 + \sqrt{9 + 4 e}}{2}")]:
             with self.subTest(text):
                 r = solve(text)
                 self.assertTrue(r["ok"], r)
