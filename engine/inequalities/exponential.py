@@ -49,6 +49,11 @@ def base_exp(a):
     return a.base, a.exp
 
 
+def _ln(r):
+    # math.log takes integers of any size; float() of a huge rational would overflow
+    return math.log(int(r.p)) - math.log(int(r.q))
+
+
 def ratio(b, c):
     """k rational with c^k = b for positive numbers, small denominators; else None."""
     if b == c:
@@ -59,7 +64,7 @@ def ratio(b, c):
         return sp.Integer(1) if b == sp.E else None
     if not (b.is_Rational and c.is_Rational) or c == 1:
         return None
-    guess = Fraction(math.log(float(b)) / math.log(float(c))).limit_denominator(12)
+    guess = Fraction(_ln(b) / _ln(c)).limit_denominator(12)
     k = sp.Rational(guess.numerator, guess.denominator)
     return k if c ** k == b else None
 
@@ -70,8 +75,8 @@ def _root_base(b):
         return b
     p, q = int(b.p), int(b.q)
     for n in range(12, 1, -1):
-        rp, rq = round(p ** (1 / n)), round(q ** (1 / n))
-        if rp ** n == p and rq ** n == q:
+        (rp, ep), (rq, eq) = sp.integer_nthroot(p, n), sp.integer_nthroot(q, n)
+        if ep and eq:
             return sp.Rational(rp, rq)
     return b
 
@@ -90,7 +95,7 @@ def _exp_base(lhs, rhs, x):
         return sp.E if len(bases) == 1 else None
     if len(bases) == 1:
         return bases[0]
-    for c in sorted({_root_base(b) for b in bases}, key=lambda v: float(v)):
+    for c in sorted({_root_base(b) for b in bases}, key=lambda v: float(sp.N(sp.log(v), 15))):
         if all(ratio(b, c) is not None for b in bases):
             return c
     return None
@@ -256,7 +261,7 @@ def _substitute(out, q, ctx):
         if k.has(x) or not k.is_Rational:
             return None
         info.append((a, b, k))
-    B = min((b for _a, b, _k in info), key=lambda v: float(v))
+    B = min((b for _a, b, _k in info), key=lambda v: float(sp.N(sp.log(v), 15)))
     if not B > 1:
         return None
     t = sym("ω") if x.name == "t" else sym("t")

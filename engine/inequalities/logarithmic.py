@@ -344,7 +344,7 @@ def _logprod(out, q, ctx):
     for f, m, side in facs:
         Z = bounded(sp.solveset, sp.Eq(to_ln(f), 0), x, D)
         Pz = bounded(sp.solveset, to_ln(f) > 0, x, D)
-        if not isinstance(Z, (sp.FiniteSet, sp.EmptySet.__class__)) or Pz is None or \
+        if not (Z == sp.S.EmptySet or isinstance(Z, sp.FiniteSet)) or Pz is None or \
                 Pz.has(sp.ConditionSet):
             return None
         zs = sorted((sp.nsimplify(z) for z in Z), key=lambda v: float(v))

@@ -125,7 +125,8 @@ def _param_ineq(out, rl, rr, op, x):
     out.s(T.PAR_DISCUSS.format(a=L(A)))
     pos, neg = _real_set(A > 0, lam), _real_set(A < 0, lam)
     zero = _real_set(sp.Eq(A, 0), lam)
-    if pos is None or neg is None or not isinstance(zero, (sp.FiniteSet, type(sp.S.EmptySet))):
+    if pos is None or neg is None or not (zero == sp.S.EmptySet
+                                          or isinstance(zero, sp.FiniteSet)):
         return False
     qv = sp.cancel(B / A)
     answers, cases = [], []

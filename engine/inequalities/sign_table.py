@@ -79,10 +79,14 @@ def _tests(points):
     if not points:
         return [sp.Integer(0)]
     fl = [_val(p) for p in points]
-    out = [sp.floor(fl[0]) - 1]
-    for a, b in zip(fl, fl[1:]):
-        out.append(sp.nsimplify((a + b) / 2, rational=True, tolerance=abs(b - a) / 100))
-    out.append(sp.ceiling(fl[-1]) + 1)
+    # exact ends: the float of 10^200 need not lie on the same side of the root
+    out = [sp.floor(points[0]) - 1]
+    for (a, b), (fa, fb) in zip(zip(points, points[1:]), zip(fl, fl[1:])):
+        m = sp.nsimplify((fa + fb) / 2, rational=True, tolerance=abs(fb - fa) / 100)
+        if not (sp.N(m - a, 60) > 0 and sp.N(b - m, 60) > 0):
+            m = (a + b) / 2
+        out.append(m)
+    out.append(sp.ceiling(points[-1]) + 1)
     return out
 
 
@@ -121,7 +125,7 @@ class Table:
         return v
 
     def last_signs(self):
-        return [_sym(_val(self._value(t))) for t in self.tests]
+        return [_sym(sp.N(self._value(t), 20)) for t in self.tests]
 
     def excluded(self, j):
         return any(side in ("d", "h") for side, _ in self.owner[j])
@@ -135,7 +139,7 @@ class Table:
     def _row(self, f, m, side, i):
         cells = [_label(f, m)]
         for j, t in enumerate(self.tests):
-            cells.append(_sym(float(sp.N(f.subs(self.x, t) ** m, 20))))
+            cells.append(_sym(sp.N(f.subs(self.x, t) ** m, 20)))
             if j < len(self.points):
                 cells.append("0" if (side, i) in self.owner[j] else "")
         return cells
@@ -145,7 +149,7 @@ class Table:
         if self.k != 1:
             cells = [L(self.k)]
             for j in range(len(self.tests)):
-                cells.append(_sym(_val(self.k)))
+                cells.append(_sym(sp.N(self.k, 20)))
                 if j < len(self.points):
                     cells.append("")
             rows.append(cells)

@@ -209,7 +209,11 @@ def _truth_at_float(funcs, t):
                 if abs(v.imag) > TOL:
                     return False
                 v = v.real
-            v = float(v)
+            try:
+                v = float(v)
+            except OverflowError:
+                # a constant member beyond floats (10^400): no verdict here
+                return None
             if math.isnan(v):
                 return False
             vals.append(v)
@@ -379,7 +383,23 @@ def verdict(ss, clauses, x, exact=True):
         # the algebra system's own set is refuted by sampling (it has such faults, as
         # ||x| - 1| < 2 solved as every x); the sampled answer stands
         return True
+    if _plainly_apart(ss, ref) and _ineq_sample(ref, clauses, x, boundary_points(ss)) is not False:
+        # an exact reference, not refuted, that differs by whole intervals or points: the
+        # answer is wrong even where sampling could not tell (ends near 10^200)
+        return False
     return None
+
+
+def _plainly_apart(A, B):
+    """A and B differ by intervals or points with numeric ends, A has no approximate end."""
+    if A.has(sp.Float) or B.has(sp.Float):
+        return False
+    try:
+        D = _symdiff(_simp_set(A), _simp_set(B))
+        return D != sp.S.EmptySet and _decided(D) and not _thin(D)
+    except TypeError:
+        # SymPy cannot order the ends: nothing is plain
+        return False
 
 
 def _ineq_check(ss, raws, ops, x):

@@ -5,6 +5,8 @@ import unittest
 
 import sympy as sp
 
+from engine.core import sym
+from engine.inequalities import _ineq_final
 from engine.inequalities import texts as T
 from tests.engine.ineqjudge import disagreements, solve
 
@@ -188,6 +190,29 @@ class SymbolicEnds(unittest.TestCase):
         self.assertEqual(disagreements(lambda t: 10 ** (t * t) - 4 < 0, S), [])
         self.assertIn(r"\sqrt{\ln 2}", r["final"])
         self.assertAlmostEqual(float(S.end), c)
+
+
+class HugeNumbers(unittest.TestCase):
+    def test_roots_beyond_floats_are_placed_exactly_in_the_sign_table(self):
+        big = sp.Integer(10) ** 200
+        for text, S in [("x^2 < 10^400", Io(-big, big)), ("x^3 > 10^600", Io(big, oo)),
+                        ("2^x > 10^400", Io(400 * sp.log(10) / sp.log(2), oo))]:
+            with self.subTest(text):
+                r = solve(text, "l2")
+                self.assertTrue(r["ok"], r)
+                self.assertNotIn(r"\neq", r["final"])
+                self.assertIn(r["check"], (None, T.CHECK))
+                # the hand-written set, printed by the set printer
+                self.assertEqual(r["final"], _ineq_final(S, sym("x")))
+
+    def test_an_exact_reference_that_differs_plainly_refutes_the_answer(self):
+        from engine.inequalities.verify import clauses_of, verdict
+        x = sym("x")
+        big = sp.Integer(10) ** 200
+        cl = clauses_of([x ** 2, sp.Integer(10) ** 400], ["<"])
+        # sampling alone cannot tell: every sample point lies between the two ends
+        self.assertIs(verdict(sp.Complement(R, sp.FiniteSet(-big, big)), cl, x), False)
+        self.assertIs(verdict(Io(-big, big), cl, x), True)
 
 
 if __name__ == "__main__":
