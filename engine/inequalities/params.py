@@ -26,7 +26,13 @@ CHECK_SECONDS = 3.0
 
 
 def _real_set(rel, lam):
-    S = bounded(sp.solveset, rel, lam, sp.S.Reals, seconds=SOLVE_SECONDS)
+    e = rel.lhs - rel.rhs
+    if isinstance(rel, sp.Eq):
+        S = bounded(sp.solveset, rel, lam, sp.S.Reals, seconds=SOLVE_SECONDS)
+    else:
+        # root isolation of the verification for polynomials, much faster than solveset
+        op = ">" if isinstance(rel, sp.StrictGreaterThan) else "<"
+        S = bounded(_relation_set, e, op, sp.S.Zero, lam, seconds=SOLVE_SECONDS)
     if S is None or S.has(sp.ConditionSet) or S.has(sp.ImageSet):
         return None
     return S
@@ -174,8 +180,8 @@ def _signs(e, lam):
 
 def _nested(S):
     """A set whose ends need cube roots or worse (Cardano's formula): no school discussion."""
-    return any(isinstance(n, sp.Pow) and n.exp.is_Rational and n.exp.q > 2
-               for n in sp.preorder_traversal(S))
+    return S.has(sp.CRootOf) or any(isinstance(n, sp.Pow) and n.exp.is_Rational
+                                    and n.exp.q > 2 for n in sp.preorder_traversal(S))
 
 
 def _param_quad_ineq(out, rl, rr, op, x, level):
