@@ -158,10 +158,18 @@
     var id = notification || msg.id === undefined ? null : msg.id;
     if (notification) return Promise.resolve(null);
     // A failure after the message was read keeps its id, so the client can match it.
+    var has = function (k) { return Object.prototype.hasOwnProperty.call(msg, k); };
+    if (!has("method")) {
+      // A client's response to a request of ours needs no answer.
+      if (has("result") || has("error")) return Promise.resolve(null);
+      return Promise.resolve(failure(id, -32600, "Invalid Request: the member \"method\" is missing"));
+    }
+    if (typeof msg.method !== "string") {
+      return Promise.resolve(failure(id, -32600, "Invalid Request: the member \"method\" must be a string"));
+    }
     return Promise.resolve().then(function () {
       var method = msg.method;
-      var fn = typeof method === "string" && Object.prototype.hasOwnProperty.call(METHODS, method)
-        ? METHODS[method] : null;
+      var fn = Object.prototype.hasOwnProperty.call(METHODS, method) ? METHODS[method] : null;
       if (!fn) return failure(id, -32601, "Method not found: " + method);
       return Promise.resolve(fn(params(msg))).then(function (result) { return reply(id, result); });
     }).catch(function (e) {

@@ -113,6 +113,9 @@ test("protocol errors and ids", async () => {
     ["not json", "{", { id: null, code: -32700, message: "Parse error" }],
     ["batch", "[]", { id: null, code: -32600, message: "Batches are not supported" }],
     ["unknown method", { jsonrpc: "2.0", id: 4, method: "nope" }, { id: 4, code: -32601, message: "Method not found: nope" }],
+    ["no method", { jsonrpc: "2.0", id: 8, params: {} }, { id: 8, code: -32600, message: 'Invalid Request: the member "method" is missing' }],
+    ["method not a string", { jsonrpc: "2.0", id: 9, method: 42 }, { id: 9, code: -32600, message: 'Invalid Request: the member "method" must be a string' }],
+    ["method null", { jsonrpc: "2.0", id: 10, method: null }, { id: 10, code: -32600, message: 'Invalid Request: the member "method" must be a string' }],
     ["unknown tool", { jsonrpc: "2.0", id: 5, method: "tools/call", params: { name: "x" } }, { id: 5, code: -32602, message: "Unknown tool: x" }],
     ["params not an object keeps the id", { jsonrpc: "2.0", id: 6, method: "tools/call", params: 3 }, { id: 6, code: -32602 }],
     ["arguments not an object keeps the id", { jsonrpc: "2.0", id: "s", method: "tools/call", params: { name: "solve", arguments: [1] } }, { id: "s", code: -32602 }],
@@ -127,6 +130,9 @@ test("protocol errors and ids", async () => {
   }
   assert.deepEqual(await w.send({ jsonrpc: "2.0", id: null, method: "ping" }), { jsonrpc: "2.0", id: null, result: {} });
   assert.equal(await w.send({ jsonrpc: "2.0", method: "notifications/initialized" }), null);
+  // A client's response carries no method and gets no answer.
+  assert.equal(await w.send({ jsonrpc: "2.0", id: 3, result: {} }), null);
+  assert.equal(await w.send({ jsonrpc: "2.0", id: 3, error: { code: -1, message: "no" } }), null);
   assert.deepEqual((await w.send({ jsonrpc: "2.0", id: 1, method: "prompts/list" })).result, { prompts: [] });
   assert.deepEqual((await w.send({ jsonrpc: "2.0", id: 1, method: "resources/list" })).result, { resources: [] });
   assert.deepEqual((await w.send({ jsonrpc: "2.0", id: 1, method: "resources/templates/list" })).result, { resourceTemplates: [] });
@@ -326,6 +332,37 @@ test("engine worker: timeout and idle stop, with mocked timers", async () => {
     await tick(5);
     await again;
     assert.equal(w.workers.length, 3);
+  } finally {
+    mock.timers.reset();
+  }
+});
+
+test("engine worker: solve gives up at 25 s, within the stdio bridge's 29 s; check_input at 15 s", async () => {
+  mock.timers.enable({ apis: ["setTimeout"] });
+  try {
+    const flush = async () => { for (let i = 0; i < 30; i++) await new Promise((r) => setImmediate(r)); };
+    const tick = async (ms) => {
+      for (let left = ms; left > 0; left -= Math.min(left, 1000)) {
+        mock.timers.tick(Math.min(left, 1000));
+        await flush();
+      }
+    };
+    const SLOW = "Ο υπολογισμός άργησε πολύ και σταμάτησε. Δοκίμασε κάτι πιο απλό ή γράψ' το αλλιώς.";
+    for (const [tool, args, limit] of [
+      ["solve", { kind: "eq", text: "slow" }, 25000],
+      ["check_input", { text: "slow" }, 15000],
+    ]) {
+      const w = makeWorld({ engine: (q) => (q.text === "slow" ? undefined : { ok: true }) });
+      const r = w.call(tool, args);
+      await flush();
+      await tick(1); // ready; the request is posted
+      assert.equal(w.workers[0].posted.length, 1, tool);
+      await tick(limit - 1);
+      assert.equal(w.replies.length, 0, tool + " still waits just before its limit");
+      await tick(1);
+      assert.deepEqual((await r).result, { content: [{ type: "text", text: SLOW }], isError: true }, tool);
+      assert.equal(w.workers[0].terminated, true, tool);
+    }
   } finally {
     mock.timers.reset();
   }
