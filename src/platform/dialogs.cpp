@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "commands/file_names.hpp"
 #include "commands/shell_glue.hpp"
@@ -68,6 +70,15 @@ std::string describe(const std::optional<commands::file_filter>& filter) {
     return text;
 }
 
+// An open dialog has the system's plain title; a save dialog says what it saves.
+constexpr const char* open_title = "Άνοιγμα";
+
+const char* save_title(const commands::save_dialog_request& request) {
+    const bool pdf = request.filter && request.filter->name == "PDF" &&
+                     request.filter->extensions == std::vector<std::string>{"pdf"};
+    return pdf ? "Εξαγωγή σε PDF" : "Αποθήκευση άσκησης";
+}
+
 void add_filter(GtkFileChooser* chooser, const std::optional<commands::file_filter>& filter) {
     if (!filter) return;
     GtkFileFilter* f = gtk_file_filter_new();
@@ -85,10 +96,10 @@ public:
             auto folder = request.folder ? request.folder : m_app.default_folder();
             test_event(request.window_label, "dialog",
                        "open folder=" + (folder ? folder->string() : std::string{"none"}) +
-                           " filter=" + describe(request.filter));
+                           " filter=" + describe(request.filter) + " title=" + open_title);
             if (const char* seam = std::getenv("ZELVO_TEST_OPEN_PATH")) return seam_answer(seam);
             GtkFileChooserNative* native =
-                gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+                gtk_file_chooser_native_new(open_title, parent, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
             auto* chooser = GTK_FILE_CHOOSER(native);
             gtk_file_chooser_set_select_multiple(chooser, FALSE);
             gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -101,10 +112,11 @@ public:
     dialog_answer choose_save(const commands::save_dialog_request& request) override {
         return run(request.window_label, [this, request](GtkWindow* parent) -> made {
             test_event(request.window_label, "dialog",
-                       "save name=" + request.proposed_name + " filter=" + describe(request.filter));
+                       "save name=" + request.proposed_name + " filter=" + describe(request.filter) +
+                           " title=" + save_title(request));
             if (const char* seam = std::getenv("ZELVO_TEST_SAVE_PATH")) return seam_answer(seam);
-            GtkFileChooserNative* native =
-                gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+            GtkFileChooserNative* native = gtk_file_chooser_native_new(save_title(request), parent,
+                                                                       GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
             auto* chooser = GTK_FILE_CHOOSER(native);
             gtk_file_chooser_set_local_only(chooser, TRUE);
             gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);

@@ -73,7 +73,7 @@ class Refusals(WindowTest):
         self.assertEqual(page["dialogs"], ["Το άνοιγμα δεν έγινε: το «gone.zelvo» δεν υπάρχει"])
         # No XDG user-dirs file in this home: Documents of the home folder.
         self.assertEqual(program.events("main", "dialog"),
-                         [f"open folder={self.home}/Documents filter=Άσκηση Zelvo: *.[zZ][eE][lL][vV][oO]"])
+                         [f"open folder={self.home}/Documents filter=Άσκηση Zelvo: *.[zZ][eE][lL][vV][oO] title=Άνοιγμα"])
 
 
 class Saving(WindowTest):

@@ -111,7 +111,7 @@ class ExerciseFiles(WindowTest):
         self.assert_solved(page)
         dialog = first.events("main", "dialog")
         self.assertEqual(len(dialog), 1, dialog)
-        self.assertRegex(dialog[0], r"^save name=.*2x\+1=7\.zelvo filter=Άσκηση Zelvo: \*\.\[zZ\]\[eE\]\[lL\]\[vV\]\[oO\]$")
+        self.assertRegex(dialog[0], r"^save name=.*2x\+1=7\.zelvo filter=Άσκηση Zelvo: \*\.\[zZ\]\[eE\]\[lL\]\[vV\]\[oO\] title=Αποθήκευση άσκησης$")
         with open(saved, encoding="utf-8") as f:
             text = f.read()
         record = json.loads(text)
@@ -127,7 +127,7 @@ class ExerciseFiles(WindowTest):
         page = second.report()
         self.assert_solved(page)
         dialog = second.events("main", "dialog")
-        self.assertEqual(dialog, [f"open folder={self.home} filter=Άσκηση Zelvo: *.[zZ][eE][lL][vV][oO]"])
+        self.assertEqual(dialog, [f"open folder={self.home} filter=Άσκηση Zelvo: *.[zZ][eE][lL][vV][oO] title=Άνοιγμα"])
 
     @unittest.skipUnless(x11.available(), "no X input tool (tests/shell builds it)")
     def test_ctrl_s_saves_and_ctrl_o_opens_as_the_menu_does(self):
@@ -152,6 +152,20 @@ class ExerciseFiles(WindowTest):
         self.assertEqual(keys.returncode, 0, keys.stderr)
         second.wait_for("zelvo-test: main dialog open folder=", 20)
         self.assert_solved(second.report(index=1))
+
+    @unittest.skipUnless(x11.available(), "no X input tool (tests/shell builds it)")
+    def test_the_real_dialogs_carry_their_titles(self):
+        # No seam: the toolkit's own dialogs are shown, then closed as a user would.
+        program = self.start([BIN], act="() => { location.hash = %s; return true; }" % json.dumps(EXERCISE["h"]))
+        self.assert_solved(program.report())
+        for keys, title in [("ctrl+s", "Αποθήκευση άσκησης"), ("ctrl+o", "Άνοιγμα"), ("ctrl+e", "Εξαγωγή σε PDF")]:
+            sent = x11.x11("key", "Zelvo", keys, timeout=30)
+            self.assertEqual(sent.returncode, 0, sent.stderr)
+            x11.wait_window(title)
+            closed = x11.x11("close", title)
+            self.assertEqual(closed.returncode, 0, closed.stderr)
+            x11.wait_window(title, present=False)
+        self.assertEqual(sorted(os.listdir(self.files)), [])
 
     def test_a_file_given_on_the_command_line_is_solved_at_start(self):
         path = self.write("Άσκηση.ZELVO", json.dumps(EXERCISE, ensure_ascii=False, indent=1))

@@ -135,7 +135,7 @@ class Export(PdfWindowTest):
         self.assertEqual(page["dialogs"], [], page)
         self.assert_page_restored(page)
         dialog = program.events("main", "dialog")
-        self.assertEqual(dialog, ["save name=Εξίσωση 2x+1=7.pdf filter=PDF: *.[pP][dD][fF]"])
+        self.assertEqual(dialog, ["save name=Εξίσωση 2x+1=7.pdf filter=PDF: *.[pP][dD][fF] title=Εξαγωγή σε PDF"])
         self.assert_solution_pdf(target)
         self.assertEqual(os.listdir(self.files), ["λύση.pdf"])
 
