@@ -26,6 +26,11 @@ Exports (import them from `engine.core`):
 - Time: `engine.core.budget` (`limit(seconds)`, `check()`, `Timeout`).
 - Greek texts of the core: module `engine.core.texts`.
 
+Three kinds of failure, never mixed: `Fail` for the student's mistake, None from a method for
+"does not apply", and any other exception, a bug that `run` answers with its debug field.
+Nothing set for one request outlives it: the time limit and the formula letters are blocks
+that `run` opens.
+
 Variables from the reader are real symbols: build them with `sym("x")`, never with a plain
 `Symbol("x")`, or they will not compare equal to the parsed ones.
 """

@@ -1,7 +1,14 @@
 """Expressions (kind "expr"): numbers in the order of operations, roots, known angles,
 logarithms, factoring, expansion by identities, fractions and trigonometric simplification.
 
-`solve_expr` tries the routes of `ROUTES` in order; the first that gives a recorder answers.
+`solve_expr` tries the routes of `ROUTES` in order; the first that gives a recorder answers,
+a route whose form does not fit returns None. Factoring takes the common factor, then the
+method objects of `FACTOR_METHODS` (factoring.py: `name`, `applies(p)`, `solve(out, p, ctx)`),
+which factor a bracket they leave through `ctx.rest`. A student's mistake is a `Fail`; a
+library's refusal is caught by name (`SYMPY_REFUSES`); anything else is a bug for the entry.
+The angles of an exercise typed in degrees are printed in degrees for this request only
+(`degrees_as_typed`).
+
 Other subsystems use the factoring helpers: `factor_full`, `factor_steps`, `explain_factor`,
 `_show`, `_merge`, `delta_str`, `_factor_trinomial`, `_cands`.
 """
@@ -15,10 +22,9 @@ from . import texts as T
 from .angle_sums import angle_sums
 from .base_logs import base_logs
 from .common import ilcm
-from .common_factor import factor_steps
 from .context import Ctx, undefined_somewhere
-from .factoring import (_factor_rest, _merge, _show, by_computer, explain_factor, factor_full,
-                        linear, one_symbol, special_square, special_two)
+from .factoring import (FACTOR_METHODS, _factor_rest, _merge, _show, explain_factor, factor_full,
+                        factor_steps)
 from .grouping import _grouping, _split_common
 from .horner import _cands, _factor_horner
 from .known_angles import known_angles
@@ -37,10 +43,6 @@ from .poly_div import _poly_div
 from .log_rules import log_rules
 from .num_logs import num_logs
 from .factor_route import factor
-
-# The factoring methods after the common factor, in the teacher's order.
-FACTOR_METHODS = [linear, special_two, special_square, one_symbol, by_computer]
-
 
 # "d/dx x²" or "∫ x dx" as typed: the reader takes d for a letter, so look at the text
 _CALCULUS_TEXT = re.compile(r"(?<![a-zA-Z])d\s*/\s*d[a-z](?![a-zA-Z])|∫")

@@ -125,18 +125,17 @@ def _common_step(out, e, cf, rest, shown):
           chain(Lsum(shown), middle, head + "\\left(" + bracket + "\\right)"))
 
 
-def factor_steps(out, e, x, order=None):
-    """Factor e: the common factor first, then the methods of `_factor_rest`.
+def take_common_factor(out, e, order=None):
+    """Take the common factor out of e, writing the step.
 
-    Returns the factored form (constant, [(factor, power), ...]).
+    Returns (constant, factors, rest, symbols): rest is the bracket left to factor with the
+    symbols of e, or None when nothing is left.
     """
-    from .factoring import _factor_rest
-
     e = sp.expand(e)
     if e == 0:
-        return sp.Integer(0), []
+        return sp.Integer(0), [], None, []
     if not e.free_symbols:
-        return e, []
+        return e, [], None, []
     syms = syms_of(e)
     shown = _display_terms(e, order, syms)
     c, prim = _content(e)
@@ -156,6 +155,5 @@ def factor_steps(out, e, x, order=None):
             facs.append((rest, 1))
         else:
             const *= rest
-        return const, facs
-    k, more = _factor_rest(out, rest, x, syms)
-    return const * k, facs + list(more)
+        return const, facs, None, syms
+    return const, facs, rest, syms

@@ -11,6 +11,7 @@ from engine.core import (EV, L, LR, Lsum, NUMERIC_REFUSES, SYMPY_REFUSES, chain,
 from . import texts as T
 from .common import _depth, by_degree, is_neg, is_poly, same_value, syms_of
 from .context import raw_terms
+from .restrictions import _restrictions, raw_dens, restrict_note
 
 MAX_PAIRS = 16
 MAX_WRITTEN = 4  # a power written out as a product of at most this many brackets
@@ -240,8 +241,6 @@ def _has_identity_terms(raw):
 
 def cancelling_letters(ctx):
     """Letters that cancel: x − x has no unknown left, but is worked out as letters."""
-    from .rational import raw_dens
-
     raw = ctx.raw
     if ctx.x is not None or not raw.free_symbols or raw_dens(raw):
         return None  # x/x is 1 only where x ≠ 0: fractions go on to their restrictions
@@ -256,8 +255,6 @@ def cancelling_letters(ctx):
 
 def expand(ctx):
     """Expansion route: asked for, or a polynomial written without fractions of letters."""
-    from .rational import raw_dens
-
     e, x = ctx.e, ctx.letter
     if ctx.numeric:
         return None
@@ -272,8 +269,6 @@ def expand(ctx):
 
 def identities(ctx):
     """Identities in an expression with fractions: restrictions first, then expansion."""
-    from .rational import _restrictions, restrict_note
-
     e = ctx.e
     if ctx.numeric or ctx.op != "auto" or not _has_identity_terms(ctx.raw):
         return None

@@ -1,158 +1,106 @@
-"""Factoring: the entry `factor_full`, the dispatch over the school methods, and the
-helpers that callers use to print and explain factored forms.
+"""Factoring: the entry `factor_full`, the ordered school methods `FACTOR_METHODS` after the
+common factor, and the helpers that callers use to print and explain factored forms.
+
+Each method is an object with `name`, `applies(p)` and `solve(out, p, ctx)` (p a `Problem`),
+which returns the factored form or None; it factors a bracket it leaves through `ctx.rest`,
+never by importing this module.
 
 A factored form is (constant, [(factor, power), ...]); its value is the constant times the
 product of the factors raised to their powers.
 Example: factor_full of 2x² − 3x + 1 gives (1, [(2x − 1, 1), (x − 1, 1)]).
 """
 
-import re
-
 import sympy as sp
 
 from engine.core import Fail, L, Out, SYMPY_REFUSES
 
 from . import texts as T
-from .common import degree_in, factor_list, ilcm, is_poly, syms_of, terms_of
-from .common_factor import factor_steps
+from .common import degree_in, factor_list, ilcm, is_poly, syms_of
+from .common_factor import take_common_factor
+from .factor_parts import FactorCtx, Problem, _merge, _show
+from .grouping import _grouping
+from .horner import _factor_horner
+from .special_products import DifferenceOrSumOfPowers, PerfectSquare
+from .trinomial import _factor_trinomial
 
 MAX_ROUNDS = 8
 MAX_SCHOOL_DEGREE = 12  # beyond it the divisors and Horner tables help no student
 MAX_WRITTEN_DEGREE = 48  # beyond it no school method is tried at all
 
 
-class Problem:
-    """What a factoring method is given: the polynomial, its variable and symbols."""
-
-    def __init__(self, q, x, syms):
-        self.q = sp.expand(q)
-        self.syms = list(syms) if syms else syms_of(self.q)
-        self.v = x if (x is not None and self.q.has(x)) else (syms_of(self.q) or [None])[0]
-        self.deg = degree_in(self.q, self.v) if self.v is not None else 0
-        self.single = len(self.q.free_symbols) == 1
-        self.rational = False
-        if self.single and is_poly(self.q, [self.v]):
-            try:
-                self.rational = all(c.is_Rational for c in sp.Poly(self.q, self.v).all_coeffs())
-            except SYMPY_REFUSES:  # coefficients SymPy cannot read
-                self.rational = False
-
-
-def linear(out, p):
+class Linear:
     """One symbol and degree at most 1: nothing to factor."""
-    if p.single and p.deg <= 1:
+    name = "linear"
+
+    def applies(self, p):
+        return p.single and p.deg <= 1
+
+    def solve(self, out, p, ctx):
         return sp.Integer(1), [(p.q, 1)]
-    return None
 
 
-def special_two(out, p):
-    from .special_products import two_terms
-
-    return two_terms(out, p.q, p.v, p.syms)
-
-
-def special_square(out, p):
-    from .special_products import perfect_square
-
-    return perfect_square(out, p.q, p.v, p.syms)
-
-
-def one_symbol(out, p):
+class OneSymbol:
     """Trinomial by Δ, or grouping and then Horner's scheme for degree three or more."""
-    from .grouping import _grouping
-    from .horner import _factor_horner
-    from .trinomial import _factor_trinomial
+    name = "one symbol"
 
-    if not p.rational or p.deg > MAX_SCHOOL_DEGREE:
-        return None
-    if p.deg == 2:
-        return _factor_trinomial(out, p.q, p.v)
-    if p.deg >= 3:
-        return _grouping(out, p.q, p.v) or _factor_horner(out, p.q, p.v)
-    return None
+    def applies(self, p):
+        return p.rational and 2 <= p.deg <= MAX_SCHOOL_DEGREE
+
+    def solve(self, out, p, ctx):
+        if p.deg == 2:
+            return _factor_trinomial(out, p.q, p.v)
+        return _grouping(out, p.q, p.v, ctx) or _factor_horner(out, p.q, p.v, ctx)
 
 
-def by_computer(out, p):
+class ByComputer:
     """Several symbols or irrational coefficients: grouping, else SymPy's factor."""
-    from .grouping import _grouping
+    name = "by computer"
 
-    found = _grouping(out, p.q, p.v)
-    if found:
-        return found
-    c, fl = factor_list(p.q)
-    if len(fl) > 1 or any(k > 1 for _, k in fl) or c != 1:
-        out.s(T.CAS_FACTOR, L(p.q) + " = " + _show(c, fl))
-        out.cas = True
-        return c, fl
-    return sp.Integer(1), [(p.q, 1)]
+    def applies(self, p):
+        return True
+
+    def solve(self, out, p, ctx):
+        found = _grouping(out, p.q, p.v, ctx)
+        if found:
+            return found
+        c, fl = factor_list(p.q)
+        if len(fl) > 1 or any(k > 1 for _, k in fl) or c != 1:
+            out.s(T.CAS_FACTOR, L(p.q) + " = " + _show(c, fl))
+            out.cas = True
+            return c, fl
+        return sp.Integer(1), [(p.q, 1)]
+
+
+# The factoring methods after the common factor, in the teacher's order: the first that
+# applies and answers gives the factored form.
+FACTOR_METHODS = [Linear(), DifferenceOrSumOfPowers(), PerfectSquare(), OneSymbol(), ByComputer()]
 
 
 def _factor_rest(out, q, x, syms):
     """Factor a polynomial without common factor by the first method that applies."""
-    from . import FACTOR_METHODS
-
     p = Problem(q, x, syms)
     for method in FACTOR_METHODS:
-        found = method(out, p)
-        if found is not None:
-            return found
+        if method.applies(p):
+            found = method.solve(out, p, _CTX)
+            if found is not None:
+                return found
     return sp.Integer(1), [(p.q, 1)]
 
 
-def _merge(facs):
-    """Expand each factor, drop numbers, join equal factors by adding their powers."""
-    merged = []
-    for f, k in facs:
-        f = sp.expand(f)
-        if f.is_number:
-            continue
-        for i, (g, m) in enumerate(merged):
-            if sp.expand(g - f) == 0:
-                merged[i] = (g, m + k)
-                break
-        else:
-            merged.append((f, k))
-    return merged
+# What a factoring method may call back: the factoring of a bracket it leaves.
+_CTX = FactorCtx(_factor_rest)
 
 
-def _show(consts, facs, disp=None):
-    """LaTeX of a factored form."""
-    consts = sp.sympify(consts)
-    if not facs:
-        return L(consts)
-    alone = consts == 1 and len(facs) == 1 and facs[0][1] == 1
-    parts = []
-    for f, k in facs:
-        s = disp.get(sp.expand(f)) if disp else None
-        s = s if s is not None else L(f)
-        if len(terms_of(sp.expand(f))) > 1 and not alone:
-            s = "\\left(" + s + "\\right)"
-        if k != 1:
-            s += "^{" + str(k) + "}"
-        parts.append(s)
-    head = "-" if consts == -1 else ("" if consts == 1 else L(consts))
-    if head[-1:].isalpha() and parts[0][:1].isalpha():
-        head += " "  # the constant e before a letter: e x, not ex
-    return join_factors([head] + parts)
+def factor_steps(out, e, x, order=None):
+    """Factor e: the common factor first, then the methods of `FACTOR_METHODS`.
 
-
-_COMMAND_END = re.compile(r"\\[a-zA-Z]+$")
-
-
-def join_factors(parts):
-    """Printed factors side by side: a space after a command such as \\pi before a letter
-    (\\pi t, not \\pit), a dot before a digit (x\\cdot 2), nothing otherwise (2x(x + 1))."""
-    tex = ""
-    for p in parts:
-        if not p:
-            continue
-        if tex and tex != "-":
-            if p[0].isdigit():
-                tex += "\\cdot "
-            elif p[0].isalpha() and _COMMAND_END.search(tex):
-                tex += " "
-        tex += p
-    return tex
+    Returns the factored form (constant, [(factor, power), ...]).
+    """
+    const, facs, rest, syms = take_common_factor(out, e, order)
+    if rest is None:
+        return const, facs
+    k, more = _factor_rest(out, rest, x, syms)
+    return const * k, facs + list(more)
 
 
 def _value(const, facs):

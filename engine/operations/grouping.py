@@ -9,6 +9,7 @@ from engine.core import L
 
 from . import texts as T
 from .common import degree_in, is_neg, is_poly, syms_of, terms_of
+from .factor_parts import _merge
 
 PAIRINGS = (((0, 1), (2, 3)), ((0, 2), (1, 3)), ((0, 3), (1, 2)))
 
@@ -55,10 +56,9 @@ def _try(q, terms, pairing, v):
     return None
 
 
-def _grouping(out, q, v):
-    """Factor four terms by grouping; None when no pairing works."""
-    from .factoring import _factor_rest, _merge
-
+def _grouping(out, q, v, ctx):
+    """Factor four terms by grouping; None when no pairing works. A bracket of degree two or
+    more is factored again through ctx."""
     syms = syms_of(q)
     terms = terms_of(sp.expand(q))
     if len(terms) != 4 or not is_poly(q, syms):
@@ -78,7 +78,7 @@ def _grouping(out, q, v):
         for f in (ra, other):
             f = sp.expand(f)
             if degree_in(f, v) >= 2 and len(f.free_symbols) == 1:
-                k, fl = _factor_rest(out, f, v, syms_of(f))
+                k, fl = ctx.rest(out, f, v, syms_of(f))
                 const *= k
                 facs += fl
             else:

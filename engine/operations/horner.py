@@ -10,6 +10,7 @@ from engine.core import L, subs_show
 
 from . import texts as T
 from .common import factor_list, ilcm
+from .factor_parts import _merge, _show
 
 MAX_SHOWN = 8
 
@@ -56,8 +57,6 @@ def _scheme(coeffs, r):
 
 
 def _no_root(out, q):
-    from .factoring import _show
-
     c, fl = factor_list(q)
     if len(fl) > 1 or any(k > 1 for _, k in fl):
         out.s(T.HORNER_NONE_CAS, L(q) + " = " + _show(c, fl))
@@ -67,10 +66,9 @@ def _no_root(out, q):
     return sp.Integer(1), [(q, 1)]
 
 
-def _factor_horner(out, q, v):
-    """Factor a polynomial of degree three or more with rational coefficients."""
-    from .factoring import _factor_rest, _merge
-
+def _factor_horner(out, q, v, ctx):
+    """Factor a polynomial of degree three or more with rational coefficients; the quotient
+    is factored again through ctx."""
     poly = sp.Poly(q, v)
     cands, integer = _cands(poly)
     root = next((r for r in cands if poly.eval(r) == 0), None)
@@ -98,7 +96,7 @@ def _factor_horner(out, q, v):
     out.s(T.SO, L(q) + " = " + "\\left(" + L(v - root) + "\\right)\\left(" + L(quot) + "\\right)")
     const, facs = sp.Integer(1), [(v - root, 1)]
     if sp.degree(quot, v) >= 2:
-        k, more = _factor_rest(out, quot, v, [v])
+        k, more = ctx.rest(out, quot, v, [v])
         const *= k
         facs += more
     else:

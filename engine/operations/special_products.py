@@ -12,6 +12,7 @@ from engine.core import L, chain, pr, pw
 
 from . import texts as T
 from .common import by_degree, degree_in, is_neg
+from .factor_parts import _merge
 
 
 def nth_root(t, n):
@@ -37,28 +38,24 @@ def nth_root(t, n):
     return res
 
 
-def _again(out, f, v, syms):
+def _again(out, f, v, syms, ctx):
     """Factor a bracket again when its degree in v is more than 1."""
-    from .factoring import _factor_rest
-
     f = sp.expand(f)
     if degree_in(f, v) > 1:
-        return _factor_rest(out, f, v, syms)
+        return ctx.rest(out, f, v, syms)
     return sp.Integer(1), [(f, 1)]
 
 
-def _joined(out, parts, v, syms, power=1):
-    from .factoring import _merge
-
+def _joined(out, parts, v, syms, ctx, power=1):
     const, facs = sp.Integer(1), []
     for f in parts:
-        k, fl = _again(out, f, v, syms)
+        k, fl = _again(out, f, v, syms, ctx)
         const *= k**power
         facs += [(g, p * power) for g, p in fl]
     return const, _merge(facs)
 
 
-def two_terms(out, q, v, syms):
+def two_terms(out, q, v, syms, ctx):
     """Difference of squares, difference of cubes, sum of cubes; None when none applies."""
     terms = by_degree(q, syms)
     if len(terms) != 2:
@@ -69,13 +66,13 @@ def two_terms(out, q, v, syms):
     elif is_neg(A):
         P, N = B, -A
     else:
-        return _sum_cubes(out, q, A, B, v, syms)
+        return _sum_cubes(out, q, A, B, v, syms, ctx)
     a, b = nth_root(P, 2), nth_root(N, 2)
     if a is not None and b is not None:
         out.s(T.DIFF_SQUARES.format(a=L(a), b=L(b)),
               chain(L(q), pw(a) + "^2 - " + pw(b) + "^2",
                     "\\left(" + L(a - b) + "\\right)\\left(" + L(a + b) + "\\right)"))
-        return _joined(out, [a - b, a + b], v, syms)
+        return _joined(out, [a - b, a + b], v, syms, ctx)
     a, b = nth_root(P, 3), nth_root(N, 3)
     if a is None or b is None:
         return None
@@ -85,10 +82,10 @@ def two_terms(out, q, v, syms):
                 "\\left(" + L(a - b) + "\\right)\\left(" + pw(a) + "^2 + " + pr(a) + "\\cdot "
                 + pr(b) + " + " + pw(b) + "^2" + "\\right)",
                 "\\left(" + L(a - b) + "\\right)\\left(" + L(rest) + "\\right)"))
-    return _joined(out, [a - b, rest], v, syms)
+    return _joined(out, [a - b, rest], v, syms, ctx)
 
 
-def _sum_cubes(out, q, A, B, v, syms):
+def _sum_cubes(out, q, A, B, v, syms, ctx):
     a, b = nth_root(A, 3), nth_root(B, 3)
     if a is None or b is None:
         return None
@@ -98,7 +95,7 @@ def _sum_cubes(out, q, A, B, v, syms):
                 "\\left(" + L(a + b) + "\\right)\\left(" + pw(a) + "^2 - " + pr(a) + "\\cdot "
                 + pr(b) + " + " + pw(b) + "^2" + "\\right)",
                 "\\left(" + L(a + b) + "\\right)\\left(" + L(rest) + "\\right)"))
-    return _joined(out, [a + b, rest], v, syms)
+    return _joined(out, [a + b, rest], v, syms, ctx)
 
 
 def _square_root(t, irrational):
@@ -113,7 +110,7 @@ def _square_root(t, irrational):
     return r
 
 
-def perfect_square(out, q, v, syms):
+def perfect_square(out, q, v, syms, ctx):
     """α² ± 2αβ + β² = (α ± β)²; None when the three terms do not fit."""
     terms = by_degree(q, syms)
     if len(terms) != 3:
@@ -140,5 +137,27 @@ def perfect_square(out, q, v, syms):
             out.s(head + T.SQUARE_WITH.format(a=L(a), b=L(b)),
                   chain(L(q), pw(a) + "^2 " + sign + " 2\\cdot " + pr(a) + "\\cdot " + pr(b)
                         + " + " + pw(b) + "^2", "\\left(" + L(base) + "\\right)^{2}"))
-            return _joined(out, [base], v, syms, power=2)
+            return _joined(out, [base], v, syms, ctx, power=2)
     return None
+
+
+class DifferenceOrSumOfPowers:
+    """Two terms: difference of squares, difference or sum of cubes."""
+    name = "difference or sum of powers"
+
+    def applies(self, p):
+        return len(sp.Add.make_args(p.q)) == 2
+
+    def solve(self, out, p, ctx):
+        return two_terms(out, p.q, p.v, p.syms, ctx)
+
+
+class PerfectSquare:
+    """Three terms: α² ± 2αβ + β² = (α ± β)²."""
+    name = "perfect square"
+
+    def applies(self, p):
+        return len(sp.Add.make_args(p.q)) == 3
+
+    def solve(self, out, p, ctx):
+        return perfect_square(out, p.q, p.v, p.syms, ctx)

@@ -10,6 +10,7 @@ from engine.core import EV, L, LR, Out, SYMPY_REFUSES, chain
 
 from . import texts as T
 from .common import same_value, simplifiable, syms_of
+from .restrictions import _restrictions, raw_dens, restrict_note
 
 sin, cos, tan, cot = sp.sin, sp.cos, sp.tan, sp.cot
 
@@ -201,14 +202,11 @@ def trig(ctx):
     """Trigonometric simplification route."""
     if ctx.numeric or ctx.op not in ("auto", "simplify") or not ctx.has_trig():
         return None
-    from .rational import _restrictions, restrict_note
-
     out = ctx.out()
     vals = _restrictions(out, ctx.raw, ctx.letter)
     defined = _tan_cot_conditions(out, ctx.raw)
     if defined:
         # the note names every condition: ημx ≠ 0 of a denominator as well as συνx ≠ 0
-        from .rational import raw_dens
         defined = [d for d in raw_dens(ctx.raw) if d.has(sin, cos, tan, cot)
                    and d not in defined] + defined
     reduced = _reductions(out, ctx.raw)

@@ -11,6 +11,7 @@ from engine.core import L, chain
 
 from . import texts as T
 from .common import exact
+from .factor_parts import _show
 
 
 def _dw(n):
@@ -40,8 +41,6 @@ def _root_text(r):
 
 
 def _two_roots(out, q, v, a, b, D):
-    from .factoring import _show
-
     sq = sp.sqrt(D)
     roots = sorted({exact((-b - sq) / (2 * a)), exact((-b + sq) / (2 * a))},
                    key=lambda r: float(r))
@@ -70,8 +69,6 @@ def _two_roots(out, q, v, a, b, D):
 
 def _factor_trinomial(out, q, v):
     """Factor a second-degree polynomial in v with rational coefficients."""
-    from .factoring import _show
-
     a, b, c = sp.Poly(q, v).all_coeffs()
     D = sp.expand(b**2 - 4 * a * c)
     out.s(T.TRI_HEAD.format(a=L(a), b=L(b), c=L(c)), delta_str(a, b, c))
