@@ -3,19 +3,16 @@
 // back byte for byte; the program still closes with exit code 0 while connections hang.
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from "node:fs";
-import { createServer, connect } from "node:net";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { spawnSync } from "node:child_process";
+import { rmSync } from "node:fs";
+import { connect } from "node:net";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import * as program from "../lib/program.mjs";
+import { BIN, freePort, connectHttp } from "../lib/program.mjs";
 
-const BIN = process.env.ZELVO_BIN || "build/src/zelvo";
 const X11 = process.env.ZELVO_X11_INPUT || "build/tests/shell/zelvo_x11_input";
 const KEY = "0badc0de0badc0de0badc0de0badc0de";
-const IDENT = "com.kwern.zelvo.desktop";
 const homes = [];
 const children = [];
 
@@ -24,65 +21,18 @@ after(() => {
   for (const h of homes) rmSync(h, { recursive: true, force: true });
 });
 
-function freePort() {
-  return new Promise((resolve) => {
-    const s = createServer();
-    s.listen(0, "127.0.0.1", () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
 function makeHome(settings) {
-  const home = mkdtempSync(join(tmpdir(), "zelvo-hostile-"));
+  const home = program.makeHome("zelvo-hostile-", settings);
   homes.push(home);
-  mkdirSync(join(home, "cfg", IDENT), { recursive: true, mode: 0o700 });
-  writeFileSync(join(home, "cfg", IDENT, "mcp.json"), JSON.stringify(settings), { mode: 0o600 });
   return home;
 }
 
-function envFor(home, extra = {}) {
-  const env = {
-    ...process.env,
-    XDG_CONFIG_HOME: join(home, "cfg"),
-    XDG_DATA_HOME: join(home, "data"),
-    XDG_CACHE_HOME: join(home, "cache"),
-    ZELVO_TEST_EVENTS: "1",
-    ...extra,
-  };
-  for (const [k, v] of Object.entries(extra)) if (v === undefined) delete env[k];
-  return env;
-}
+const envFor = program.homeEnv;
 
 function startProgram(home) {
-  const child = spawn(BIN, [], { env: envFor(home, { ET_MCP: "1" }), stdio: ["ignore", "ignore", "pipe"] });
-  children.push(child);
-  const lines = [];
-  const waiters = [];
-  let buf = "";
-  child.stderr.setEncoding("utf8");
-  child.stderr.on("data", (d) => {
-    buf += d;
-    let i;
-    while ((i = buf.indexOf("\n")) >= 0) {
-      const line = buf.slice(0, i);
-      buf = buf.slice(i + 1);
-      lines.push(line);
-      for (const w of [...waiters]) if (w.re.test(line)) { waiters.splice(waiters.indexOf(w), 1); w.resolve(line); }
-    }
-  });
-  const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
-  const waitFor = (re, ms = 60000) => {
-    const seen = lines.find((l) => re.test(l));
-    if (seen) return Promise.resolve(seen);
-    return new Promise((resolve, reject) => {
-      const w = { re, resolve };
-      waiters.push(w);
-      setTimeout(() => reject(new Error("no line " + re + " in:\n" + lines.slice(-30).join("\n"))), ms).unref();
-    });
-  };
-  return { child, lines, waitFor, exited };
+  const app = program.startProgram(envFor(home, { ET_MCP: "1" }));
+  children.push(app.child);
+  return app;
 }
 
 // Raw bytes in; the status of the answer (0: closed without one) and the whole answer out.
@@ -108,32 +58,9 @@ function head(port, extra) {
   return `POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nAuthorization: Bearer ${KEY}\r\n${extra}`;
 }
 
-async function post(port, body) {
-  const r = await fetch(`http://127.0.0.1:${port}/mcp`, {
-    method: "POST",
-    signal: AbortSignal.timeout(60000),
-    headers: { Authorization: `Bearer ${KEY}`, "Content-Type": "application/json" },
-    body,
-  });
-  return { status: r.status, headers: r.headers, text: await r.text() };
-}
-
-// The page itself answers (not the shell's not-ready reply): the window is alive.
-async function pageAnswers(port) {
-  const r = await post(port, JSON.stringify({ jsonrpc: "2.0", id: "alive", method: "ping" }));
-  return r.status === 200 && JSON.parse(r.text).result !== undefined;
-}
-
-async function waitReady(port, ms = 90000) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    try {
-      if (await pageAnswers(port)) return;
-    } catch { /* not listening yet */ }
-    await new Promise((res) => setTimeout(res, 300));
-  }
-  throw new Error("the page never answered ping");
-}
+const post = (port, body) => program.post(port, KEY, body);
+const pageAnswers = (port) => program.pageAnswers(port, KEY);
+const waitReady = (port) => program.waitReady(port, KEY);
 
 test("hostile requests against the real program", { timeout: 600000 }, async (t) => {
   const port = await freePort();
@@ -211,10 +138,7 @@ test("hostile requests against the real program", { timeout: 600000 }, async (t)
   assert.deepEqual(noMethod, { jsonrpc: "2.0", id: 5, error: { code: -32600, message: 'Invalid Request: the member "method" is missing' } });
 
   // The official client still works after all of it.
-  const client = new Client({ name: "zelvo-hostile-test", version: "1.0.0" });
-  await client.connect(new StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${port}/mcp`), {
-    requestInit: { headers: { Authorization: `Bearer ${KEY}` } },
-  }));
+  const client = await connectHttp(port, KEY, "zelvo-hostile-test", 0);
   const tools = await client.listTools();
   assert.ok(tools.tools.some((tool) => tool.name === "solve"));
   await client.close();

@@ -2,105 +2,37 @@
 // bearer key, and stdio through `zelvo --mcp-bridge`, including the start of the program.
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
-import { tmpdir } from "node:os";
+import { spawnSync } from "node:child_process";
+import { writeFileSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import * as program from "../lib/program.mjs";
+import { BIN, IDENT, freePort, connectHttp, resultText as text } from "../lib/program.mjs";
 
-const BIN = process.env.ZELVO_BIN || "build/src/zelvo";
 const DRIVER = new URL("./window-driver.js", import.meta.url).pathname;
 const KEY = "5ec7e75ec7e75ec7e75ec7e75ec7e7aa";
-const IDENT = "com.kwern.zelvo.desktop";
 const homes = [];
 const children = [];
 
-function freePort() {
-  return new Promise((resolve) => {
-    const s = createServer();
-    s.listen(0, "127.0.0.1", () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
 function makeHome(settings) {
-  const home = mkdtempSync(join(tmpdir(), "zelvo-sdk-"));
+  const home = program.makeHome("zelvo-sdk-", settings);
   homes.push(home);
-  mkdirSync(join(home, "cfg", IDENT), { recursive: true, mode: 0o700 });
-  writeFileSync(join(home, "cfg", IDENT, "mcp.json"), JSON.stringify(settings), { mode: 0o600 });
   return home;
 }
 
-function envFor(home, driver = DRIVER) {
-  return {
-    ...process.env,
-    // export_pdf writes under the home folder: the test's own.
-    HOME: home,
-    XDG_CONFIG_HOME: join(home, "cfg"),
-    XDG_DATA_HOME: join(home, "data"),
-    XDG_CACHE_HOME: join(home, "cache"),
-    ZELVO_TEST_EVENTS: "1",
-    ZELVO_TEST_SCRIPT: driver,
-  };
-}
+// export_pdf writes under the home folder: the test's own.
+const envFor = (home, driver = DRIVER) => program.homeEnv(home, { HOME: home, ZELVO_TEST_SCRIPT: driver });
 
 // The real program, with its test events collected.
 function startProgram(home, driver) {
-  const child = spawn(BIN, [], { env: envFor(home, driver), stdio: ["ignore", "ignore", "pipe"] });
-  children.push(child);
-  const lines = [];
-  const waiters = [];
-  let buf = "";
-  child.stderr.setEncoding("utf8");
-  child.stderr.on("data", (d) => {
-    buf += d;
-    let i;
-    while ((i = buf.indexOf("\n")) >= 0) {
-      const line = buf.slice(0, i);
-      buf = buf.slice(i + 1);
-      lines.push(line);
-      for (const w of [...waiters]) if (w.re.test(line)) { waiters.splice(waiters.indexOf(w), 1); w.resolve(line); }
-    }
-  });
-  const waitFor = (re, ms = 60000) => {
-    const seen = lines.find((l) => re.test(l));
-    if (seen) return Promise.resolve(seen);
-    return new Promise((resolve, reject) => {
-      const w = { re, resolve };
-      waiters.push(w);
-      setTimeout(() => reject(new Error("no line " + re + " in:\n" + lines.join("\n"))), ms);
-    });
-  };
-  return { child, lines, waitFor };
+  const app = program.startProgram(envFor(home, driver));
+  children.push(app.child);
+  return app;
 }
 
-async function post(port, body, key = KEY, ms = 60000) {
-  const r = await fetch(`http://127.0.0.1:${port}/mcp`, {
-    signal: AbortSignal.timeout(ms),
-    method: "POST",
-    headers: { Authorization: `Bearer ${key}`, "Content-Type": "application/json" },
-    body: typeof body === "string" ? body : JSON.stringify(body),
-  });
-  return { status: r.status, text: await r.text() };
-}
-
-// Until the page answers ping itself (not the shell's not-ready reply).
-async function waitReady(port, ms = 90000) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    try {
-      const r = await post(port, { jsonrpc: "2.0", id: 0, method: "ping" }, KEY, 10000);
-      if (r.status === 200 && JSON.parse(r.text).result) return;
-    } catch { /* not listening yet */ }
-    await new Promise((res) => setTimeout(res, 300));
-  }
-  throw new Error("the page never answered ping");
-}
+const post = (port, body, key = KEY, ms = 60000) => program.post(port, key, body, ms);
+const waitReady = (port) => program.waitReady(port, KEY);
 
 // Processes started by the bridge live on: find them by their settings folder (the web view's
 // own processes carry it too).
@@ -124,10 +56,6 @@ after(() => {
   }
 });
 
-function text(result) {
-  return result.content.map((c) => c.text).join("\n");
-}
-
 async function exercise(client) {
   const tools = await client.listTools();
   assert.deepEqual(tools.tools.map((t) => t.name), ["solve", "show_in_app", "check_input", "export_pdf"]);
@@ -146,11 +74,7 @@ test("streamable HTTP with the bearer key against the program", { timeout: 24000
   await app.waitFor(/assistant server listening on 127\.0\.0\.1:/);
   await waitReady(port);
 
-  const client = new Client({ name: "zelvo-test", version: "1.0.0" });
-  const transport = new StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${port}/mcp`), {
-    requestInit: { headers: { Authorization: `Bearer ${KEY}` } },
-  });
-  await client.connect(transport);
+  const client = await connectHttp(port, KEY, "zelvo-test", 0);
   assert.equal(client.getServerVersion().name, "zelvo");
   assert.equal(client.getServerVersion().version, "0.1.6");
   assert.match(client.getInstructions(), /^Zelvo: άλγεβρα/);

@@ -3,18 +3,14 @@
 // reads; an existing file is never replaced; a refused path is the tool's error.
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
-import { tmpdir } from "node:os";
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Client } from "@modelcontextprotocol/sdk/client/index.js";
-import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
+import * as program from "../lib/program.mjs";
+import { freePort, makeHome, homeEnv, connectHttp, resultText as text } from "../lib/program.mjs";
 
-const BIN = process.env.ZELVO_BIN || "build/src/zelvo";
 const DRIVER = new URL("../mcp/window-driver.js", import.meta.url).pathname;
 const KEY = "0df0df0df0df0df0df0df0df0df0dfaa";
-const IDENT = "com.kwern.zelvo.desktop";
 const homes = [];
 const children = [];
 
@@ -23,71 +19,16 @@ after(() => {
   for (const h of homes) rmSync(h, { recursive: true, force: true });
 });
 
-function freePort() {
-  return new Promise((resolve) => {
-    const s = createServer();
-    s.listen(0, "127.0.0.1", () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
 function startProgram(port) {
-  const home = mkdtempSync(join(tmpdir(), "zelvo-sdk-pdf-"));
+  const home = makeHome("zelvo-sdk-pdf-", { enabled: true, key: KEY, port });
   homes.push(home);
-  mkdirSync(join(home, "cfg", IDENT), { recursive: true, mode: 0o700 });
-  writeFileSync(join(home, "cfg", IDENT, "mcp.json"), JSON.stringify({ enabled: true, key: KEY, port }), { mode: 0o600 });
-  const env = {
-    ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, "cfg"), XDG_DATA_HOME: join(home, "data"),
-    XDG_CACHE_HOME: join(home, "cache"), ZELVO_TEST_EVENTS: "1", ZELVO_TEST_SCRIPT: DRIVER,
-  };
   // A process group of its own, so that the web view's helpers end with it.
-  const child = spawn(BIN, [], { env, stdio: ["ignore", "ignore", "pipe"], detached: true });
-  children.push(child);
-  const lines = [];
-  const waiters = [];
-  let buf = "";
-  child.stderr.setEncoding("utf8");
-  child.stderr.on("data", (d) => {
-    buf += d;
-    let i;
-    while ((i = buf.indexOf("\n")) >= 0) {
-      const line = buf.slice(0, i);
-      buf = buf.slice(i + 1);
-      lines.push(line);
-      for (const w of [...waiters]) if (w.re.test(line)) { waiters.splice(waiters.indexOf(w), 1); w.resolve(line); }
-    }
-  });
-  const waitFor = (re, ms = 60000) => {
-    const seen = lines.find((l) => re.test(l));
-    if (seen) return Promise.resolve(seen);
-    return new Promise((resolve, reject) => {
-      waiters.push({ re, resolve });
-      setTimeout(() => reject(new Error("no line " + re + " in:\n" + lines.join("\n"))), ms).unref();
-    });
-  };
-  return { home, child, lines, waitFor };
+  const app = program.startProgram(homeEnv(home, { HOME: home, ZELVO_TEST_SCRIPT: DRIVER }), { detached: true });
+  children.push(app.child);
+  return { home, ...app };
 }
 
-async function connect(port) {
-  const end = Date.now() + 90000;
-  for (;;) {
-    const client = new Client({ name: "zelvo-pdf-test", version: "1.0.0" });
-    const transport = new StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${port}/mcp`), {
-      requestInit: { headers: { Authorization: `Bearer ${KEY}` } },
-    });
-    try {
-      await client.connect(transport);
-      return client;
-    } catch (e) {
-      if (Date.now() > end) throw e;
-      await new Promise((r) => setTimeout(r, 500));
-    }
-  }
-}
-
-const text = (r) => r.content.map((c) => c.text).join("\n");
+const connect = (port) => connectHttp(port, KEY, "zelvo-pdf-test");
 
 function pdfText(path) {
   const info = spawnSync("pdfinfo", [path], { encoding: "utf8" });
