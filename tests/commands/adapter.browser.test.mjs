@@ -2,20 +2,10 @@
 // behaviour and the exercise file flows, with the shell's command channel answered by the test.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { chromium } from "playwright-core";
+import { desktopFiles, launchChromium, openDesktop } from "../lib/browser.mjs";
 
-const desktop = new URL("../../page/desktop/", import.meta.url);
-const files = {
-  "/exercise.js": readFileSync(new URL("../exercise.js", desktop), "utf8"),
-  "/et-app.js": readFileSync(new URL("et-app.js", desktop), "utf8"),
-  "/et-desktop.js": readFileSync(new URL("et-desktop.js", desktop), "utf8"),
-  // Stands in for the solver page: its current exercise and what the address fragment shows.
-  "/index.html": `<!doctype html><meta charset="utf-8"><title>Zelvo</title>
-<script src="/exercise.js"></script><script src="/et-app.js"></script><script src="/et-desktop.js"></script>
-<body><main id="view-home"><input type="file" id="pick" accept=".json,application/json"></main>
+// Stands in for the solver page: its current exercise and what the address fragment shows.
+const files = desktopFiles(`<body><main id="view-home"><input type="file" id="pick" accept=".json,application/json"></main>
 <script>
   window.__cur = null;
   window.__hashes = [];
@@ -25,53 +15,24 @@ const files = {
     const f = e.target.files[0];
     f.text().then((t) => { window.__picked = [f.name, f.type, t]; });
   });
-</script></body>`
-};
+</script></body>`);
 
 let browser;
-let profile;
 
-before(async () => {
-  profile = mkdtempSync(join(tmpdir(), "zelvo-adapter-"));
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync"]
-  });
-});
-
-after(async () => {
-  await browser?.close();
-  rmSync(profile, { recursive: true, force: true });
-});
+before(async () => { browser = await launchChromium(); });
+after(async () => { await browser?.close(); });
 
 // A page of the program under its local-host address, with a scripted shell behind "ipc".
 async function openApp(replies = {}, origin = "http://zelvo.localhost") {
-  const context = await browser.newContext();
-  const page = await context.newPage();
   const calls = [];
-  await page.route(origin + "/**", (route) => {
-    const path = new URL(route.request().url()).pathname;
-    const body = files[path === "/" ? "/index.html" : path];
-    if (body === undefined) return route.fulfill({ status: 404, body: "" });
-    const type = path.endsWith(".js") ? "text/javascript" : "text/html";
-    return route.fulfill({ status: 200, contentType: type + "; charset=utf-8", body });
-  });
-  await page.route("http://ipc.localhost/**", async (route) => {
-    const req = route.request();
-    const cors = { "Access-Control-Allow-Origin": origin, "Access-Control-Allow-Headers": "Content-Type, X-File-Name" };
-    if (req.method() === "OPTIONS") return route.fulfill({ status: 204, headers: cors, body: "" });
-    const cmd = decodeURIComponent(new URL(req.url()).pathname.slice(1));
+  const app = await openDesktop(browser, files, async (req, cmd) => {
     const headers = await req.allHeaders();
     const raw = req.postDataBuffer() || Buffer.alloc(0);
     calls.push({ cmd, headers, raw, args: headers["content-type"] === "application/json" ? JSON.parse(raw.toString()) : null });
     const answer = typeof replies[cmd] === "function" ? replies[cmd](calls.at(-1)) : replies[cmd];
-    const [status, value] = answer === undefined ? [400, "no reply scripted for " + cmd] : answer;
-    return route.fulfill({ status, headers: cors, contentType: "application/json", body: JSON.stringify(value) });
-  });
-  await page.goto(origin + "/index.html");
-  return { page, calls, close: () => context.close() };
+    return answer === undefined ? [400, "no reply scripted for " + cmd] : answer;
+  }, { origin, allowHeaders: "Content-Type, X-File-Name" });
+  return { page: app.page, calls, close: app.close };
 }
 
 // Adds a link with these properties (an `id` among them) to the page and clicks it as a user would.

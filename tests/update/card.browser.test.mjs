@@ -2,57 +2,25 @@
 // answered by the test: quiet automatic checks, the offer, progress, success and failure.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { chromium } from "playwright-core";
+import { desktopFiles, launchChromium, openDesktop } from "../lib/browser.mjs";
 
-const desktop = new URL("../../page/desktop/", import.meta.url);
-const files = {
-  "/exercise.js": readFileSync(new URL("../exercise.js", desktop), "utf8"),
-  "/et-app.js": readFileSync(new URL("et-app.js", desktop), "utf8"),
-  "/et-desktop.js": readFileSync(new URL("et-desktop.js", desktop), "utf8"),
-  "/index.html": `<!doctype html><meta charset="utf-8"><title>Zelvo</title>
-<script src="/exercise.js"></script><script src="/et-app.js"></script><script src="/et-desktop.js"></script>
-<body><main id="view-home"></main></body>`
-};
-const ORIGIN = "http://zelvo.localhost";
+const files = desktopFiles('<body><main id="view-home"></main></body>');
 const OFFLINE = "the update manifest could not be fetched: Could not resolve host: downloads.e-tovrika.gr";
 
 let browser;
-before(async () => {
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync"]
-  });
-});
+before(async () => { browser = await launchChromium(); });
 after(async () => { await browser?.close(); });
 
 // The page under the program's local-host address; `replies[cmd]` gives [status, value] or a
 // promise of it, so a test can hold a command's reply.
 async function openApp(replies, colorScheme = "light") {
-  const context = await browser.newContext({ colorScheme });
-  const page = await context.newPage();
   const calls = [];
-  await page.route(ORIGIN + "/**", (route) => {
-    const path = new URL(route.request().url()).pathname;
-    const body = files[path === "/" ? "/index.html" : path];
-    if (body === undefined) return route.fulfill({ status: 404, body: "" });
-    const type = path.endsWith(".js") ? "text/javascript" : "text/html";
-    return route.fulfill({ status: 200, contentType: type + "; charset=utf-8", body });
-  });
-  await page.route("http://ipc.localhost/**", async (route) => {
-    const req = route.request();
-    const cors = { "Access-Control-Allow-Origin": ORIGIN, "Access-Control-Allow-Headers": "Content-Type" };
-    if (req.method() === "OPTIONS") return route.fulfill({ status: 204, headers: cors, body: "" });
-    const cmd = decodeURIComponent(new URL(req.url()).pathname.slice(1));
+  const app = await openDesktop(browser, files, async (req, cmd) => {
     calls.push({ cmd, args: JSON.parse(req.postData() || "null") });
     const reply = typeof replies[cmd] === "function" ? await replies[cmd]() : replies[cmd];
-    const [status, value] = reply === undefined ? [200, null] : reply;
-    return route.fulfill({ status, headers: cors, contentType: "application/json", body: JSON.stringify(value) });
-  });
-  await page.goto(ORIGIN + "/index.html");
-  return { page, calls, close: () => context.close() };
+    return reply === undefined ? [200, null] : reply;
+  }, { context: { colorScheme } });
+  return { page: app.page, calls, close: app.close };
 }
 
 const dialogTexts = (page) => page.$$eval(".etd p", (ps) => ps.map((p) => p.textContent));
