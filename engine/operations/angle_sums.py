@@ -95,11 +95,9 @@ def _angle(t, degrees):
     return L(t * 180 / pi) + "°" if degrees else L(t)
 
 
-def angle_sums(ctx):
+def _angle_sums(out, ctx):
     """Route for trigonometric numbers of sums and differences of known angles."""
     raw = ctx.raw
-    if not ctx.numeric or not ctx.has_trig((sp.sin, sp.cos, sp.tan)):
-        return None
     nodes = trig_nodes(raw)
     if any(type(n) not in (sp.sin, sp.cos, sp.tan) for n in nodes):
         return None
@@ -115,7 +113,6 @@ def angle_sums(ctx):
         plans.append((n, found))
     if all(p is None for _, p in plans):
         return None
-    out = ctx.out()
     for n, plan in plans:
         if plan is None:
             continue
@@ -140,3 +137,14 @@ def angle_sums(ctx):
     out.final = fin
     out.check = T.EXACT
     return out
+
+
+class AngleSums:
+    """Route for trigonometric numbers of sums and differences of known angles."""
+    name = "sums of known angles"
+
+    def applies(self, q):
+        return q.numeric and q.has_trig((sp.sin, sp.cos, sp.tan))
+
+    def solve(self, out, q, ctx):
+        return _angle_sums(out, q)

@@ -22,11 +22,9 @@ def _nodes(raw):
     return seen
 
 
-def base_logs(ctx):
+def _base_logs(out, ctx):
     """Route for numbers with logarithms to a base whose values are rational."""
     raw = ctx.raw
-    if not ctx.numeric or raw.free_symbols or not raw.has(logb):
-        return None
     nodes = _nodes(raw)
     if any(isinstance(n, (lg, sp.log)) for n in sp.preorder_traversal(raw)):
         return None  # with decimal or natural logarithms too: log 2 + log 5, log₂8 + log100
@@ -42,7 +40,6 @@ def base_logs(ctx):
         lines.append(L(a) + " = " + pw(b) + "^{" + L(k) + "} \\;\\Rightarrow\\; \\log_{" + L(b)
                      + "} " + arg + " = " + L(k))
         values.append(k)
-    out = ctx.out()
     out.s(T.LOG_DEF, ", \\qquad ".join(lines))
     v = exact(ctx.e)
     if not isinstance(raw, logb):
@@ -58,3 +55,15 @@ def base_logs(ctx):
     out.final = LR(raw) + " = " + L(v)
     out.check = T.EXACT
     return out
+
+
+class BaseLogs:
+    """Route for numbers with logarithms to a base whose values are rational."""
+    name = "logarithms to a base"
+
+    def applies(self, q):
+        raw = q.raw
+        return q.numeric and not raw.free_symbols and raw.has(logb)
+
+    def solve(self, out, q, ctx):
+        return _base_logs(out, q)

@@ -90,6 +90,15 @@ DECIMAL = re.compile(r"\d\s*[.,]\s*\d")
 DIVISION = re.compile("[:\uff1a÷]")
 
 
+class RouteCtx:
+    """What an expression route may call back: the level and a new recorder with the
+    exercise's input (`out()`), for a route that tries a way on a recorder of its own."""
+
+    def __init__(self, q):
+        self.level = q.level
+        self.out = q.out
+
+
 class Ctx:
     """The exercise as read: raw (as written), e (evaluated), x (the unknown or None)."""
 

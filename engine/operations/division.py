@@ -21,11 +21,9 @@ def _frac_tex(r):
     return ("-" + s) if r < 0 else s
 
 
-def fraction_division(ctx):
+def _fraction_division(out, ctx):
     """Route for one number divided by another, at least one of them a fraction."""
     parts = _SIGN.split(ctx.text)
-    if not ctx.numeric or len(parts) != 2 or not all(_ONE_NUMBER.fullmatch(p) for p in parts):
-        return None
     try:
         a, b = (P(p) for p in parts)
     except Fail:  # a part the reader does not take is no fraction of this route
@@ -35,7 +33,6 @@ def fraction_division(ctx):
     inv = 1 / b
     (na, da), (nb, db) = sp.fraction(a), sp.fraction(inv)
     num, den = na * nb, da * db
-    out = ctx.out()
     shown_b = _frac_tex(b)
     if b < 0:
         shown_b = "\\left(" + shown_b + "\\right)"
@@ -53,15 +50,25 @@ def fraction_division(ctx):
     return out
 
 
+class FractionDivision:
+    """Route for one number divided by another, at least one of them a fraction."""
+    name = "division of fractions"
+
+    def applies(self, q):
+        parts = _SIGN.split(q.text)
+        return q.numeric and len(parts) == 2 and all(_ONE_NUMBER.fullmatch(p) for p in parts)
+
+    def solve(self, out, q, ctx):
+        return _fraction_division(out, q)
+
+
 _TIMES = re.compile("[*·×⋅\u2219]")
 
 
-def fraction_product(ctx):
+def _fraction_product(out, ctx):
     """Route for a product of numbers, at least one a fraction: numerators times numerators,
     denominators times denominators. Example: 1/2 · 4/5 = (1·4)/(2·5) = 4/10 = 2/5."""
     parts = _TIMES.split(ctx.text)
-    if not ctx.numeric or len(parts) < 2 or not all(_ONE_NUMBER.fullmatch(p) for p in parts):
-        return None
     try:
         nums = [P(p) for p in parts]
     except Fail:  # a part the reader does not take is no fraction of this route
@@ -72,7 +79,6 @@ def fraction_product(ctx):
     bots = [sp.fraction(n)[1] for n in nums]
     value = sp.Mul(*nums)
     num, den = sp.Mul(*tops), sp.Mul(*bots)
-    out = ctx.out()
     head = "\\cdot ".join(_frac_tex(n) if n >= 0 else "\\left(" + _frac_tex(n) + "\\right)"
                            for n in nums)
     out.input = head
@@ -82,6 +88,18 @@ def fraction_product(ctx):
     out.final = L(value)
     out.check = T.EXACT
     return out
+
+
+class FractionProduct:
+    """Route for a product of numbers, at least one a fraction."""
+    name = "product of fractions"
+
+    def applies(self, q):
+        parts = _TIMES.split(q.text)
+        return q.numeric and len(parts) >= 2 and all(_ONE_NUMBER.fullmatch(p) for p in parts)
+
+    def solve(self, out, q, ctx):
+        return _fraction_product(out, q)
 
 
 def _pf(n):

@@ -239,47 +239,75 @@ def _has_identity_terms(raw):
     return False
 
 
-def cancelling_letters(ctx):
+def _cancelling_letters(out, ctx):
     """Letters that cancel: x − x has no unknown left, but is worked out as letters."""
     raw = ctx.raw
-    if ctx.x is not None or not raw.free_symbols or raw_dens(raw):
-        return None  # x/x is 1 only where x ≠ 0: fractions go on to their restrictions
     syms = syms_of(raw)
     if not all(is_poly(EV(t), syms) for t in raw_terms(raw)):
         return None
     try:
-        return _expand_steps(ctx.out(), raw, ctx.e)
+        return _expand_steps(out, raw, ctx.e)
     except SYMPY_REFUSES:  # a product SymPy cannot expand or compare
         return None
 
 
-def expand(ctx):
+class CancellingLetters:
+    """Letters that cancel: x − x has no unknown left, but is worked out as letters."""
+    name = "cancelling letters"
+
+    def applies(self, q):
+        # x/x is 1 only where x ≠ 0: fractions go on to their restrictions
+        raw = q.raw
+        return not (q.x is not None or not raw.free_symbols or raw_dens(raw))
+
+    def solve(self, out, q, ctx):
+        return _cancelling_letters(out, q)
+
+
+def _expand(out, ctx):
     """Expansion route: asked for, or a polynomial written without fractions of letters."""
     e, x = ctx.e, ctx.letter
-    if ctx.numeric:
-        return None
     if ctx.op != "expand":
         if ctx.op != "auto":
             return None
         den = sp.fraction(sp.together(e))[1]
         if den.has(x) or not is_poly(e, syms_of(e)) or raw_dens(ctx.raw):
             return None
-    return _expand_steps(ctx.out(), ctx.raw, e, x)
+    return _expand_steps(out, ctx.raw, e, x)
 
 
-def identities(ctx):
+class Expansion:
+    """Expansion route: asked for, or a polynomial written without fractions of letters."""
+    name = "expansion"
+
+    def applies(self, q):
+        return not q.numeric
+
+    def solve(self, out, q, ctx):
+        return _expand(out, q)
+
+
+def _identities(out, ctx):
     """Identities in an expression with fractions: restrictions first, then expansion."""
     e = ctx.e
-    if ctx.numeric or ctx.op != "auto" or not _has_identity_terms(ctx.raw):
-        return None
     try:
         simple = sp.factor(sp.cancel(e))
     except SYMPY_REFUSES:  # no form SymPy can factor or cancel
         return None
     if sp.count_ops(sp.expand(e)) > sp.count_ops(simple) + 4:
         return None
-    out = ctx.out()
     vals = _restrictions(out, ctx.raw, ctx.letter)
     _expand_steps(out, ctx.raw, e, ctx.letter)
     restrict_note(out, ctx.letter, vals)
     return out
+
+
+class Identities:
+    """Identities in an expression with fractions: restrictions first, then expansion."""
+    name = "identities with fractions"
+
+    def applies(self, q):
+        return not q.numeric and q.op == "auto" and _has_identity_terms(q.raw)
+
+    def solve(self, out, q, ctx):
+        return _identities(out, q)

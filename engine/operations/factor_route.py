@@ -132,14 +132,11 @@ def _substitution(ctx):
     return out
 
 
-def factor(ctx):
+def _factor(out, ctx):
     """Factor a polynomial; a fraction goes on to simplification."""
-    if ctx.numeric or ctx.op != "factor":
-        return None
     e = ctx.e
     if not is_poly(e, syms_of(e)):
         return _substitution(ctx)
-    out = ctx.out()
     order = None
     found = None
     if ctx.raw.is_Add:
@@ -162,3 +159,14 @@ def factor(ctx):
     if sp.expand(c * sp.Mul(*[f**k for f, k in facs]) - e) == 0:
         out.check = T.FACTOR_CHECK
     return out
+
+
+class Factor:
+    """Factor a polynomial; a fraction goes on to simplification."""
+    name = "factoring"
+
+    def applies(self, q):
+        return not q.numeric and q.op == "factor"
+
+    def solve(self, out, q, ctx):
+        return _factor(out, q)

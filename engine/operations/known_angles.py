@@ -58,18 +58,15 @@ def _put_values(raw, nodes, values):
     return tex
 
 
-def known_angles(ctx):
+def _known_angles(out, ctx):
     """Route for numbers with trigonometric functions of known angles."""
     raw = ctx.raw
-    if not ctx.numeric or raw.free_symbols or not ctx.has_trig():
-        return None
     nodes = trig_nodes(raw)
     values = [EV(n) for n in nodes]
     if not nodes or any(v.has(*TRIG) or not v.is_finite for v in values):
         return None
     if not all(_known(EV(n.args[0])) for n in nodes):
         return None
-    out = ctx.out()
     if "°" in ctx.text:
         _degrees_step(out, ctx.text)
     out.s(T.KNOWN_ANGLES, ", \\quad ".join(LR(n) + " = " + L(v) for n, v in zip(nodes, values)))
@@ -82,3 +79,15 @@ def known_angles(ctx):
     out.final = fin
     out.check = T.EXACT
     return out
+
+
+class KnownAngles:
+    """Route for numbers with trigonometric functions of known angles."""
+    name = "known angles"
+
+    def applies(self, q):
+        raw = q.raw
+        return q.numeric and not raw.free_symbols and q.has_trig()
+
+    def solve(self, out, q, ctx):
+        return _known_angles(out, q)

@@ -68,12 +68,9 @@ def _inside(args, x):
     return pts
 
 
-def log_rules(ctx):
+def _log_rules(out, ctx):
     """Route for an expression in one unknown with logarithms that the properties shorten."""
     raw, e, x = ctx.raw, ctx.e, ctx.x
-    if (ctx.numeric or ctx.op not in ("auto", "simplify") or x is None
-            or len(e.free_symbols) != 1 or not raw.has(*LOGS)):
-        return None
     args = _arguments(raw)
     if not args or any(a.has(sp.Function) or not simplifiable(a) for a in args):
         return None  # ln(ln x): the domain is no school inequality
@@ -88,7 +85,6 @@ def log_rules(ctx):
         return None
     if sp.count_ops(res) >= sp.count_ops(e) or not _agree(e, res, x, _inside(args, x)):
         return None
-    out = ctx.out()
     conds = " και ".join("$" + L(a) + " > 0$" for a in args)
     out.s(T.LOG_DOMAIN.format(conds=conds, x=L(x), set=L(domain)))
     out.s(T.LOG_RULES, chain(LR(raw), Lsum(pieces), L(res)))
@@ -96,6 +92,19 @@ def log_rules(ctx):
     out.check = T.CHECK_POINTS
     out.note = T.LOG_NOTE.format(x=L(x), set=L(domain))
     return out
+
+
+class LogRules:
+    """Route for an expression in one unknown with logarithms that the properties shorten."""
+    name = "properties of logarithms"
+
+    def applies(self, q):
+        raw, e, x = q.raw, q.e, q.x
+        return (not q.numeric and q.op in ("auto", "simplify") and x is not None
+                and len(e.free_symbols) == 1 and raw.has(*LOGS))
+
+    def solve(self, out, q, ctx):
+        return _log_rules(out, q)
 
 
 def _agree(a, b, x, pts):

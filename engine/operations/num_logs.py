@@ -227,15 +227,25 @@ def _change_base(out, cur):
     return v
 
 
-def num_logs(ctx):
+def _num_logs(out, ctx):
     """Route for numbers with logarithms: the properties first, then the values."""
     raw = ctx.raw
-    if not ctx.numeric or not any(_is_log(n) for n in sp.preorder_traversal(raw)):
-        return None
     try:
         return _work(ctx, raw)
     except (TypeError, ValueError, ZeroDivisionError):
         return None
+
+
+class NumericLogs:
+    """Route for numbers with logarithms: the properties first, then the values."""
+    name = "numbers with logarithms"
+
+    def applies(self, q):
+        raw = q.raw
+        return q.numeric and any(_is_log(n) for n in sp.preorder_traversal(raw))
+
+    def solve(self, out, q, ctx):
+        return _num_logs(out, q)
 
 
 def _values_step(out, cur):

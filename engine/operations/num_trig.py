@@ -83,12 +83,23 @@ def _num_trig(out, raw, e):
     return out
 
 
-def num_trig(ctx):
+def _trig_numbers(out, ctx):
     """Route for numbers with trigonometric functions of other angles."""
     raw = ctx.raw
-    if not ctx.numeric or raw.free_symbols or not ctx.has_trig((sp.sin, sp.cos, sp.tan)):
-        return None
     try:
-        return _num_trig(ctx.out(), raw, ctx.e)
+        return _num_trig(out, raw, ctx.e)
     except SYMPY_REFUSES:  # a value SymPy cannot work out exactly
         return None
+
+
+class NumericTrig:
+    """Route for numbers with trigonometric functions of other angles."""
+    name = "trigonometric numbers"
+
+    def applies(self, q):
+        raw = q.raw
+        return (q.numeric and not raw.free_symbols
+                and q.has_trig((sp.sin, sp.cos, sp.tan)))
+
+    def solve(self, out, q, ctx):
+        return _trig_numbers(out, q)

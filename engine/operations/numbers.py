@@ -205,13 +205,11 @@ def _by_identities(ctx, v):
     return _final(out, ctx, v)
 
 
-def numbers(ctx):
+def _numbers(out, ctx):
     """Route for an expression without an unknown."""
     from .decimals import _dec_steps
 
-    if not ctx.numeric:
-        return None
-    found = _dec_steps(ctx.out(), ctx.text, ctx.raw, ctx.e)
+    found = _dec_steps(out, ctx.text, ctx.raw, ctx.e)
     if found is not None:
         return found
     out, raw = ctx.out(), ctx.raw
@@ -234,3 +232,15 @@ def numbers(ctx):
     if ctx.has_trig() and not out.steps:
         out.cas = True
     return _final(out, ctx, v)
+
+
+class Numbers:
+    """Route for an expression without an unknown."""
+    name = "numbers"
+
+    def applies(self, q):
+        from .decimals import _dec_steps
+        return q.numeric
+
+    def solve(self, out, q, ctx):
+        return _numbers(out, q)

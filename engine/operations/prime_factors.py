@@ -19,15 +19,12 @@ def _product(factors):
                            for p, k in sorted(factors.items()))
 
 
-def prime_factors(ctx):
+def _prime_factors(out, ctx):
     """Route for "factor" on a whole number greater than 1."""
-    if not ctx.numeric or ctx.op != "factor" or not _WHOLE.fullmatch(ctx.text):
-        return None
     n = int(ctx.text)
     if n < 2 or len(str(n)) > MAX_DIGITS:
         return None
     factors = sp.factorint(n)
-    out = ctx.out()
     if factors == {n: 1}:
         out.s(T.PRIME.format(n=n))
         out.final = str(n)
@@ -43,3 +40,14 @@ def prime_factors(ctx):
     if sp.Mul(*[p**k for p, k in factors.items()]) == n:
         out.check = T.PRIME_CHECK
     return out
+
+
+class PrimeFactors:
+    """Route for "factor" on a whole number greater than 1."""
+    name = "prime factors"
+
+    def applies(self, q):
+        return q.numeric and q.op == "factor" and bool(_WHOLE.fullmatch(q.text))
+
+    def solve(self, out, q, ctx):
+        return _prime_factors(out, q)

@@ -145,13 +145,10 @@ def _simplify_steps(out, raw, e, x):
     return out
 
 
-def simplify(ctx):
+def _simplify(out, ctx):
     """The last route: simplification, which always gives an answer."""
     from .context import side_tex
 
-    if ctx.numeric:
-        return None
-    out = ctx.out()
     if ctx.division:
         a, b = ctx.division
         n, d = sp.fraction(sp.together(EV(b)))
@@ -159,3 +156,15 @@ def simplify(ctx):
             recip = "\\dfrac{" + L(d) + "}{" + L(n) + "}"
             out.s(T.FRAC_DIVIDE, chain(ctx.input, side_tex(a) + "\\cdot " + recip))
     return _simplify_steps(out, ctx.raw, ctx.e, ctx.letter)
+
+
+class Simplification:
+    """The last route: simplification, which always gives an answer."""
+    name = "simplification"
+
+    def applies(self, q):
+        from .context import side_tex
+        return not q.numeric
+
+    def solve(self, out, q, ctx):
+        return _simplify(out, q)

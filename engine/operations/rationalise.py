@@ -88,10 +88,8 @@ def _kept(top, bottom):
     return tex if den == 1 else "\\dfrac{" + tex + "}{" + L(den) + "}"
 
 
-def rationalise(ctx):
+def _rationalise(out, ctx):
     """Route for one number fraction whose denominator holds a square root."""
-    if not ctx.numeric:
-        return None
     found = _fraction(ctx.raw)
     if found is None:
         return None
@@ -111,8 +109,18 @@ def rationalise(ctx):
     shown = L(v)
     if len(found) > 3:
         shown = _kept(*found[3])
-    out = ctx.out()
     out.s(text, chain(*parts, shown))
     out.final = shown + ("" if v.is_Rational else " \\approx " + n6(v))
     out.check = T.EXACT
     return out
+
+
+class Rationalise:
+    """Route for one number fraction whose denominator holds a square root."""
+    name = "rationalising a denominator"
+
+    def applies(self, q):
+        return q.numeric
+
+    def solve(self, out, q, ctx):
+        return _rationalise(out, q)

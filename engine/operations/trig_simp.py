@@ -198,11 +198,8 @@ def _swap(e, values):
     return e.func(*[_swap(a, values) for a in e.args], evaluate=False)
 
 
-def trig(ctx):
+def _trig(out, ctx):
     """Trigonometric simplification route."""
-    if ctx.numeric or ctx.op not in ("auto", "simplify") or not ctx.has_trig():
-        return None
-    out = ctx.out()
     vals = _restrictions(out, ctx.raw, ctx.letter)
     defined = _tan_cot_conditions(out, ctx.raw)
     if defined:
@@ -230,6 +227,17 @@ def trig(ctx):
     restrict_note(out, ctx.letter, vals)
     _defined_note(out, defined)
     return out
+
+
+class TrigSimplification:
+    """Trigonometric simplification route."""
+    name = "trigonometric simplification"
+
+    def applies(self, q):
+        return not q.numeric and q.op in ("auto", "simplify") and q.has_trig()
+
+    def solve(self, out, q, ctx):
+        return _trig(out, q)
 
 
 def _tan_cot_conditions(out, raw):

@@ -153,18 +153,26 @@ class FailureKinds(unittest.TestCase):
                  r"2 x^{2} - 3 x + 1 = \left(2 x - 1\right)\left(x - 1\right)"),
                 ("x^2 + xy + 1", "factor", "x^{2} + x y + 1"),
                 ("(x+3)^2 - x(x-1)", "auto", "7 x + 9"),
-                ("x^2 + 1", "auto", "x^{2} + 1")):
+                ("x^2 + 1", "auto", "x^{2} + 1"),
+                ("2 + 3·4 - (5 - 2)^2", "auto", "5"),
+                ("(x^2-4)/(x^2+4x+4)", "auto", r"\dfrac{x - 2}{x + 2}"),
+                ("ημ30° + συν60°", "auto", r"\text{ημ}\,30° + \text{συν}\,60° = 1")):
             with self.subTest(text=text):
                 self.assertEqual(ask(text, op)["final"], final)
 
     def test_a_planted_bug_in_a_recognition_test(self):
         import engine.operations.expansion as expansion
         import engine.operations.factoring as factoring
+        import engine.operations.known_angles  # noqa: F401
+        import engine.operations.rational  # noqa: F401
         import engine.operations.special_products as special
         cases = ((special.PerfectSquare, "applies", "x^2 - 6x + 9", "factor"),
                  (factoring.OneSymbol, "applies", "2x^2 - 3x + 1", "factor"),
                  (expansion, "is_poly", "(x+3)^2 - x(x-1)", "auto"),
-                 (engine.core.reader, "_shape", "x^2 + 1", "auto"))
+                 (engine.core.reader, "_shape", "x^2 + 1", "auto"),
+                 (engine.operations.known_angles.KnownAngles, "applies", "ημ30° + συν60°", "auto"),
+                 (engine.operations.rational.Simplification, "applies", "(x^2-4)/(x^2+4x+4)",
+                  "auto"))
         for owner, name, text, op in cases:
             with self.subTest(name=name, text=text), mock.patch.object(owner, name, self.boom):
                 r = ask(text, op)
@@ -173,11 +181,15 @@ class FailureKinds(unittest.TestCase):
 
     def test_a_planted_bug_in_a_method(self):
         import engine.operations.factoring as factoring
+        import engine.operations.known_angles  # noqa: F401
+        import engine.operations.numbers  # noqa: F401
         import engine.operations.special_products as special
         cases = ((special.PerfectSquare, "solve", "x^2 - 6x + 9", "factor"),
                  (factoring, "_factor_trinomial", "2x^2 - 3x + 1", "factor"),
                  (factoring.ByComputer, "solve", "x^2 + xy + 1", "factor"),
-                 (engine.operations.expansion, "_expand_steps", "(x+3)^2 - x(x-1)", "auto"))
+                 (engine.operations.expansion, "_expand_steps", "(x+3)^2 - x(x-1)", "auto"),
+                 (engine.operations.numbers.Numbers, "solve", "2 + 3·4 - (5 - 2)^2", "auto"),
+                 (engine.operations.known_angles.KnownAngles, "solve", "ημ30° + συν60°", "auto"))
         for owner, name, text, op in cases:
             with self.subTest(name=name, text=text), mock.patch.object(owner, name, self.boom):
                 r = ask(text, op)

@@ -245,13 +245,14 @@ class PolynomialDivision(unittest.TestCase):
 
 class Entry(unittest.TestCase):
     def test_calculus_redirect(self):
-        from engine.operations import calculus
-        from engine.operations.context import Ctx
+        from engine.operations import Calculus
+        from engine.operations.context import Ctx, RouteCtx
         from engine.core import Fail
         ctx = Ctx("x", "auto", "gym")
         ctx.e = sp.Integral(X, X)
+        self.assertTrue(Calculus().applies(ctx))
         with self.assertRaises(Fail) as cm:
-            calculus(ctx)
+            Calculus().solve(ctx.out(), ctx, RouteCtx(ctx))
         self.assertEqual(cm.exception.text,
                          "Για παραγώγους και ολοκληρώματα διάλεξε τις αντίστοιχες καρτέλες.")
 
