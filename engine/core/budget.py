@@ -16,11 +16,14 @@ The alarm is the interval timer of the process, where there is one and on the ma
 stops a step, and the page stops the worker when a request runs too long.
 """
 import signal
+import sys
 import threading
 import time
 
 _STACK = []   # deadlines (monotonic seconds) of the open limits, innermost last
-_TIMER = [hasattr(signal, "setitimer") and hasattr(signal, "SIGALRM")]
+# Pyodide has setitimer, but its alarm never interrupts running Python: no timer there.
+_TIMER = [hasattr(signal, "setitimer") and hasattr(signal, "SIGALRM")
+          and sys.platform != "emscripten"]
 
 
 class Timeout(BaseException):

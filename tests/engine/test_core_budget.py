@@ -1,3 +1,4 @@
+import sys
 import time
 import unittest
 from unittest import mock
@@ -14,7 +15,10 @@ def spin(seconds=30, checking=False):
     return "done"
 
 
-class Limits(unittest.TestCase):
+# The browser's worker has no interval timer (the page stops a worker that runs too long);
+# there only the engine's own checks stop the work, which the second class tests.
+@unittest.skipIf(sys.platform == "emscripten", "the worker's Python has no interval timer")
+class Alarm(unittest.TestCase):
     def test_a_block_is_stopped_when_its_time_is_up(self):
         t0 = time.monotonic()
         with limit(0.2) as lim:
@@ -50,6 +54,8 @@ class Limits(unittest.TestCase):
         self.assertTrue(lim.expired)
         self.assertFalse(issubclass(Timeout, Exception))
 
+
+class OwnChecks(unittest.TestCase):
     def test_without_a_timer_the_engines_own_checks_stop_the_work(self):
         with mock.patch.object(budget, "_TIMER", [False]):
             t0 = time.monotonic()

@@ -9,7 +9,7 @@ from unittest import mock
 
 import engine
 from engine.core import Fail, Out, entry, run
-from engine.core import records
+from engine.core import budget, records
 
 
 def call(req):
@@ -215,8 +215,9 @@ class Bounds(unittest.TestCase):
         import time
 
         def solve(*args):
-            while True:
+            while True:  # checks as the engine's loops do: the worker has no alarm
                 time.sleep(0.001)
+                budget.check()
         with FakeSolvers(solve), mock.patch.object(entry, "REQUEST_SECONDS", 0.3):
             t0 = time.monotonic()
             r = call({"kind": "eq", "text": "x"})
