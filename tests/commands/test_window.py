@@ -76,12 +76,7 @@ class WindowTest(ProgramTest):
         os.makedirs(self.files)
 
     def start(self, argv, act="() => null", settle=30000, env=None):
-        script = os.path.join(self.home, f"driver{len(self.programs)}.js")
-        with open(script, "w", encoding="utf-8") as f:
-            f.write(DRIVER % {"act": act, "settle": settle})
-        extra = {"ZELVO_TEST_SCRIPT": script}
-        extra.update(env or {})
-        return super().start(argv, extra)
+        return self.start_with_driver(argv, DRIVER % {"act": act, "settle": settle}, env)
 
     def write(self, name, text):
         path = os.path.join(self.files, name)

@@ -145,3 +145,10 @@ class ProgramTest(unittest.TestCase):
         self.addCleanup(program.stop)  # cleanups run last first: before the folder goes
         self.programs.append(program)
         return program
+
+    def start_with_driver(self, argv, script, extra_env=None):
+        """Starts `argv` with the page driver `script` (its text) in a file of its own."""
+        path = os.path.join(self.home, f"driver{len(self.programs)}.js")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(script)
+        return ProgramTest.start(self, argv, {"ZELVO_TEST_SCRIPT": path, **(extra_env or {})})

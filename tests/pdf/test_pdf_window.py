@@ -90,13 +90,9 @@ class PdfWindowTest(ProgramTest):
         self.path_env = stub + os.pathsep + os.environ["PATH"]
 
     def start(self, act, env=None, open_exercise=True):
-        script = os.path.join(self.home, f"driver{len(self.programs)}.js")
-        with open(script, "w", encoding="utf-8") as f:
-            f.write(DRIVER % {"act": act, "open": "true" if open_exercise else "false",
-                              "exercise": json.dumps(EXERCISE)})
-        extra = {"ZELVO_TEST_SCRIPT": script, "PATH": self.path_env}
-        extra.update(env or {})
-        return super().start([BIN], extra)
+        script = DRIVER % {"act": act, "open": "true" if open_exercise else "false",
+                           "exercise": json.dumps(EXERCISE)}
+        return self.start_with_driver([BIN], script, {"PATH": self.path_env, **(env or {})})
 
     def opened(self):
         if not os.path.exists(self.opened_log):

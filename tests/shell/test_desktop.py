@@ -72,12 +72,7 @@ class Desktop(ProgramTest):
     home_prefix = "zelvo-desktop-"
 
     def start_driven(self, first="", wait=1000, env=None):
-        script = os.path.join(self.home, f"driver{len(self.programs)}.js")
-        with open(script, "w", encoding="utf-8") as f:
-            f.write(DRIVER % {"first": first, "wait": wait})
-        extra = {"ZELVO_TEST_SCRIPT": script}
-        extra.update(env or {})
-        return self.start([BIN], extra_env=extra)
+        return self.start_with_driver([BIN], DRIVER % {"first": first, "wait": wait}, env)
 
     def reports(self, program, label="main"):
         prefix = "log: driver "
