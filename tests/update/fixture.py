@@ -36,6 +36,25 @@ def make_ca(folder, name):
     return ca, cert, key
 
 
+class ReleaseServer:
+    """For a test class: a folder with a test CA, a release key pair and an HTTPS server with
+    the CA's certificate, all gone after the class."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.dir = tempfile.mkdtemp(prefix="zelvo-update-")
+        cls.ca, cert, key = make_ca(cls.dir, "good")
+        cls.keys = Keys(cls.dir, "release")
+        cls.server = Server(cert, key)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        shutil.rmtree(cls.dir, ignore_errors=True)
+        super().tearDownClass()
+
+
 class Keys:
     """A minisign key pair without a password."""
 

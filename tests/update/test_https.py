@@ -2,7 +2,6 @@
 import glob
 import json
 import os
-import shutil
 import stat
 import subprocess
 import tempfile
@@ -15,20 +14,12 @@ PROBE = os.environ.get("UPDATE_PROBE", "")
 GOOD = b"#!/bin/sh\necho the old program\n"
 
 
-class Https(unittest.TestCase):
+class Https(fixture.ReleaseServer, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="zelvo-update-")
-        cls.ca, cert, key = fixture.make_ca(cls.dir, "good")
+        super().setUpClass()
         cls.other_ca, _, _ = fixture.make_ca(cls.dir, "other")
-        cls.keys = fixture.Keys(cls.dir, "release")
         cls.stranger = fixture.Keys(cls.dir, "stranger")
-        cls.server = fixture.Server(cert, key)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-        shutil.rmtree(cls.dir, ignore_errors=True)
 
     def setUp(self):
         self.server.routes.clear()

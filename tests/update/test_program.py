@@ -8,7 +8,6 @@ import os
 import shutil
 import signal
 import stat
-import tempfile
 import time
 import unittest
 
@@ -41,20 +40,8 @@ DRIVER = r"""
 """
 
 
-class UpdateProgram(ProgramTest):
+class UpdateProgram(fixture.ReleaseServer, ProgramTest):
     home_prefix = "zelvo-upd-"
-
-    @classmethod
-    def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="zelvo-update-")
-        cls.ca, cert, key = fixture.make_ca(cls.dir, "good")
-        cls.keys = fixture.Keys(cls.dir, "release")
-        cls.server = fixture.Server(cert, key)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-        shutil.rmtree(cls.dir, ignore_errors=True)
 
     def setUp(self):
         super().setUp()
