@@ -10,7 +10,7 @@ side inequality). Shared pieces for other subsystems: the set printer (`set_tex`
 `ineq_chain`, `dbl_chain` and `_ineq_core`.
 """
 from . import (abs_cases, abs_value, algebra, exponential, fraction, linear, logarithmic,
-               polynomial, product, radical, trinomial)
+               polynomial, product, radical, trigonometric, trinomial)
 from .chains import dbl_chain, ineq_chain
 from .dispatch import _ineq_core
 from .relations import FLIP, REL, RLX
@@ -19,6 +19,7 @@ from .sign_table import sign_table
 from .verify import _ineq_check, _ineq_sample, _sets_close, verdict
 
 METHODS = [
+    trigonometric.METHOD,   # one trigonometric function of a linear argument: families
     abs_value.METHOD,       # |g| against a number
     exponential.SAME,       # powers of one base, or a power against a number
     logarithmic.BASE,       # logarithms to one numeric base

@@ -17,10 +17,13 @@ def _too_high(q):
     return False
 
 
-def _ineq_core(out, rl, rr, op, x, level):
-    """Solves rl op rr for x over the reals, writing the steps into out; returns the set."""
+def _ineq_core(out, rl, rr, op, x, level, families=False):
+    """Solves rl op rr for x over the reals, writing the steps into out; returns the set.
+    With `families` a periodic inequality may be answered by families with κ (a
+    `trigonometric.Families`, only the entry takes it); without, it is refused."""
     from . import METHODS
     q = Ineq(rl, rr, op, x, level)
+    q.families = families
     if _too_high(q):
         raise Fail(T.TOO_HIGH.format(n=MAX_DEGREE))
     ctx = Ctx(_ineq_core, level)

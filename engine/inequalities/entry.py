@@ -12,6 +12,7 @@ from .dispatch import _ineq_core
 from .params import solve_params
 from .relations import RLX, SIGNS
 from .sets import _ineq_final
+from .trigonometric import Families
 from .verify import clauses_of, verdict
 
 LINE_BREAKS = ("\n", ";", "\u037e")
@@ -60,7 +61,11 @@ def solve_ineq(text, level="gym"):
         if got is None:
             raise Fail(T.PAR_REFUSED.format(names=", ".join(p.name for p in params), x=LR(x)))
         return got
-    ss = _ineq_core(out, rl, rr, signs[0], x, level)
+    ss = _ineq_core(out, rl, rr, signs[0], x, level, families=True)
+    if isinstance(ss, Families):
+        # checked over several periods by the method itself
+        out.final, out.check = ss.tex, ss.check
+        return out
     out.final = _ineq_final(ss, x)
     out.check = T.CHECK if judge(out, ss, members, signs, x, params) else None
     if not params:

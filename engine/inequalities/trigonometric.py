@@ -1,0 +1,296 @@
+"""Inequalities in one trigonometric function of one linear argument, answered as families
+over the reals with an integer κ, by the arcs of the unit circle on one turn.
+
+    2ημx > 1             ->  π/6 + 2κπ < x < 5π/6 + 2κπ
+    ημ(2x + π/3) < 1/2   ->  π/4 + κπ < x < 11π/12 + κπ
+    2ημ²x − 3ημx + 1 > 0 ->  t = ημx, −1 ≤ t < 1/2 or ..., each piece back to arcs
+
+An answer is shown only after sampling it against the inequality over several periods,
+negative x and the family ends included; anything else is left to the refusal of the
+algebra-system method (one period of a periodic set is never an answer).
+"""
+import math
+
+import sympy as sp
+
+from engine.core import L
+from engine.core.budget import limit
+from . import texts as T
+from .attempt import GIVES_UP
+from .problem import copy_sub
+from .relations import FLIP, RLX
+
+FUNCS = (sp.sin, sp.cos, sp.tan, sp.cot)
+NAME = {sp.sin: r"\text{ημ}", sp.cos: r"\text{συν}", sp.tan: r"\text{εφ}",
+        sp.cot: r"\text{σφ}"}
+KAPPA = "κ"
+SECONDS = 3.0
+EVAL_ERRORS = (ValueError, ZeroDivisionError, OverflowError, TypeError)
+MIN_COUNTED = 100
+
+
+class Families:
+    """The answer of a periodic inequality: its text and the check that passed."""
+
+    def __init__(self, tex, check):
+        self.tex, self.check = tex, check
+
+
+def kappa():
+    return sp.Symbol(KAPPA, integer=True)
+
+
+def _one_function(f, x):
+    """(T, u, g, t): f = g(T(u)) with g a polynomial in t, u linear in x; else None."""
+    atoms = {n for n in sp.preorder_traversal(f) if isinstance(n, FUNCS) and n.has(x)}
+    if len({(type(n), n.args[0]) for n in atoms}) != 1:
+        return None
+    (n,) = atoms
+    u = n.args[0]
+    if not (u.is_polynomial(x) and sp.degree(u, x) == 1):
+        return None
+    a = sp.expand(u).coeff(x, 1)
+    if not (a.is_number and a.is_real and a != 0):
+        return None
+    t = sp.Dummy("t", real=True)
+    g = sp.expand(f.subs(n, t))
+    if g.has(x) or not g.is_polynomial(t) or not g.has(t):
+        return None
+    if g.free_symbols - {t} or any(not c.is_real for c in sp.Poly(g, t).all_coeffs()):
+        return None
+    return type(n), u, g, t
+
+
+def _angle(fn, c):
+    """The angle of the one turn whose fn is c: arcsine in [−π/2, π/2], arccosine in [0, π],
+    arctangent in (−π/2, π/2), arccotangent in (0, π)."""
+    c = sp.nsimplify(c) if c.is_Float else c
+    if fn is sp.cot:
+        th = sp.pi / 2 if c == 0 else sp.acot(c)
+        return th + sp.pi if (th < 0) == True else th  # noqa: E712
+    return {sp.sin: sp.asin, sp.cos: sp.acos, sp.tan: sp.atan}[fn](c)
+
+
+def _arcs(fn, lo, lo_in, hi, hi_in):
+    """Arcs of u on one turn with fn(u) in the interval (lo, hi) of values (ends in or not):
+    a list of (p1, closed, p2, closed); None for 'every u'."""
+    pi = sp.pi
+    if fn in (sp.sin, sp.cos):
+        bottom = lo == -1 and lo_in
+        top = hi == 1 and hi_in
+        if bottom and top:
+            return None
+        if fn is sp.sin:
+            if bottom:
+                b = _angle(fn, hi)
+                return [(pi - b, hi_in, 2 * pi + b, hi_in)]
+            if top:
+                a = _angle(fn, lo)
+                return [(a, lo_in, pi - a, lo_in)]
+            a, b = _angle(fn, lo), _angle(fn, hi)
+            return [(a, lo_in, b, hi_in), (pi - b, hi_in, pi - a, lo_in)]
+        if bottom:
+            b = _angle(fn, hi)
+            return [(b, hi_in, 2 * pi - b, hi_in)]
+        if top:
+            a = _angle(fn, lo)
+            return [(-a, lo_in, a, lo_in)]
+        a, b = _angle(fn, lo), _angle(fn, hi)
+        return [(b, hi_in, a, lo_in), (-a, lo_in, -b, hi_in)]
+    if lo == -sp.oo and hi == sp.oo:
+        return None
+    if fn is sp.tan:
+        p1 = -pi / 2 if lo == -sp.oo else _angle(fn, lo)
+        p2 = pi / 2 if hi == sp.oo else _angle(fn, hi)
+        return [(p1, lo_in and lo != -sp.oo, p2, hi_in and hi != sp.oo)]
+    p1 = 0 if hi == sp.oo else _angle(fn, hi)
+    p2 = pi if lo == -sp.oo else _angle(fn, lo)
+    return [(p1, hi_in and hi != sp.oo, p2, lo_in and lo != -sp.oo)]
+
+
+def _period(fn):
+    return sp.pi if fn in (sp.tan, sp.cot) else 2 * sp.pi
+
+
+def _sign(closed):
+    return r"\leq" if closed else "<"
+
+
+def _fam_tex(X1, s1, X2, s2, x, period):
+    if not s1 and not s2 and sp.simplify(X2 - X1 - period) == 0:
+        # one point missing per period
+        return L(x) + r" \neq " + L(X1)
+    return L(X1) + " " + _sign(s1) + " " + L(x) + " " + _sign(s2) + " " + L(X2)
+
+
+def _dbl_solve(out, fam, u, x):
+    """LO lop u hip HI solved for x with u = a·x + b; a negative a swaps ends and signs."""
+    LO, s1, HI, s2 = fam
+    a = sp.expand(u).coeff(x, 1)
+    b = sp.expand(u - a * x)
+    items, words = [], []
+    if b != 0:
+        items.append(L(sp.expand(LO - b)) + " " + _sign(s1) + " " + L(a * x) + " "
+                     + _sign(s2) + " " + L(sp.expand(HI - b)))
+        words.append(T.TRIG_SUB.format(b=L(b)) if b.is_positive else
+                     T.TRIG_ADD.format(b=L(-b)))
+    X1, X2 = sp.expand((LO - b) / a), sp.expand((HI - b) / a)
+    if a != 1:
+        if a.is_negative:
+            X1, X2, s1, s2 = X2, X1, s2, s1
+            words.append(T.TRIG_DIV_NEG.format(a=L(a)))
+        else:
+            words.append(T.TRIG_DIV_POS.format(a=L(a)))
+        items.append(L(X1) + " " + _sign(s1) + " " + L(x) + " " + _sign(s2) + " " + L(X2))
+    if items:
+        out.s(T.TRIG_SOLVE_X.format(x=L(x)) + " και ".join(words) + ":",
+              r" \;\Leftrightarrow\; ".join(items))
+    return X1, s1, X2, s2
+
+
+def _holds(op, v):
+    return {"<": v < 0, ">": v > 0, "<=": v <= 0, ">=": v >= 0}[op]
+
+
+def _members(fams, p):
+    """p lies in some family (in, at an end, out): 'in', 'end' or 'out'."""
+    for X1, s1, X2, s2, lo_f, hi_f, ks in fams:
+        for k in ks:
+            a, b = lo_f(k), hi_f(k)
+            if abs(p - a) < 1e-7 or abs(p - b) < 1e-7:
+                return "end"
+            if a < p < b:
+                return "in"
+    return "out"
+
+
+def _fam_check(f, op, x, fams, P, every=None):
+    """Sampling over six periods of x around 0 and next to every family end: the truth of
+    f op 0 must agree with membership. `every` is True/False for the always/never answers."""
+    k = kappa()
+    fx = sp.lambdify(x, f, modules="math")
+    span = 3 * P
+    K = int(span / P) + 4
+    prepared, pts = [], [-span + (2 * span) * (i + 0.37) / 720 for i in range(720)]
+    for X1, s1, X2, s2 in fams:
+        lo_f = sp.lambdify(k, X1, modules="math")
+        hi_f = sp.lambdify(k, X2, modules="math")
+        ks = range(-K, K + 1)
+        prepared.append((X1, s1, X2, s2, lo_f, hi_f, ks))
+        for j in range(-3, 4):
+            for e in (lo_f(j), hi_f(j)):
+                pts += [e - 1e-4 * P, e + 1e-4 * P]
+    counted = 0
+    for p in pts:
+        try:
+            v = float(fx(p))
+        except EVAL_ERRORS:
+            continue
+        if math.isnan(v) or abs(v) < 1e-9:
+            continue
+        want = every if every is not None else _members(prepared, p)
+        if want == "end":
+            continue
+        if _holds(op, v) != (want is True or want == "in"):
+            return False
+        counted += 1
+    return counted >= MIN_COUNTED
+
+
+class Trigonometric:
+    name = "trigonometric"
+
+    def applies(self, q):
+        return (getattr(q, "families", False) and not q.others
+                and any(isinstance(n, FUNCS) and n.has(q.x)
+                        for n in sp.preorder_traversal(q.f)))
+
+    def solve(self, out, q, ctx):
+        got = None
+        with limit(SECONDS) as lim:
+            one = _one_function(q.f, q.x)
+            try:
+                if one is not None:
+                    o = ctx.recorder()
+                    got = _solve(o, q, ctx, *one)
+            except GIVES_UP:
+                # the algebra system gave up on the polynomial in t
+                got = None
+        if lim.expired or got is None:
+            return None
+        out.steps.extend(o.steps)
+        out.cas = bool(out.cas or o.cas)
+        return got
+
+
+def _solve(o, q, ctx, Tf, u, g, t):
+    x, op = q.x, q.op
+    Tu = L(Tf(u))
+    period = _period(Tf)
+    a = sp.expand(u).coeff(x, 1)
+    P = float(abs(period / a))
+    basic = sp.degree(g, t) == 1
+    if basic:
+        lead = sp.Poly(g, t).LC()
+        c = sp.nsimplify(-g.subs(t, 0) / lead)
+        nop = op if lead > 0 else FLIP[op]
+        o.s(T.TRIG_ISOLATE.format(tu=Tu) + (T.TRIG_NEG if lead < 0 else "") + ":",
+            Tu + " " + RLX[nop] + " " + L(c))
+        S = {"<": sp.Interval.open(-sp.oo, c), "<=": sp.Interval(-sp.oo, c),
+             ">": sp.Interval.open(c, sp.oo), ">=": sp.Interval(c, sp.oo)}[nop]
+    else:
+        o.s(T.TRIG_POLY.format(tu=Tu, t=L(t))
+            + ("" if Tf in (sp.tan, sp.cot) else T.TRIG_RANGE.format(t=L(t)))
+            + T.TRIG_POLY_END, L(g) + " " + RLX[op] + " 0")
+        S, so = ctx.sub(g, sp.Integer(0), op, t)
+        copy_sub(o, so)
+        if not isinstance(S, sp.Set) or S.has(sp.ConditionSet):
+            return None
+    rng = sp.Interval(-1, 1) if Tf in (sp.sin, sp.cos) else sp.S.Reals
+    S = sp.Intersection(S, rng)
+    pieces = list(S.args) if isinstance(S, sp.Union) else [S]
+    if S is sp.S.EmptySet:
+        pieces = []
+    if any(not isinstance(p, sp.Interval) or p.measure == 0 for p in pieces):
+        return None
+    k = kappa()
+    if not pieces:
+        o.s(T.TRIG_NEVER.format(tu=Tu))
+        if not _fam_check(q.f, op, x, [], P, every=False):
+            return None
+        return Families(T.FIN_NONE, T.TRIG_CHECK)
+    arcs = []
+    for p in pieces:
+        got = _arcs(Tf, p.start, not p.left_open and p.start.is_finite, p.end,
+                    not p.right_open and p.end.is_finite)
+        if got is None:
+            o.s(T.TRIG_ALWAYS.format(tu=Tu, x=L(x)))
+            if not _fam_check(q.f, op, x, [], P, every=True):
+                return None
+            tail = r"\text{ όπου ορίζεται}" if Tf in (sp.tan, sp.cot) else ""
+            return Families(T.FIN_ALL + L(x) + r" \in \mathbb{R}" + tail, T.TRIG_CHECK)
+        arcs += got
+    arcs.sort(key=lambda a_: float(a_[0]))
+    if any(isinstance(v, sp.Expr) and v.has(sp.asin, sp.acos, sp.atan, sp.acot)
+           and not v.is_number for a_ in arcs for v in (a_[0], a_[2])):
+        return None
+    per = L(period)
+    o.s(T.TRIG_ARCS.format(tu=Tu),
+        r" \;\text{ ή }\; ".join(L(p1) + " " + _sign(s1) + " " + L(u) + " " + _sign(s2)
+                                 + " " + L(p2) for p1, s1, p2, s2 in arcs))
+    ufams = [(sp.expand(p1 + k * period), s1, sp.expand(p2 + k * period), s2)
+             for p1, s1, p2, s2 in arcs]
+    o.s(T.TRIG_PERIOD.format(p=per, kp=L(k * period)),
+        r" \;\text{ ή }\; ".join(L(LO) + " " + _sign(s1) + " " + L(u) + " " + _sign(s2)
+                                 + " " + L(HI) for LO, s1, HI, s2 in ufams))
+    xfams = [_dbl_solve(o, fam, u, x) if u != x else fam for fam in ufams]
+    if not _fam_check(q.f, op, x, xfams, P):
+        return None
+    if len(xfams) > 1:
+        o.s(T.TRIG_UNION)
+    tex = r" \;\text{ ή }\; ".join(_fam_tex(X1, s1, X2, s2, x, abs(period / a))
+                                   for X1, s1, X2, s2 in xfams)
+    return Families(tex + r", \quad κ \in \mathbb{Z}", T.TRIG_CHECK)
+
+
+METHOD = Trigonometric()

@@ -1,0 +1,146 @@
+"""Trigonometric inequalities: answers as families with κ, against hand-written families that
+are themselves sampled against the inequality as a Python predicate over at least three
+periods, negative x and the family ends included."""
+import math
+import unittest
+
+from engine.inequalities import texts as T
+from tests.engine.ineqjudge import solve
+
+pi = math.pi
+sin, cos, tan = math.sin, math.cos, math.tan
+FAM = r", \quad κ \in \mathbb{Z}"
+
+
+def cot(t):
+    return cos(t) / sin(t)
+
+
+def member(fams, t):
+    """t in some family (lo(k), lo closed, hi(k), hi closed) for an integer k."""
+    for lo, lc, hi, hc in fams:
+        for k in range(-40, 41):
+            a, b = lo(k), hi(k)
+            if (a < t < b) or (lc and abs(t - a) < 1e-12) or (hc and abs(t - b) < 1e-12):
+                return True
+    return False
+
+
+def truth(pred, t):
+    try:
+        return bool(pred(t))
+    except (ZeroDivisionError, ValueError, OverflowError):
+        return False
+
+
+def disagreements(pred, fams, period):
+    """Points over six periods around 0 and beside every end where the families are wrong."""
+    pts = [-3 * period + 6 * period * (i + 0.31) / 600 for i in range(600)]
+    for lo, _, hi, _ in fams:
+        for k in range(-3, 4):
+            for e in (lo(k), hi(k)):
+                pts += [e - 1e-6, e + 1e-6]
+    return [t for t in pts if truth(pred, t) != member(fams, t)]
+
+
+def fam(lo, hi, lc=False, hc=False):
+    return (lo, lc, hi, hc)
+
+
+class Families(unittest.TestCase):
+    # text, predicate, expected families, period of x, answer text
+    CASES = [
+        ("2ημx > 1", lambda t: 2 * sin(t) > 1,
+         [fam(lambda k: pi / 6 + 2 * k * pi, lambda k: 5 * pi / 6 + 2 * k * pi)], 2 * pi,
+         r"2 κ\pi + \frac{\pi}{6} < x < 2 κ\pi + \frac{5 \pi}{6}"),
+        ("συνx <= -1/2", lambda t: cos(t) <= -0.5 + 1e-12,
+         [fam(lambda k: 2 * pi / 3 + 2 * k * pi, lambda k: 4 * pi / 3 + 2 * k * pi, True, True)],
+         2 * pi, r"2 κ\pi + \frac{2 \pi}{3} \leq x \leq 2 κ\pi + \frac{4 \pi}{3}"),
+        ("εφx > 1", lambda t: tan(t) > 1,
+         [fam(lambda k: pi / 4 + k * pi, lambda k: pi / 2 + k * pi)], pi,
+         r"κ\pi + \frac{\pi}{4} < x < κ\pi + \frac{\pi}{2}"),
+        ("σφx > 1", lambda t: cot(t) > 1,
+         [fam(lambda k: k * pi, lambda k: pi / 4 + k * pi)], pi,
+         r"κ\pi < x < κ\pi + \frac{\pi}{4}"),
+        ("ημ(2x + π/3) < 1/2", lambda t: sin(2 * t + pi / 3) < 0.5,
+         [fam(lambda k: pi / 4 + k * pi, lambda k: 11 * pi / 12 + k * pi)], pi,
+         r"κ\pi + \frac{\pi}{4} < x < κ\pi + \frac{11 \pi}{12}"),
+        # a negative coefficient: the ends and the signs swap
+        ("ημ(-2x) > 1/2", lambda t: sin(-2 * t) > 0.5,
+         [fam(lambda k: 7 * pi / 12 + k * pi, lambda k: 11 * pi / 12 + k * pi)], pi,
+         r"κ\pi + \frac{7 \pi}{12} < x < κ\pi + \frac{11 \pi}{12}"),
+        ("συν(π/4 - x) >= 1/2", lambda t: cos(pi / 4 - t) >= 0.5 - 1e-12,
+         [fam(lambda k: -pi / 12 + 2 * k * pi, lambda k: 7 * pi / 12 + 2 * k * pi, True, True)],
+         2 * pi, r"2 κ\pi - \frac{\pi}{12} \leq x \leq 2 κ\pi + \frac{7 \pi}{12}"),
+        ("ημx < 1", lambda t: sin(t) < 1 - 1e-13,
+         [fam(lambda k: pi / 2 + 2 * k * pi, lambda k: 5 * pi / 2 + 2 * k * pi)], 2 * pi,
+         r"x \neq 2 κ\pi + \frac{\pi}{2}"),
+        ("2ημ^2x - 3ημx + 1 > 0", lambda t: 2 * sin(t) ** 2 - 3 * sin(t) + 1 > 1e-13,
+         [fam(lambda k: 5 * pi / 6 + 2 * k * pi, lambda k: 13 * pi / 6 + 2 * k * pi)], 2 * pi,
+         r"2 κ\pi + \frac{5 \pi}{6} < x < 2 κ\pi + \frac{13 \pi}{6}"),
+        ("ημ^2x < 1", lambda t: sin(t) ** 2 < 1 - 1e-13,
+         [fam(lambda k: -pi / 2 + 2 * k * pi, lambda k: pi / 2 + 2 * k * pi),
+          fam(lambda k: pi / 2 + 2 * k * pi, lambda k: 3 * pi / 2 + 2 * k * pi)], 2 * pi,
+         r"2 κ\pi - \frac{\pi}{2} < x < 2 κ\pi + \frac{\pi}{2} \;\text{ ή }\; "
+         r"2 κ\pi + \frac{\pi}{2} < x < 2 κ\pi + \frac{3 \pi}{2}"),
+        # a non-standard angle: exact, with the arcsine
+        ("ημx > 1/3", lambda t: sin(t) > 1 / 3,
+         [fam(lambda k: math.asin(1 / 3) + 2 * k * pi, lambda k: pi - math.asin(1 / 3) + 2 * k * pi)],
+         2 * pi, r"2 κ\pi + \text{τοξημ}\,\frac{1}{3} < x < 2 κ\pi - \text{τοξημ}\,\frac{1}{3} + \pi"),
+        # degrees are read as radians
+        ("ημ(x + 30°) > 1/2", lambda t: sin(t + pi / 6) > 0.5,
+         [fam(lambda k: 2 * k * pi, lambda k: 2 * pi / 3 + 2 * k * pi)], 2 * pi,
+         r"2 κ\pi < x < 2 κ\pi + \frac{2 \pi}{3}"),
+    ]
+
+    def test_families(self):
+        for text, pred, fams, period, tex in self.CASES:
+            with self.subTest(text=text):
+                self.assertEqual(disagreements(pred, fams, period), [], "expected set is wrong")
+                r = solve(text, "l2")
+                self.assertTrue(r["ok"], r.get("err"))
+                self.assertEqual(r["final"], tex + FAM)
+                self.assertEqual(r["check"], T.TRIG_CHECK)
+
+    def test_steps_of_a_linear_argument(self):
+        r = solve("ημ(2x + π/3) < 1/2", "l2")
+        texts = " ".join(s["t"] for s in r["steps"])
+        self.assertIn("αφαιρώ", texts)
+        self.assertIn(r"διαιρώ όλα τα μέλη με $2 > 0$", texts)
+        r = solve("ημ(-2x) > 1/2", "l2")
+        texts = " ".join(s["t"] for s in r["steps"])
+        self.assertIn("αλλάζει η φορά", texts)
+
+
+class Bounds(unittest.TestCase):
+    CASES = [
+        ("ημx >= 2", T.FIN_NONE),
+        ("3συνx < -5", T.FIN_NONE),
+        ("ημx >= -1", T.FIN_ALL + r"x \in \mathbb{R}"),
+        ("ημ^2x + 1 > 0", T.FIN_ALL + r"x \in \mathbb{R}"),
+    ]
+
+    def test_always_and_never(self):
+        for text, final in self.CASES:
+            with self.subTest(text=text):
+                r = solve(text, "l2")
+                self.assertTrue(r["ok"], r.get("err"))
+                self.assertEqual(r["final"], final)
+                self.assertIn("✓", r["check"])
+
+
+class Refused(unittest.TestCase):
+    # never one period of a periodic set: these routes are not taken, so the Greek refusal
+    CASES = ["ημx > συνx", "0 < ημx < 1/2", "|ημx| < 1/2", "2ημ^2x - ημx - 1 >= 0",
+             "ημx + x > 0"]
+
+    def test_refused_in_greek(self):
+        for text in self.CASES:
+            with self.subTest(text=text):
+                r = solve(text, "l2")
+                self.assertFalse(r["ok"])
+                self.assertEqual(r["err"], T.PERIODIC)
+
+
+if __name__ == "__main__":
+    unittest.main()
