@@ -2,29 +2,23 @@
 // answer time in the same run. Prints the shell's added time at the median and the ratio.
 //   xvfb-run -a node bench/mcp/roundtrip.mjs [path/to/zelvo] [count]
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
+import { writeFileSync, readFileSync, rmSync } from "node:fs";
 import { request } from "node:http";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { freePort, makeHome, homeEnv } from "../../tests/lib/program.mjs";
 
 const BIN = process.argv[2] || "build/src/zelvo";
 const COUNT = Number(process.argv[3] || 300);
 const WARM = 20;
 const KEY = "be9c8be9c8be9c8be9c8be9c8be9c8aa";
 
-const port = await new Promise((res) => {
-  const s = createServer().listen(0, "127.0.0.1", () => { const p = s.address().port; s.close(() => res(p)); });
-});
-const home = mkdtempSync(join(tmpdir(), "zelvo-bench-"));
-mkdirSync(join(home, "cfg", "com.kwern.zelvo.desktop"), { recursive: true, mode: 0o700 });
-writeFileSync(join(home, "cfg", "com.kwern.zelvo.desktop", "mcp.json"), JSON.stringify({ enabled: true, key: KEY, port }), { mode: 0o600 });
+const port = await freePort();
+const home = makeHome("zelvo-bench-", { enabled: true, key: KEY, port });
 const driver = join(home, "driver.js");
 writeFileSync(driver, `window.__benchCount = ${COUNT};\n` + readFileSync(new URL("./page-timer.js", import.meta.url), "utf8"));
 
 const app = spawn(BIN, [], {
-  env: { ...process.env, XDG_CONFIG_HOME: join(home, "cfg"), XDG_DATA_HOME: join(home, "data"),
-    XDG_CACHE_HOME: join(home, "cache"), ZELVO_TEST_EVENTS: "1", ZELVO_TEST_SCRIPT: driver },
+  env: homeEnv(home, { ZELVO_TEST_SCRIPT: driver }),
   stdio: ["ignore", "ignore", "pipe"],
 });
 let log = "";
