@@ -42,8 +42,18 @@ void bare_finished_cb(WebKitPrintOperation* op, gpointer) {
   double ms = std::chrono::duration<double, std::milli>(clock_type::now() - state.started).count();
   std::printf("%.1f %.1f\n", state.export_ms, ms);
   std::fflush(stdout);
-  g_idle_add([](gpointer o) { g_object_unref(o); return G_SOURCE_REMOVE; }, op);
-  g_idle_add([](gpointer) { next_round(); return G_SOURCE_REMOVE; }, nullptr);
+  g_idle_add(
+      [](gpointer o) {
+        g_object_unref(o);
+        return G_SOURCE_REMOVE;
+      },
+      op);
+  g_idle_add(
+      [](gpointer) {
+        next_round();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
 }
 
 void bare_failed_cb(WebKitPrintOperation*, GError* error, gpointer) {
@@ -77,7 +87,8 @@ void bare_print() {
 
 void export_done_cb(GObject* object, GAsyncResult* result, gpointer) {
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), result, &error);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object),
+                                                                          result, &error);
   if (!value || jsc_value_is_string(value)) {
     char* text = value ? jsc_value_to_string(value) : nullptr;
     std::fprintf(stderr, "export failed: %s\n", text ? text : error ? error->message : "");
@@ -96,25 +107,33 @@ void next_round() {
   g_variant_builder_add(&args, "{sv}", "path", g_variant_new_string(path.c_str()));
   const char* body =
       "const t = performance.now();"
-      "try { await EtDesktop.makePdf({dialog: false, open: false, path}); } catch (e) { return String(e.message); }"
+      "try { await EtDesktop.makePdf({dialog: false, open: false, path}); } catch (e) { return "
+      "String(e.message); }"
       "return performance.now() - t;";
-  webkit_web_view_call_async_javascript_function(view(), body, -1, g_variant_builder_end(&args), nullptr, nullptr,
-                                                 nullptr, export_done_cb, nullptr);
+  webkit_web_view_call_async_javascript_function(view(), body, -1, g_variant_builder_end(&args),
+                                                 nullptr, nullptr, nullptr, export_done_cb,
+                                                 nullptr);
 }
 
 void solved_cb(GObject* object, GAsyncResult* result, gpointer) {
-  JSCValue* value = object ? webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, nullptr) : nullptr;
+  JSCValue* value =
+      object ? webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, nullptr)
+             : nullptr;
   bool solved = value && jsc_value_to_boolean(value);
   if (value) g_object_unref(value);
   if (solved) {
     next_round();
     return;
   }
-  g_timeout_add(200, [](gpointer) {
-    const char* probe = "!!document.querySelector('#out .exans')";
-    webkit_web_view_evaluate_javascript(view(), probe, -1, nullptr, nullptr, nullptr, solved_cb, nullptr);
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_timeout_add(
+      200,
+      [](gpointer) {
+        const char* probe = "!!document.querySelector('#out .exans')";
+        webkit_web_view_evaluate_javascript(view(), probe, -1, nullptr, nullptr, nullptr, solved_cb,
+                                            nullptr);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
 }
 
 }  // namespace
@@ -128,7 +147,9 @@ int main(int argc, char** argv) {
   state.rounds = std::atoi(argv[2]);
   zelvo::platform::app_parts parts;
   parts.commands = [](zelvo::shell::app& a) { return zelvo::commands::make_command_handler(a); };
-  parts.navigation = [](zelvo::shell::app& a) { return zelvo::commands::make_navigation_policy(a); };
+  parts.navigation = [](zelvo::shell::app& a) {
+    return zelvo::commands::make_navigation_policy(a);
+  };
   parts.setup = [](zelvo::shell::app& app) {
     state.app = dynamic_cast<zelvo::platform::gtk_app*>(&app);
     auto opened = app.open_window("main", "index.html#/l1?k=eq&q=3(x-2)%3Dx%2F2%2B4", 1280, 840);

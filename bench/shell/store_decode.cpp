@@ -15,8 +15,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(argv[2]);
     for (std::size_t i = 0; i < store.count; ++i) {
       const auto& e = store.entries[i];
-      std::ofstream out{std::filesystem::path{argv[2]} / (std::to_string(i) + ".br"), std::ios::binary};
-      out.write(reinterpret_cast<const char*>(store.blob + e.offset), static_cast<std::streamsize>(e.stored));
+      std::ofstream out{std::filesystem::path{argv[2]} / (std::to_string(i) + ".br"),
+                        std::ios::binary};
+      out.write(reinterpret_cast<const char*>(store.blob + e.offset),
+                static_cast<std::streamsize>(e.stored));
     }
     return 0;
   }

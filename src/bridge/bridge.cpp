@@ -36,8 +36,12 @@ std::string trim(const std::string& s) {
 // The status code: the head's second field, unsigned 16-bit decimal, one leading "+" allowed.
 unsigned parse_status(const std::string& head) {
   std::size_t i = 0;
-  auto skip_ws = [&] { while (i < head.size() && std::isspace(static_cast<unsigned char>(head[i]))) ++i; };
-  auto skip_field = [&] { while (i < head.size() && !std::isspace(static_cast<unsigned char>(head[i]))) ++i; };
+  auto skip_ws = [&] {
+    while (i < head.size() && std::isspace(static_cast<unsigned char>(head[i]))) ++i;
+  };
+  auto skip_field = [&] {
+    while (i < head.size() && !std::isspace(static_cast<unsigned char>(head[i]))) ++i;
+  };
   skip_ws();
   skip_field();
   skip_ws();
@@ -104,8 +108,8 @@ PostOutcome post_mcp(std::uint16_t port, const std::string& key, const std::stri
                      "\r\nConnection: close\r\n\r\n";
   // Something listens: a failed send is not "nothing listens" and starts no second program.
   // The endpoint may have answered before it read everything (a busy one does): read that.
-  bool sent = posix::send_all(s, head.data(), head.size()) &&
-              posix::send_all(s, body.data(), body.size());
+  bool sent =
+      posix::send_all(s, head.data(), head.size()) && posix::send_all(s, body.data(), body.size());
 
   std::string got;
   char buf[16384];
@@ -185,8 +189,7 @@ PostOutcome launch_and_post(const std::string& msg_text, const Launcher& launch,
 
 }  // namespace
 
-void run_bridge_on(std::istream& in, std::ostream& out, const Launcher& launch,
-                   const Timings& t) {
+void run_bridge_on(std::istream& in, std::ostream& out, const Launcher& launch, const Timings& t) {
   bool launched = false;
   std::optional<Launched> started;
   std::string line;
@@ -209,8 +212,8 @@ void run_bridge_on(std::istream& in, std::ostream& out, const Launcher& launch,
     for (;;) {
       auto* f = std::get_if<Failure>(&outcome);
       if (!f || !f->retry_after) break;
-      auto pause = std::min<std::chrono::milliseconds>(std::chrono::seconds{*f->retry_after},
-                                                       t.retry_most);
+      auto pause =
+          std::min<std::chrono::milliseconds>(std::chrono::seconds{*f->retry_after}, t.retry_most);
       pause = std::max(pause, std::chrono::milliseconds{100});
       if (steady_clock::now() + pause >= busy_until) break;
       std::this_thread::sleep_for(pause);

@@ -9,17 +9,17 @@
 namespace zelvo::commands {
 
 enum class command : std::uint8_t {
-    pdf_page,
-    open_page,
-    save_file,
-    open_file,
-    mcp_reply,
-    print_page,
-    opened_files,
-    mcp_settings,
-    update_check,
-    mcp_configure,
-    update_install,
+  pdf_page,
+  open_page,
+  save_file,
+  open_file,
+  mcp_reply,
+  print_page,
+  opened_files,
+  mcp_settings,
+  update_check,
+  mcp_configure,
+  update_install,
 };
 
 // at_once: runs on the delivering (main) thread and replies before dispatch returns.
@@ -30,10 +30,10 @@ enum class run_mode : std::uint8_t { at_once, task };
 enum class body_kind : std::uint8_t { json, raw };
 
 struct command_info {
-    command id;
-    std::string_view name;
-    run_mode runs;
-    body_kind body;
+  command id;
+  std::string_view name;
+  run_mode runs;
+  body_kind body;
 };
 
 inline constexpr std::array<command_info, 11> command_table{{

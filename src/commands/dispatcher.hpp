@@ -26,31 +26,31 @@
 namespace zelvo::commands {
 
 struct incoming {
-    std::string name;
-    // Nothing when the web view's URL could not be read or another document than its page called.
-    std::optional<std::string> page_url;
-    std::string window_label;
-    bool json_body{true};  // false: `body` is raw bytes (save_file)
-    std::string body;
-    std::map<std::string, std::string> headers;  // names in lower case
+  std::string name;
+  // Nothing when the web view's URL could not be read or another document than its page called.
+  std::optional<std::string> page_url;
+  std::string window_label;
+  bool json_body{true};  // false: `body` is raw bytes (save_file)
+  std::string body;
+  std::map<std::string, std::string> headers;  // names in lower case
 };
 
 struct call {
-    const command_info& info;
-    nlohmann::json args;  // an object; empty for a raw body
-    bool raw{false};
-    std::string body;  // the raw bytes
-    std::map<std::string, std::string> headers;
-    std::string page_url;
-    std::string window_label;
+  const command_info& info;
+  nlohmann::json args;  // an object; empty for a raw body
+  bool raw{false};
+  std::string body;  // the raw bytes
+  std::map<std::string, std::string> headers;
+  std::string page_url;
+  std::string window_label;
 
-    std::optional<std::string> header(std::string_view lower_name) const;
+  std::optional<std::string> header(std::string_view lower_name) const;
 };
 
 // A missing or mistyped argument; its text goes back to the page as it is.
 class argument_error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Required arguments of a JSON command.
@@ -66,31 +66,31 @@ using reply_fn = std::function<void(const result&)>;
 std::string not_available(std::string_view name);
 
 class dispatcher {
-public:
-    // Tasks that wait for a user (dialogs) hold a thread each: keep a few spare.
-    explicit dispatcher(std::size_t pool_threads = 8);
-    ~dispatcher();
-    dispatcher(const dispatcher&) = delete;
-    dispatcher& operator=(const dispatcher&) = delete;
+ public:
+  // Tasks that wait for a user (dialogs) hold a thread each: keep a few spare.
+  explicit dispatcher(std::size_t pool_threads = 8);
+  ~dispatcher();
+  dispatcher(const dispatcher&) = delete;
+  dispatcher& operator=(const dispatcher&) = delete;
 
-    // Installs the handler of one of the eleven commands; false for any other name.
-    bool register_handler(std::string_view name, handler h);
-    void register_handler(command id, handler h);
+  // Installs the handler of one of the eleven commands; false for any other name.
+  bool register_handler(std::string_view name, handler h);
+  void register_handler(command id, handler h);
 
-    // Returns false (after replying with the not-found or ACL text) for names outside the table.
-    // `reply` may be called on this thread or on a pool thread.
-    bool dispatch(incoming in, reply_fn reply) noexcept;
+  // Returns false (after replying with the not-found or ACL text) for names outside the table.
+  // `reply` may be called on this thread or on a pool thread.
+  bool dispatch(incoming in, reply_fn reply) noexcept;
 
-    // Waits until every task started so far has replied (tests and shutdown).
-    void drain();
+  // Waits until every task started so far has replied (tests and shutdown).
+  void drain();
 
-private:
-    handler handler_for(command id);
+ private:
+  handler handler_for(command id);
 
-    struct pool;
-    std::unique_ptr<pool> m_pool;
-    std::mutex m_mutex;
-    std::array<handler, command_table.size()> m_handlers{};
+  struct pool;
+  std::unique_ptr<pool> m_pool;
+  std::mutex m_mutex;
+  std::array<handler, command_table.size()> m_handlers{};
 };
 
 }  // namespace zelvo::commands

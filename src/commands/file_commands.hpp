@@ -14,15 +14,15 @@
 namespace zelvo::commands {
 
 struct open_dialog_request {
-    std::string window_label;
-    std::optional<std::filesystem::path> folder;
-    std::optional<file_filter> filter;
+  std::string window_label;
+  std::optional<std::filesystem::path> folder;
+  std::optional<file_filter> filter;
 };
 
 struct save_dialog_request {
-    std::string window_label;
-    std::string proposed_name;
-    std::optional<file_filter> filter;
+  std::string window_label;
+  std::string proposed_name;
+  std::optional<file_filter> filter;
 };
 
 // The chosen path; nothing when the user cancelled; or an error text.
@@ -30,21 +30,21 @@ using dialog_answer = std::variant<std::monostate, std::filesystem::path, std::s
 
 // Native dialogs. Called on a command pool thread; each blocks until the user has answered.
 class file_dialogs {
-public:
-    virtual ~file_dialogs() = default;
-    virtual dialog_answer choose_open(const open_dialog_request& request) = 0;
-    virtual dialog_answer choose_save(const save_dialog_request& request) = 0;
-    // Answers every dialog still open as cancelled (the program is closing).
-    virtual void cancel_pending() {}
+ public:
+  virtual ~file_dialogs() = default;
+  virtual dialog_answer choose_open(const open_dialog_request& request) = 0;
+  virtual dialog_answer choose_save(const save_dialog_request& request) = 0;
+  // Answers every dialog still open as cancelled (the program is closing).
+  virtual void cancel_pending() {}
 };
 
 struct file_services {
-    file_dialogs* dialogs{nullptr};
-    // The start folder of the open dialog (Documents, else home, else none). When it is not set,
-    // the dialogs choose it themselves.
-    std::function<std::optional<std::filesystem::path>()> default_folder;
-    // Takes every waiting command-line file, leaving none.
-    std::function<std::vector<std::filesystem::path>()> take_opened;
+  file_dialogs* dialogs{nullptr};
+  // The start folder of the open dialog (Documents, else home, else none). When it is not set,
+  // the dialogs choose it themselves.
+  std::function<std::optional<std::filesystem::path>()> default_folder;
+  // Takes every waiting command-line file, leaving none.
+  std::function<std::vector<std::filesystem::path>()> take_opened;
 };
 
 result open_file(const call& c, const file_services& services);

@@ -15,8 +15,8 @@ namespace zelvo::commands {
 inline constexpr std::uintmax_t max_open_bytes = 4 * 1024 * 1024;
 
 struct opened_file {
-    std::string name;  // last path component as text ("file" when there is none)
-    std::string text;  // the whole contents, valid UTF-8
+  std::string name;  // last path component as text ("file" when there is none)
+  std::string text;  // the whole contents, valid UTF-8
 };
 
 // The file's name, lossily converted to text.
@@ -34,6 +34,7 @@ std::variant<opened_file, std::string> read_opened_file(const std::filesystem::p
 // permissions of the file it replaces. A symbolic link at `target` stays: the file it leads to
 // is replaced, or made when it does not exist yet. Nothing on success, else a Greek clause that
 // names the file.
-std::optional<std::string> replace_file(const std::filesystem::path& target, std::string_view bytes);
+std::optional<std::string> replace_file(const std::filesystem::path& target,
+                                        std::string_view bytes);
 
 }  // namespace zelvo::commands

@@ -13,10 +13,10 @@ inline constexpr std::string_view product_file_kind = "Άσκηση Zelvo";
 inline constexpr std::string_view default_save_name = "zelvo";
 
 struct file_filter {
-    std::string name;
-    std::vector<std::string> extensions;  // without dots
+  std::string name;
+  std::vector<std::string> extensions;  // without dots
 
-    bool operator==(const file_filter&) const = default;
+  bool operator==(const file_filter&) const = default;
 };
 
 bool is_valid_utf8(std::string_view bytes) noexcept;

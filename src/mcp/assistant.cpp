@@ -37,10 +37,11 @@ class shell_page final : public PageHost {
   std::string invoke_expression(std::string_view command, std::string_view args) override {
     std::string name = nlohmann::json(std::string{command}).dump();
     std::string a{args};
-    return "(window.EtDesktop && window.EtDesktop.invoke ? window.EtDesktop.invoke(" + name +
-           ", " + a + ") : fetch(\"ipc://localhost/" + std::string{command} +
+    return "(window.EtDesktop && window.EtDesktop.invoke ? window.EtDesktop.invoke(" + name + ", " +
+           a + ") : fetch(\"ipc://localhost/" + std::string{command} +
            "\", {method: \"POST\", headers: {\"Content-Type\": \"application/json\"}, body: "
-           "JSON.stringify(" + a + ")})).catch(function () {})";
+           "JSON.stringify(" +
+           a + ")})).catch(function () {})";
   }
 
   void close() {
@@ -85,15 +86,20 @@ class program_assistant_server final : public shell::assistant_server {
         return fn(s, c);
       };
     };
-    bool ok = commands::register_command(app, "mcp_reply", with_server([](auto s, const commands::call& c) {
-      return to_result(mcp_reply(*s, c.args));
-    }));
-    ok = commands::register_command(app, "mcp_settings", with_server([](auto s, const commands::call&) {
-      return commands::result::value(mcp_settings(*s));
-    })) && ok;
-    ok = commands::register_command(app, "mcp_configure", with_server([](auto s, const commands::call& c) {
-      return to_result(mcp_configure(s, c.args));
-    })) && ok;
+    bool ok = commands::register_command(app, "mcp_reply",
+                                         with_server([](auto s, const commands::call& c) {
+                                           return to_result(mcp_reply(*s, c.args));
+                                         }));
+    ok = commands::register_command(app, "mcp_settings",
+                                    with_server([](auto s, const commands::call&) {
+                                      return commands::result::value(mcp_settings(*s));
+                                    })) &&
+         ok;
+    ok = commands::register_command(app, "mcp_configure",
+                                    with_server([](auto s, const commands::call& c) {
+                                      return to_result(mcp_configure(s, c.args));
+                                    })) &&
+         ok;
     if (!ok) shell::log("assistant server: its commands could not be registered");
     auto status = mcp_settings(*server);
     if (status["listening"].get<bool>())

@@ -30,7 +30,7 @@ nlohmann::json mcp_settings(McpServer& srv) {
     error = f->message;
   else
     listening = std::get<Listening>(s).on;
-  return {{"enabled", c.enabled}, {"error", error},     {"exe", posix::executable_path()},
+  return {{"enabled", c.enabled}, {"error", error},         {"exe", posix::executable_path()},
           {"key", c.key},         {"listening", listening}, {"name", product_slug},
           {"port", c.port}};
 }

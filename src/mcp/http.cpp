@@ -13,18 +13,30 @@ namespace {
 
 const char* reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 202: return "Accepted";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 411: return "Length Required";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Error";
+    case 200:
+      return "OK";
+    case 202:
+      return "Accepted";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 411:
+      return "Length Required";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Error";
   }
 }
 
@@ -48,16 +60,15 @@ std::optional<std::string> url_host(std::string_view url) {
   for (std::size_t i = 0; i < colon; ++i) {
     char c = url[i];
     bool ok = std::isalpha(static_cast<unsigned char>(c)) ||
-              (i > 0 && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' ||
-                         c == '.'));
+              (i > 0 &&
+               (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'));
     if (!ok) return std::nullopt;
   }
   std::string_view rest = url.substr(colon + 1);
   if (rest.substr(0, 2) != "//") return std::nullopt;
   rest.remove_prefix(2);
   std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  if (auto at = authority.rfind('@'); at != std::string_view::npos)
-    authority.remove_prefix(at + 1);
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
   std::string_view host;
   if (!authority.empty() && authority.front() == '[') {
     auto close = authority.find(']');
@@ -72,7 +83,9 @@ std::optional<std::string> url_host(std::string_view url) {
   return lower(host);
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // An unsigned decimal with one leading "+" allowed; none when unreadable. A value too large for
 // 64 bits reads as the largest one (it is over any limit anyway).
@@ -146,7 +159,8 @@ std::variant<ParsedHead, HttpResponse> parse_request_head(std::string_view bytes
     }
   }
   // Only a Content-Length body is read: a chunked one would be lost without a word.
-  if (transfer_encoding) return plain(411, "Transfer-Encoding is not supported; send Content-Length.");
+  if (transfer_encoding)
+    return plain(411, "Transfer-Encoding is not supported; send Content-Length.");
   if (length) out.content_length = read_length(*length).value_or(0);
   return out;
 }
@@ -224,10 +238,9 @@ HttpResponse not_ready_response(std::string_view body) {
 }
 
 HttpResponse busy_response() {
-  return HttpResponse{503,
-                      std::string{product_title} +
-                          ": too many connections at once; try again in a moment.",
-                      "text/plain; charset=utf-8", std::pair{"Retry-After", "1"}};
+  return HttpResponse{
+      503, std::string{product_title} + ": too many connections at once; try again in a moment.",
+      "text/plain; charset=utf-8", std::pair{"Retry-After", "1"}};
 }
 
 std::string utf8_lossy(std::string_view s) {
@@ -237,7 +250,11 @@ std::string utf8_lossy(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    std::size_t len = c < 0x80         ? 1
+                      : (c >> 5) == 6  ? 2
+                      : (c >> 4) == 14 ? 3
+                      : (c >> 3) == 30 ? 4
+                                       : 0;
     bool ok = len > 0 && i + len <= s.size();
     for (std::size_t k = 1; ok && k < len; ++k)
       ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;

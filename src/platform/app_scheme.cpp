@@ -24,12 +24,14 @@ constexpr std::uint64_t large_file = 256 * 1024;
 void decode_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
   const auto& key = *static_cast<std::string*>(data);
   auto* reply = new shell::assets::response{shell::assets::serve(shell::assets::embedded(), key)};
-  g_task_return_pointer(task, reply, [](gpointer p) { delete static_cast<shell::assets::response*>(p); });
+  g_task_return_pointer(task, reply,
+                        [](gpointer p) { delete static_cast<shell::assets::response*>(p); });
 }
 
 void decoded_cb(GObject*, GAsyncResult* result, gpointer data) {
   auto* request = static_cast<WebKitURISchemeRequest*>(data);
-  auto* reply = static_cast<shell::assets::response*>(g_task_propagate_pointer(G_TASK(result), nullptr));
+  auto* reply =
+      static_cast<shell::assets::response*>(g_task_propagate_pointer(G_TASK(result), nullptr));
   if (reply) {
     finish(request, std::move(*reply));
     delete reply;

@@ -33,7 +33,8 @@ std::filesystem::path profile_data_folder() {
 }
 
 std::filesystem::path profile_cache_folder() {
-  return std::filesystem::path{g_get_user_cache_dir()} / std::string{config::identifier} / "webview";
+  return std::filesystem::path{g_get_user_cache_dir()} / std::string{config::identifier} /
+         "webview";
 }
 
 }  // namespace zelvo::platform

@@ -120,8 +120,8 @@ gboolean script_dialog_cb(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   GtkWidget* box = gtk_message_dialog_new(
       GTK_IS_WINDOW(parent) ? GTK_WINDOW(parent) : nullptr,
       static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO, confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK,
-      "%s", message ? message : "");
+      confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+      confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", message ? message : "");
   gtk_window_set_title(GTK_WINDOW(box), std::string{config::product}.c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
   auto* held = new script_dialog{webkit_script_dialog_ref(dialog)};
@@ -140,9 +140,8 @@ gtk_app::gtk_app()
                    [this](const std::string& script) { evaluate_in_main(script); }} {
   auto data_dir = profile_data_folder();
   auto cache_dir = profile_cache_folder();
-  auto* manager = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
-                                                  "base-cache-directory", cache_dir.c_str(),
-                                                  nullptr);
+  auto* manager = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   m_context = gobject_ptr<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(manager));
   g_object_unref(manager);
@@ -241,9 +240,9 @@ shell::result<void> gtk_app::open_window(const std::string& label, const std::st
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_hardware_acceleration_policy(settings, acceleration_policy());
-  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
-                                         "user-content-manager", content, "settings", settings,
-                                         nullptr));
+  w->view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
+                                   "user-content-manager", content, "settings", settings, nullptr));
   g_object_unref(content);
   g_object_unref(settings);
 
@@ -266,8 +265,7 @@ shell::result<void> gtk_app::open_window(const std::string& label, const std::st
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(decide_policy_cb), this);
   g_signal_connect(w->view, "load-changed", G_CALLBACK(load_changed_cb), this);
   g_signal_connect(w->view, "load-failed", G_CALLBACK(load_failed_cb), this);
-  g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb),
-                   this);
+  g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
   g_signal_connect(w->view, "script-dialog", G_CALLBACK(script_dialog_cb), this);
 
   WebKitWebView* view = w->view;
@@ -305,7 +303,8 @@ void gtk_app::show_crash_bar(window& w) {
         "Η σελίδα σταμάτησε να λειτουργεί. Η άσκηση που έγραφες έχει κρατηθεί: "
         "πάτησε «Φόρτωση ξανά» για να συνεχίσεις.");
     gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
-    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(w.crash_bar))), text);
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(w.crash_bar))),
+                      text);
     g_object_set_data(G_OBJECT(w.crash_bar), "zelvo-view", w.view);
     g_signal_connect(w.crash_bar, "response", G_CALLBACK(crash_bar_response_cb), this);
     gtk_box_pack_start(GTK_BOX(w.box), w.crash_bar, FALSE, FALSE, 0);
@@ -337,7 +336,8 @@ void gtk_app::focus_window(const std::string& label) {
 
 void gtk_app::set_window_title(const std::string& label, const std::string& title) {
   auto found = m_windows.find(label);
-  if (found != m_windows.end()) gtk_window_set_title(GTK_WINDOW(found->second->toplevel), title.c_str());
+  if (found != m_windows.end())
+    gtk_window_set_title(GTK_WINDOW(found->second->toplevel), title.c_str());
 }
 
 std::optional<std::string> gtk_app::window_uri(const std::string& label) const {
@@ -408,8 +408,8 @@ bool gtk_app::decide_navigation(WebKitWebView* view, WebKitPolicyDecision* decis
   auto* request = webkit_navigation_action_get_request(action);
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   std::string target = uri ? uri : "";
-  kind how = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? kind::new_window
-                                                                   : kind::navigate;
+  kind how =
+      type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? kind::new_window : kind::navigate;
   bool allow = false;
   try {
     allow = m_navigation->decide(label_of(view), target, how) && how == kind::navigate;

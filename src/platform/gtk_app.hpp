@@ -63,7 +63,7 @@ class gtk_app final : public shell::app {
     GtkWidget* box{nullptr};
     GtkWidget* menubar{nullptr};
     GtkAccelGroup* accels{nullptr};
-    gint64 last_crash{0};  // monotonic microseconds of the last web process crash
+    gint64 last_crash{0};           // monotonic microseconds of the last web process crash
     GtkWidget* crash_bar{nullptr};  // shown when a crashed page is not loaded again by itself
   };
 

@@ -43,7 +43,8 @@ void free_reply_cb(gpointer data) { delete static_cast<pending_reply*>(data); }
 void collect_header_cb(const char* name, const char* value, gpointer data) {
   auto* headers = static_cast<std::map<std::string, std::string>*>(data);
   std::string lower;
-  for (const char* c = name; *c; ++c) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
+  for (const char* c = name; *c; ++c)
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
   (*headers)[lower] = value ? value : "";
 }
 
@@ -75,7 +76,8 @@ void ipc_request_cb(WebKitURISchemeRequest* request, gpointer data) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   std::string verb = method ? method : "GET";
   if (verb == "OPTIONS") return finish(request, 204, "");
-  if (verb != "POST") return finish(request, 405, shell::json_string("the command channel takes POST only"));
+  if (verb != "POST")
+    return finish(request, 405, shell::json_string("the command channel takes POST only"));
 
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   GUri* parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr;
@@ -99,7 +101,8 @@ void ipc_request_cb(WebKitURISchemeRequest* request, gpointer data) {
   if (auto type = command.headers.find("content-type"); type != command.headers.end())
     command.content_type = type->second;
   if (!read_body(request, command.body))
-    return finish(request, 413, shell::json_string("the command's body is too large or unreadable"));
+    return finish(request, 413,
+                  shell::json_string("the command's body is too large or unreadable"));
 
   // The caller is known by its own web view, never by what the page sends.
   if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {

@@ -46,9 +46,12 @@ constexpr const char* seam_script = R"JS((() => {
 std::string one_line(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out.push_back(c);
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out.push_back(c);
   }
   return out;
 }
@@ -89,27 +92,27 @@ void test_event(const std::string& label, const std::string& kind, const std::st
 }
 
 void add_test_seam(WebKitUserContentManager* content, const std::string& label) {
-  auto* script = webkit_user_script_new(seam_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                        nullptr);
+  auto* script =
+      webkit_user_script_new(seam_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   // A test's own driver script (ZELVO_TEST_SCRIPT names its file), run after the page's scripts.
   if (const char* driver = std::getenv("ZELVO_TEST_SCRIPT")) {
     gchar* source = nullptr;
     if (g_file_get_contents(driver, &source, nullptr, nullptr)) {
-      auto* extra = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr,
-                                           nullptr);
+      auto* extra =
+          webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
       webkit_user_content_manager_add_script(content, extra);
       webkit_user_script_unref(extra);
       g_free(source);
     }
   }
   webkit_user_content_manager_register_script_message_handler(content, "zelvoTest");
-  g_signal_connect_data(content, "script-message-received::zelvoTest", G_CALLBACK(message_cb),
-                        g_strdup(label.c_str()), [](gpointer data, GClosure*) { g_free(data); },
-                        GConnectFlags{});
+  g_signal_connect_data(
+      content, "script-message-received::zelvoTest", G_CALLBACK(message_cb),
+      g_strdup(label.c_str()), [](gpointer data, GClosure*) { g_free(data); }, GConnectFlags{});
 }
 
 }  // namespace zelvo::platform

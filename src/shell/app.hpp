@@ -46,8 +46,8 @@ class app {
   // inner size 480 x 400, the navigation policy and the application menu. `address` is an asset
   // path of the store ("index.html") or an absolute URL of the application. Fails with an error
   // text when the label is taken.
-  virtual result<void> open_window(const std::string& label, const std::string& address,
-                                   int width, int height) = 0;
+  virtual result<void> open_window(const std::string& label, const std::string& address, int width,
+                                   int height) = 0;
   virtual bool has_window(const std::string& label) const = 0;
   // Restores the window when minimised and gives it the keyboard focus.
   virtual void focus_window(const std::string& label) = 0;

@@ -16,7 +16,7 @@
 namespace zelvo::shell::assets {
 
 struct entry {
-  const char* key;       // "/index.html"
+  const char* key;  // "/index.html"
   std::uint32_t key_size;
   std::uint64_t offset;  // of the brotli stream in the blob
   std::uint64_t stored;  // compressed size

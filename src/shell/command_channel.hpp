@@ -41,7 +41,7 @@ struct command_request {
   std::string window_label{};  // label of the calling window ("main", "help", "page-0", ...)
   std::string content_type{};  // the request's Content-Type, as sent
   std::map<std::string, std::string> headers{};  // every request header, names in lower case
-  std::string body{};          // the raw body bytes (a JSON text for named arguments)
+  std::string body{};  // the raw body bytes (a JSON text for named arguments)
 };
 
 // One-shot reply channel; movable, callable from any thread.

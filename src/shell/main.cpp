@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
 
   zelvo::platform::app_parts parts;
 #if ZELVO_HAVE_COMMANDS
-  parts.commands = [](zelvo::shell::app& app) { return zelvo::commands::make_command_handler(app); };
+  parts.commands = [](zelvo::shell::app& app) {
+    return zelvo::commands::make_command_handler(app);
+  };
   parts.navigation = [](zelvo::shell::app& app) {
     return zelvo::commands::make_navigation_policy(app);
   };

@@ -31,9 +31,9 @@ namespace {
 
 std::string modifier(std::string_view name) {
   std::string lower;
-  for (char c : name) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  if (lower == "cmdorctrl" || lower == "commandorcontrol" || lower == "ctrl" ||
-      lower == "control")
+  for (char c : name)
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (lower == "cmdorctrl" || lower == "commandorcontrol" || lower == "ctrl" || lower == "control")
     return "<Primary>";
   if (lower == "shift") return "<Shift>";
   if (lower == "alt" || lower == "option") return "<Alt>";
@@ -121,10 +121,14 @@ std::string about_text() {
 }
 
 void on_menu_event(app& application, std::string_view id) {
-  if (id == "open") return page_action(application, "window.__etDesktop && window.__etDesktop.openFile()");
-  if (id == "save") return page_action(application, "window.__etDesktop && window.__etDesktop.saveFile()");
-  if (id == "pdf") return page_action(application, "window.__etDesktop && window.__etDesktop.exportPdf()");
-  if (id == "mcp") return page_action(application, "window.__etDesktop && window.__etDesktop.showMcp()");
+  if (id == "open")
+    return page_action(application, "window.__etDesktop && window.__etDesktop.openFile()");
+  if (id == "save")
+    return page_action(application, "window.__etDesktop && window.__etDesktop.saveFile()");
+  if (id == "pdf")
+    return page_action(application, "window.__etDesktop && window.__etDesktop.exportPdf()");
+  if (id == "mcp")
+    return page_action(application, "window.__etDesktop && window.__etDesktop.showMcp()");
   if (id == "update")
     return page_action(application, "window.__etDesktop && window.__etDesktop.checkUpdate(true)");
   if (id == "help") return help_window(application);

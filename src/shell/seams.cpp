@@ -10,8 +10,8 @@ bool app_only_navigation::decide(const std::string& window_label, const std::str
   std::string own{config::app_origin};
   own.push_back('/');
   if (how == kind::navigate && (uri.rfind(own, 0) == 0 || uri == "about:blank")) return true;
-  log("navigation refused in window " + window_label + " (no navigation policy in this build): " +
-      uri);
+  log("navigation refused in window " + window_label +
+      " (no navigation policy in this build): " + uri);
   return false;
 }
 

@@ -23,9 +23,8 @@ result<void> setup_app(app& application, const std::vector<std::string>& args,
                        assistant_server& server, bool et_mcp) {
   server.start(application, et_mcp);
 
-  application.set_menu(app_menu(), [&application](const std::string& id) {
-    on_menu_event(application, id);
-  });
+  application.set_menu(app_menu(),
+                       [&application](const std::string& id) { on_menu_event(application, id); });
 
   auto opened = application.open_window("main", "index.html", 1280, 840);
   if (!opened) return opened;

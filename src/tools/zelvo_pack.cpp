@@ -71,9 +71,7 @@ std::string content_hash(const std::string& data) {
   return text;
 }
 
-int quality_of(const std::string& key) {
-  return key.ends_with(".snap") ? 5 : BROTLI_MAX_QUALITY;
-}
+int quality_of(const std::string& key) { return key.ends_with(".snap") ? 5 : BROTLI_MAX_QUALITY; }
 
 std::string compress(const std::string& data, int quality) {
   std::size_t size = BrotliEncoderMaxCompressedSize(data.size());
@@ -91,7 +89,8 @@ std::string compress(const std::string& data, int quality) {
 std::vector<file> collect(const fs::path& root) {
   std::vector<file> files;
   if (!fs::is_directory(root)) return files;
-  for (auto it = fs::recursive_directory_iterator{root, fs::directory_options::follow_directory_symlink};
+  for (auto it =
+           fs::recursive_directory_iterator{root, fs::directory_options::follow_directory_symlink};
        it != fs::recursive_directory_iterator{}; ++it) {
     if (!fs::is_regular_file(it->status())) continue;
     std::string key = "/" + fs::relative(it->path(), root).generic_string();
@@ -104,8 +103,8 @@ std::vector<file> collect(const fs::path& root) {
 // Cached streams are named by content and quality.
 std::string stream_name(const file& f) {
   int quality = quality_of(f.key);
-  return content_hash(f.data) + (quality == BROTLI_MAX_QUALITY ? "" : "-q" + std::to_string(quality)) +
-         ".br";
+  return content_hash(f.data) +
+         (quality == BROTLI_MAX_QUALITY ? "" : "-q" + std::to_string(quality)) + ".br";
 }
 
 void compress_all(std::vector<file>& files, const fs::path& cache) {
@@ -185,9 +184,8 @@ std::string table_source(const std::vector<file>& files, const perfect_hash& ph,
     src << "};\n\n";
   }
   src << "}  // namespace\n\nconst table& embedded() {\n"
-      << "  static const table store{" << ph.seed << "ULL, "
-      << (n ? "k_entries" : "nullptr") << ", " << n << ", "
-      << (n ? "k_displacements" : "nullptr") << ", " << ph.displacements.size()
+      << "  static const table store{" << ph.seed << "ULL, " << (n ? "k_entries" : "nullptr")
+      << ", " << n << ", " << (n ? "k_displacements" : "nullptr") << ", " << ph.displacements.size()
       << ", zelvo_asset_blob};\n  return store;\n}\n\n}  // namespace zelvo::shell::assets\n";
   return src.str();
 }
@@ -224,8 +222,7 @@ int main(int argc, char** argv) {
     write_if_changed(out / "assets.bin", blob);
     write_if_changed(out / "assets_table.cpp", table_source(files, ph, offsets));
     write_if_changed(out / "assets.txt", list.str());
-    std::cout << "zelvo_pack: " << files.size() << " files, " << blob.size()
-              << " bytes stored\n";
+    std::cout << "zelvo_pack: " << files.size() << " files, " << blob.size() << " bytes stored\n";
   } catch (const std::exception& e) {
     std::cerr << "zelvo_pack: " << e.what() << '\n';
     return 1;

@@ -41,8 +41,7 @@ class HarnessPage : public PageHost {
     return true;
   }
   std::string invoke_expression(std::string_view command, std::string_view args) override {
-    return "invoke(" + nlohmann::json(std::string{command}).dump() + ", " + std::string{args} +
-           ")";
+    return "invoke(" + nlohmann::json(std::string{command}).dump() + ", " + std::string{args} + ")";
   }
 
  private:
@@ -57,8 +56,10 @@ class HarnessPage : public PageHost {
     auto msg = nlohmann::json::parse(text, nullptr, false);
     nlohmann::json body = nullptr;
     if (msg.is_discarded()) {
-      body = nlohmann::json{{"jsonrpc", "2.0"}, {"id", nullptr},
-                            {"error", {{"code", -32700}, {"message", "Parse error"}}}}.dump();
+      body = nlohmann::json{{"jsonrpc", "2.0"},
+                            {"id", nullptr},
+                            {"error", {{"code", -32700}, {"message", "Parse error"}}}}
+                 .dump();
     } else if (msg.is_object() && msg.contains("id")) {
       std::string method = msg.value("method", "");
       nlohmann::json result;
@@ -71,8 +72,10 @@ class HarnessPage : public PageHost {
         std::this_thread::sleep_for(std::chrono::milliseconds(msg["params"].value("ms", 100)));
         result = nlohmann::json::object();
       } else {
-        body = nlohmann::json{{"jsonrpc", "2.0"}, {"id", msg["id"]},
-                              {"error", {{"code", -32601}, {"message", "Method not found: " + method}}}}
+        body = nlohmann::json{{"jsonrpc", "2.0"},
+                              {"id", msg["id"]},
+                              {"error",
+                               {{"code", -32601}, {"message", "Method not found: " + method}}}}
                    .dump();
       }
       if (body.is_null())
@@ -105,7 +108,8 @@ int main() {
     srv->set_config(c);
     auto t0 = std::chrono::steady_clock::now();
     start_mcp_server(srv);
-    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - t0);
     std::cout << line << " " << us.count() << std::endl;
   }
   close_mcp_server(*srv);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <cstdlib>
@@ -113,23 +113,28 @@ class Bridge : public ::testing::Test {
   }
   static std::optional<bridge::Launched> no_start() { return std::nullopt; }
   // A start that "succeeds" and a program that keeps running.
-  static std::optional<bridge::Launched> running() { return bridge::Launched{[] { return false; }}; }
+  static std::optional<bridge::Launched> running() {
+    return bridge::Launched{[] { return false; }};
+  }
   std::string root;
   std::string key = "feedfacefeedfacefeedfacefeedface";
 };
 
 const std::string ok_pong =
-    "HTTP/1.1 200 OK\r\nContent-Length: 38\r\nConnection: close\r\n\r\n  {\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}\n";
+    "HTTP/1.1 200 OK\r\nContent-Length: 38\r\nConnection: close\r\n\r\n  "
+    "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}\n";
 
 }  // namespace
 
 TEST(BridgeJsonRpcError, OnlyForMessagesWithAnId) {
   EXPECT_EQ(bridge::jsonrpc_error(R"({"id":"x","method":"m"})", "boom"),
-            std::optional<std::string>{R"({"error":{"code":-32000,"message":"boom"},"id":"x","jsonrpc":"2.0"})"});
+            std::optional<std::string>{
+                R"({"error":{"code":-32000,"message":"boom"},"id":"x","jsonrpc":"2.0"})"});
   // The id as written, whatever a double would make of it.
   for (const char* id : {"9007199254740993", "123456789012345678901234567890", "1e400", R"("é")"})
     EXPECT_EQ(bridge::jsonrpc_error(std::string{R"({"id":)"} + id + "}", "boom"),
-              std::string{R"({"error":{"code":-32000,"message":"boom"},"id":)"} + id + R"(,"jsonrpc":"2.0"})");
+              std::string{R"({"error":{"code":-32000,"message":"boom"},"id":)"} + id +
+                  R"(,"jsonrpc":"2.0"})");
   for (const char* m : {R"({"method":"n"})", R"({"id":null})", "[1]", "null", "3", "not json"})
     EXPECT_FALSE(bridge::jsonrpc_error(m, "boom")) << m;
 }
@@ -149,8 +154,8 @@ TEST_F(Bridge, PostSendsTheExactHeadAndReadsTheAnswer) {
   EXPECT_EQ(ep.requests().at(0),
             "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(ep.port()) +
                 "\r\nContent-Type: application/json\r\nAccept: application/json, text/event-stream"
-                "\r\nAuthorization: Bearer " + key +
-                "\r\nContent-Length: 8\r\nConnection: close\r\n\r\n{\"id\":1}");
+                "\r\nAuthorization: Bearer " +
+                key + "\r\nContent-Length: 8\r\nConnection: close\r\n\r\n{\"id\":1}");
 }
 
 TEST_F(Bridge, AnswerShapes) {
@@ -176,13 +181,13 @@ TEST_F(Bridge, AnswerShapes) {
       EXPECT_EQ(std::get<bridge::Failure>(r).message, c.want);
     }
   }
-  EXPECT_TRUE(std::holds_alternative<bridge::Unreachable>(bridge::post_mcp(unused_port(), key, "{}")));
+  EXPECT_TRUE(
+      std::holds_alternative<bridge::Unreachable>(bridge::post_mcp(unused_port(), key, "{}")));
 }
 
 TEST_F(Bridge, LinesInAndOut) {
   FakeEndpoint ep{{"HTTP/1.1 200 OK\r\n\r\n{\"id\":1,\n\"result\":\n{}}",
-                   "HTTP/1.1 202 Accepted\r\n\r\n",
-                   "HTTP/1.1 200 OK\r\n\r\n{\"id\":3}"}};
+                   "HTTP/1.1 202 Accepted\r\n\r\n", "HTTP/1.1 200 OK\r\n\r\n{\"id\":3}"}};
   settings(ep.port());
   auto out = run("   \n{\"id\":1}\r\n{\"method\":\"n\"}\n{\"id\":3}");
   EXPECT_EQ(out, "{\"id\":1, \"result\": {}}\n{\"id\":3}\n");
@@ -192,21 +197,25 @@ TEST_F(Bridge, LinesInAndOut) {
 TEST_F(Bridge, StopsAtInvalidUtf8) {
   FakeEndpoint ep{{ok_pong}};
   settings(ep.port());
-  EXPECT_EQ(run("{\"id\":1}\n\xFF\xFE\n{\"id\":2}\n"), R"({"jsonrpc":"2.0","id":1,"result":{}})" "\n");
+  EXPECT_EQ(run("{\"id\":1}\n\xFF\xFE\n{\"id\":2}\n"), R"({"jsonrpc":"2.0","id":1,"result":{}})"
+                                                       "\n");
 }
 
 TEST_F(Bridge, NothingListensAndTheStartFails) {
   settings(unused_port());
   int launches = 0;
-  auto out = run("{\"id\":\"a\",\"method\":\"ping\"}\n{\"method\":\"n\"}\n{\"id\":2}\n",
-                 [&] { ++launches; return no_start(); });
+  auto out = run("{\"id\":\"a\",\"method\":\"ping\"}\n{\"method\":\"n\"}\n{\"id\":2}\n", [&] {
+    ++launches;
+    return no_start();
+  });
   EXPECT_EQ(launches, 1);  // one start attempt per run
   auto first = nlohmann::json::parse(out.substr(0, out.find('\n')));
   EXPECT_EQ(first["id"], "a");
   EXPECT_EQ(first["error"]["code"], -32000);
-  EXPECT_EQ(first["error"]["message"],
-            "Zelvo is not running with its MCP server on: open the app, then its menu «Βοηθοί AI» → "
-            "«Διακομιστής MCP…» and switch it on.");
+  EXPECT_EQ(
+      first["error"]["message"],
+      "Zelvo is not running with its MCP server on: open the app, then its menu «Βοηθοί AI» → "
+      "«Διακομιστής MCP…» and switch it on.");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
 }
 
@@ -219,13 +228,18 @@ TEST_F(Bridge, WaitsForTheStartedProgramAndSendsOnce) {
   t.probe_pause = 100ms;
   t.launch_wait = 20000ms;
   // The program comes up only after the bridge has probed in vain a few times.
-  auto out = run("{\"id\":1}\n", [&] {
-    return bridge::Launched{[&] {
-      if (++looked == 3) started = std::make_unique<FakeEndpoint>(std::vector<std::string>{ok_pong}, port);
-      return false;
-    }};
-  }, t);
-  EXPECT_EQ(out, R"({"jsonrpc":"2.0","id":1,"result":{}})" "\n");
+  auto out = run(
+      "{\"id\":1}\n",
+      [&] {
+        return bridge::Launched{[&] {
+          if (++looked == 3)
+            started = std::make_unique<FakeEndpoint>(std::vector<std::string>{ok_pong}, port);
+          return false;
+        }};
+      },
+      t);
+  EXPECT_EQ(out, R"({"jsonrpc":"2.0","id":1,"result":{}})"
+                 "\n");
   ASSERT_TRUE(started);
   EXPECT_EQ(started->requests().size(), 1u);
   EXPECT_GE(looked.load(), 3);
@@ -236,7 +250,8 @@ TEST_F(Bridge, AStartedProgramThatEndsAtOnceIsNotRunning) {
   bridge::Timings t;
   t.launch_wait = std::chrono::hours{1};  // only noticing the exit can end the wait
   auto done = std::async(std::launch::async, [&] {
-    return run("{\"id\":4}\n", [] { return bridge::Launched{[] { return true; }}; }, t);
+    return run(
+        "{\"id\":4}\n", [] { return bridge::Launched{[] { return true; }}; }, t);
   });
   ASSERT_EQ(done.wait_for(30s), std::future_status::ready);
   auto j = nlohmann::json::parse(done.get());
@@ -262,7 +277,8 @@ TEST_F(Bridge, ABusyEndpointIsTriedAgainThenItsTextRelayed) {
   {
     FakeEndpoint ep{{busy, busy, ok_pong}};
     settings(ep.port());
-    EXPECT_EQ(run("{\"id\":1}\n"), R"({"jsonrpc":"2.0","id":1,"result":{}})" "\n");
+    EXPECT_EQ(run("{\"id\":1}\n"), R"({"jsonrpc":"2.0","id":1,"result":{}})"
+                                   "\n");
     EXPECT_EQ(ep.requests().size(), 3u);
   }
   {
@@ -286,21 +302,31 @@ TEST_F(Bridge, StartedProgramStillLoadingGetsTheMessageAgain) {
   bridge::Timings t;
   t.probe_pause = 50ms;
   t.launch_wait = 5000ms;
-  auto out = run("{\"id\":1}\n{\"id\":2}\n", [&] {
-    started = std::make_unique<FakeEndpoint>(std::vector<std::string>{loading, loading, ok_pong, loading}, port);
-    return running();
-  }, t);
+  auto out = run(
+      "{\"id\":1}\n{\"id\":2}\n",
+      [&] {
+        started = std::make_unique<FakeEndpoint>(
+            std::vector<std::string>{loading, loading, ok_pong, loading}, port);
+        return running();
+      },
+      t);
   ASSERT_TRUE(started);
   EXPECT_EQ(started->requests().size(), 4u);
   // Only the launch wait sends again; a later not-ready answer goes to the client as it is.
-  EXPECT_EQ(out, R"({"jsonrpc":"2.0","id":1,"result":{}})" "\n" R"({"id":1,"error":{}})" "\n");
+  EXPECT_EQ(out, R"({"jsonrpc":"2.0","id":1,"result":{}})"
+                 "\n"
+                 R"({"id":1,"error":{}})"
+                 "\n");
 }
 
 TEST_F(Bridge, ClosedAfterSendingStartsNoSecondProgram) {
   FakeEndpoint ep{{""}};  // accepts, reads, closes without a word
   settings(ep.port());
   int launches = 0;
-  auto out = run("{\"id\":1}\n", [&] { ++launches; return running(); });
+  auto out = run("{\"id\":1}\n", [&] {
+    ++launches;
+    return running();
+  });
   EXPECT_EQ(launches, 0);
   EXPECT_EQ(nlohmann::json::parse(out)["error"]["message"], "bad answer");
 }
@@ -322,7 +348,10 @@ TEST_F(Bridge, KeyNeverGoesToAnotherUsersListener) {
     auto until = std::chrono::steady_clock::now() + 3s;
     while (std::chrono::steady_clock::now() < until) {
       posix::Socket c = posix::accept_nowait(l.socket);
-      if (!c.valid()) { posix::wait_readable(l.socket, 100ms); continue; }
+      if (!c.valid()) {
+        posix::wait_readable(l.socket, 100ms);
+        continue;
+      }
       posix::set_blocking(c);
       char buf[4096];
       long n;
@@ -337,7 +366,8 @@ TEST_F(Bridge, KeyNeverGoesToAnotherUsersListener) {
   auto out = run("{\"id\":5,\"method\":\"ping\"}\n");
   auto j = nlohmann::json::parse(out);
   EXPECT_EQ(j["id"], 5);
-  EXPECT_NE(j["error"]["message"].get<std::string>().find("belongs to another user"), std::string::npos);
+  EXPECT_NE(j["error"]["message"].get<std::string>().find("belongs to another user"),
+            std::string::npos);
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status));

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -88,7 +88,8 @@ TEST_F(ConfigFolder, PathFollowsXdgConfigHome) {
   EXPECT_EQ(*mcp_config_path(), file().string());
   setenv("XDG_CONFIG_HOME", "relative/dir", 1);  // not absolute: ignored, as XDG says
   setenv("HOME", root.c_str(), 1);
-  EXPECT_EQ(*mcp_config_path(), (fs::path{root} / ".config" / app_identifier / "mcp.json").string());
+  EXPECT_EQ(*mcp_config_path(),
+            (fs::path{root} / ".config" / app_identifier / "mcp.json").string());
 }
 
 TEST_F(ConfigFolder, NoHomeMeansNoPathAndSaveFails) {
@@ -104,7 +105,7 @@ TEST_F(ConfigFolder, NoHomeMeansNoPathAndSaveFails) {
 TEST_F(ConfigFolder, SaveWritesExactTextWithPrivateModes) {
   ASSERT_FALSE(save_mcp_config({"0123456789abcdef0123456789abcdef", 9123, true}));
   EXPECT_EQ(read(), R"({"enabled":true,"key":"0123456789abcdef0123456789abcdef","port":9123})");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(file().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(stat(file().parent_path().c_str(), &st), 0);
@@ -120,7 +121,7 @@ TEST_F(ConfigFolder, SaveTightensAnOpenFolder) {
   fs::create_directories(file().parent_path());
   chmod(file().parent_path().c_str(), 0755);
   ASSERT_FALSE(save_mcp_config({}));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(file().parent_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
@@ -153,15 +154,20 @@ TEST_F(ConfigFolder, KillDuringSaveLeavesAWholeFile) {
 TEST(PosixTcpTable, PeerUidComesFromTheServerEndOrTheListener) {
   // 127.0.0.1:8768 listening as uid 1000, and the server end of a connection from port 40000.
   const std::string table =
-      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-      "   0: 0100007F:2240 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1 1\n"
-      "   1: 0100007F:2240 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1001        0 2 1\n"
-      "   2: 0100007F:9C40 0100007F:2240 01 00000000:00000000 00:00000000 00000000     0        0 3 1\n";
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout "
+      "inode\n"
+      "   0: 0100007F:2240 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 "
+      "1 1\n"
+      "   1: 0100007F:2240 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1001        0 "
+      "2 1\n"
+      "   2: 0100007F:9C40 0100007F:2240 01 00000000:00000000 00:00000000 00000000     0        0 "
+      "3 1\n";
   EXPECT_EQ(zelvo::posix::loopback_peer_uid_in(table, 8768, 40000), 1001u);
   EXPECT_EQ(zelvo::posix::loopback_peer_uid_in(table, 8768, 40001), 1000u);
   EXPECT_FALSE(zelvo::posix::loopback_peer_uid_in(table, 8769, 40000));
   const std::string two_owners = table +
-      "   3: 00000000:2240 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1002        0 4 1\n";
+                                 "   3: 00000000:2240 00000000:0000 0A 00000000:00000000 "
+                                 "00:00000000 00000000  1002        0 4 1\n";
   EXPECT_FALSE(zelvo::posix::loopback_peer_uid_in(two_owners, 8768, 40001));
 }
 
@@ -175,7 +181,8 @@ TEST_F(ConfigFolder, OnlyASmallRegularFileIsRead) {
       {"fifo", [&] { ASSERT_EQ(mkfifo(file().c_str(), 0600), 0); }},
       {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file()); }},
       {"folder", [&] { fs::create_directory(file()); }},
-      {"too large", [&] {
+      {"too large",
+       [&] {
          write(R"({"enabled":true,"key":"k","port":9000})" + std::string(settings_size_limit, ' '));
        }},
   };
@@ -210,7 +217,7 @@ TEST_F(ConfigFolder, StartTightensModesAndRemovesStaleTemporaries) {
   std::ofstream{other} << "x";
 
   tidy_mcp_settings();
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(file().parent_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(stat(file().c_str(), &st), 0);
@@ -224,7 +231,7 @@ TEST_F(ConfigFolder, StartTightensModesAndRemovesStaleTemporaries) {
 TEST_F(ConfigFolder, KeysThatAreNotKeys) {
   for (const char* k : {"0123456789abcdef0123456789abcdef", "0123456789ABCDEF0123456789abcdef"})
     EXPECT_TRUE(is_well_formed_key(k)) << k;
-  for (const char* k : {"", "a", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdeg",
-                        "0123456789abcdef0123456789abcdef0"})
+  for (const char* k : {"", "a", "0123456789abcdef0123456789abcde",
+                        "0123456789abcdef0123456789abcdeg", "0123456789abcdef0123456789abcdef0"})
     EXPECT_FALSE(is_well_formed_key(k)) << k;
 }

@@ -9,14 +9,22 @@ TEST(McpOrigin, OnlyLoopbackHostsPass) {
     const char* origin;
     bool pass;
   } cases[] = {
-      {"http://localhost", true},        {"http://localhost:3000", true},
-      {"https://127.0.0.1", true},       {"http://LOCALHOST:1", true},
-      {"http://[::1]:8080", true},       {"app://localhost/x", true},
-      {"null", false},                   {"http://evil.test", false},
-      {"http://localhost.evil.test", false}, {"http://127.0.0.1.evil.test", false},
-      {"http://evil.test@localhost", true},  {"http://localhost@evil.test", false},
-      {"localhost", false},              {"", false},
-      {"file://", false},                {"http://[::1", false},
+      {"http://localhost", true},
+      {"http://localhost:3000", true},
+      {"https://127.0.0.1", true},
+      {"http://LOCALHOST:1", true},
+      {"http://[::1]:8080", true},
+      {"app://localhost/x", true},
+      {"null", false},
+      {"http://evil.test", false},
+      {"http://localhost.evil.test", false},
+      {"http://127.0.0.1.evil.test", false},
+      {"http://evil.test@localhost", true},
+      {"http://localhost@evil.test", false},
+      {"localhost", false},
+      {"", false},
+      {"file://", false},
+      {"http://[::1", false},
   };
   for (const auto& c : cases) EXPECT_EQ(origin_allowed(c.origin), c.pass) << c.origin;
 }
@@ -26,9 +34,10 @@ TEST(McpHost, OnlyTheLoopbackNamesWithOurPort) {
     const char* host;
     bool pass;
   } cases[] = {
-      {"127.0.0.1:8768", true}, {"localhost:8768", true}, {"LocalHost:8768", true},
-      {"127.0.0.1", false},     {"127.0.0.1:8769", false}, {"evil.test:8768", false},
-      {"[::1]:8768", false},    {"", false},
+      {"127.0.0.1:8768", true},  {"localhost:8768", true},
+      {"LocalHost:8768", true},  {"127.0.0.1", false},
+      {"127.0.0.1:8769", false}, {"evil.test:8768", false},
+      {"[::1]:8768", false},     {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(host_allowed(c.host, 8768), c.pass) << c.host;
 }
@@ -39,10 +48,14 @@ TEST(McpKey, BearerTokenMustMatchWhole) {
     std::string auth;
     bool pass;
   } cases[] = {
-      {"Bearer " + key, true},       {"Bearer " + key + "   ", true},
-      {"bearer " + key, false},      {"Bearer", false},
-      {"Bearer ", false},            {"Bearer " + key.substr(1), false},
-      {"Bearer " + key + "0", false}, {"Basic " + key, false},
+      {"Bearer " + key, true},
+      {"Bearer " + key + "   ", true},
+      {"bearer " + key, false},
+      {"Bearer", false},
+      {"Bearer ", false},
+      {"Bearer " + key.substr(1), false},
+      {"Bearer " + key + "0", false},
+      {"Basic " + key, false},
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(key_matches(key, c.auth), c.pass) << c.auth;
@@ -90,7 +103,8 @@ TEST(McpResponse, ExactHeadAndLength) {
             "Allow: POST\r\n\r\n");
   EXPECT_EQ(format_http_response({202, "", std::nullopt, {}}),
             "HTTP/1.1 202 Accepted\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-  EXPECT_EQ(format_http_response({418, "x", std::nullopt, {}}).substr(0, 20), "HTTP/1.1 418 Error\r\n");
+  EXPECT_EQ(format_http_response({418, "x", std::nullopt, {}}).substr(0, 20),
+            "HTTP/1.1 418 Error\r\n");
 }
 
 TEST(McpNotReady, ErrorForRequestsAcceptedForNotifications) {
@@ -98,8 +112,9 @@ TEST(McpNotReady, ErrorForRequestsAcceptedForNotifications) {
   EXPECT_EQ(r.status, 200);
   ASSERT_TRUE(r.extra_header);
   EXPECT_EQ(r.extra_header->first, "Retry-After");
-  EXPECT_EQ(r.body,
-            R"({"error":{"code":-32000,"message":"Zelvo is not ready (its window is loading, or closed); try again in a moment."},"id":7,"jsonrpc":"2.0"})");
+  EXPECT_EQ(
+      r.body,
+      R"({"error":{"code":-32000,"message":"Zelvo is not ready (its window is loading, or closed); try again in a moment."},"id":7,"jsonrpc":"2.0"})");
   EXPECT_EQ(not_ready_response(R"({"id":"a-b","method":"x"})").body.find(R"("id":"a-b")") !=
                 std::string::npos,
             true);
@@ -117,10 +132,13 @@ TEST(McpUtf8, InvalidBytesBecomeReplacementCharacters) {
   } cases[] = {
       {"abc", "abc"},
       {"ημx", "ημx"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},   // overlong
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-      {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},   // cut short
+      {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // cut short
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
   };
   for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out);

@@ -33,13 +33,22 @@ std::string js_reply(const std::string& text) {
   } else {
     id = msg["id"];
   }
-  return nlohmann::json{{"jsonrpc", "2.0"}, {"id", id}, {"result", nlohmann::json::object()}}.dump();
+  return nlohmann::json{{"jsonrpc", "2.0"}, {"id", id}, {"result", nlohmann::json::object()}}
+      .dump();
 }
 
 // A page that answers every request with its own request number and the text it received.
 class FakePage : public PageHost {
  public:
-  enum class Mode { answer, missing, closed, silent, notification, lose_first, js } mode{Mode::answer};
+  enum class Mode {
+    answer,
+    missing,
+    closed,
+    silent,
+    notification,
+    lose_first,
+    js
+  } mode{Mode::answer};
   std::atomic<int> scripts{0};
   std::weak_ptr<McpServer> server;
   std::mutex lock;
@@ -113,8 +122,8 @@ std::string raw_exchange(std::uint16_t port, const std::string& request) {
 
 std::string post(std::uint16_t port, const std::string& key, const std::string& body) {
   return raw_exchange(port, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                            "\r\nAuthorization: Bearer " + key + "\r\nContent-Length: " +
-                            std::to_string(body.size()) + "\r\n\r\n" + body);
+                                "\r\nAuthorization: Bearer " + key + "\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
 std::string body_of(const std::string& response) {
@@ -153,8 +162,10 @@ class Endpoint : public ::testing::Test {
 
 TEST_F(Endpoint, SameJsonRpcIdFromTwoClientsGetsTwoAnswers) {
   start();
-  auto a = std::async(std::launch::async, [&] { return post(port, key, R"({"id":1,"method":"a"})"); });
-  auto b = std::async(std::launch::async, [&] { return post(port, key, R"({"id":1,"method":"b"})"); });
+  auto a =
+      std::async(std::launch::async, [&] { return post(port, key, R"({"id":1,"method":"a"})"); });
+  auto b =
+      std::async(std::launch::async, [&] { return post(port, key, R"({"id":1,"method":"b"})"); });
   auto ja = nlohmann::json::parse(body_of(a.get())), jb = nlohmann::json::parse(body_of(b.get()));
   EXPECT_NE(ja["n"], jb["n"]);
   EXPECT_EQ(ja["text"], R"({"id":1,"method":"a"})");
@@ -163,7 +174,8 @@ TEST_F(Endpoint, SameJsonRpcIdFromTwoClientsGetsTwoAnswers) {
 
 TEST_F(Endpoint, MessageTextReachesThePageExactly) {
   start();
-  const std::string tricky = "{\"id\":2,\"method\":\"echo\",\"q\":\"\\\"quote\\\" \\\\ back\\nline ημx </script>\"}";
+  const std::string tricky =
+      "{\"id\":2,\"method\":\"echo\",\"q\":\"\\\"quote\\\" \\\\ back\\nline ημx </script>\"}";
   auto r = post(port, key, tricky);
   EXPECT_EQ(nlohmann::json::parse(body_of(r))["text"], tricky);
   // An invalid byte arrives as U+FFFD.
@@ -184,8 +196,9 @@ TEST_F(Endpoint, PageWithoutHandlerIsNotReadyAtOnce) {
   EXPECT_EQ(nlohmann::json::parse(body_of(r))["id"], 7);
   EXPECT_EQ(nlohmann::json::parse(body_of(r))["error"]["code"], -32000);
   auto n = post(port, key, R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
-  EXPECT_EQ(n, "HTTP/1.1 202 Accepted\r\nContent-Length: 0\r\nConnection: close\r\n"
-               "Retry-After: 1\r\n\r\n");
+  EXPECT_EQ(n,
+            "HTTP/1.1 202 Accepted\r\nContent-Length: 0\r\nConnection: close\r\n"
+            "Retry-After: 1\r\n\r\n");
 }
 
 TEST_F(Endpoint, NoMainWindowIsNotReady) {
@@ -231,8 +244,10 @@ TEST_F(Endpoint, ConnectionsOverTheLimitGet503) {
   l.max_connections = 2;
   l.page_wait = 5000ms;
   start(l);
-  auto a = std::async(std::launch::async, [&] { return post(port, key, R"({"id":1,"method":"ping"})"); });
-  auto b = std::async(std::launch::async, [&] { return post(port, key, R"({"id":2,"method":"ping"})"); });
+  auto a = std::async(std::launch::async,
+                      [&] { return post(port, key, R"({"id":1,"method":"ping"})"); });
+  auto b = std::async(std::launch::async,
+                      [&] { return post(port, key, R"({"id":2,"method":"ping"})"); });
   ASSERT_TRUE(page->wait_received(2, 10s));  // both wait for the page
   auto c = post(port, key, R"({"id":3,"method":"ping"})");
   EXPECT_EQ(c.substr(0, 32), "HTTP/1.1 503 Service Unavailable");
@@ -265,7 +280,8 @@ TEST_F(Endpoint, PortInUseGivesGreekError) {
   start_mcp_server(srv);
   auto s = mcp_settings(*srv);
   EXPECT_FALSE(s["listening"].get<bool>());
-  EXPECT_EQ(s["error"], "Η θύρα " + std::to_string(port) + " χρησιμοποιείται ήδη (από άλλη εφαρμογή;)");
+  EXPECT_EQ(s["error"],
+            "Η θύρα " + std::to_string(port) + " χρησιμοποιείται ήδη (από άλλη εφαρμογή;)");
 }
 
 TEST_F(Endpoint, SwitchingOffFreesThePortQuickly) {
@@ -354,11 +370,13 @@ TEST_F(Endpoint, SwitchingOffWorksEvenWhenTheFileCannotBeSaved) {
   auto rec = std::get<nlohmann::json>(r);
   EXPECT_FALSE(rec["enabled"].get<bool>());
   EXPECT_FALSE(rec["listening"].get<bool>());
-  EXPECT_EQ(rec["error"], "Ο διακομιστής σταμάτησε, αλλά η ρύθμιση δεν αποθηκεύτηκε: Is a directory");
+  EXPECT_EQ(rec["error"],
+            "Ο διακομιστής σταμάτησε, αλλά η ρύθμιση δεν αποθηκεύτηκε: Is a directory");
   EXPECT_FALSE(posix::listen_loopback(port).error);  // nobody listens any more
   EXPECT_EQ(srv->config_copy().key, key);
   // Switching on needs the file: it fails and changes nothing.
-  EXPECT_TRUE(std::holds_alternative<CommandError>(mcp_configure(srv, {{"enabled", true}, {"port", port}})));
+  EXPECT_TRUE(std::holds_alternative<CommandError>(
+      mcp_configure(srv, {{"enabled", true}, {"port", port}})));
   EXPECT_FALSE(srv->config_copy().enabled);
 }
 
@@ -419,22 +437,32 @@ TEST_F(Endpoint, HostileRequestsEndOnlyTheirOwnConnection) {
     int status;  // 0: closed without an answer
   } cases[] = {
       {"64 KiB header value", head(port, key, "X-Big: " + big + "\r\n" + len + "\r\n" + ping), 200},
-      {"1 MiB header value", head(port, key, "Cookie: " + huge + "\r\n" + len + "\r\n" + ping), 200},
+      {"1 MiB header value", head(port, key, "Cookie: " + huge + "\r\n" + len + "\r\n" + ping),
+       200},
       {"64 KiB header name", head(port, key, big + ": v\r\n" + len + "\r\n" + ping), 200},
       {"1 MiB header name", head(port, key, huge + ": v\r\n" + len + "\r\n" + ping), 200},
-      {"1 MiB header, no key", "GET /x HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                   "\r\nCookie: " + huge + "\r\n\r\n", 404},
-      {"chunked", head(port, key, "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"), 411},
-      {"chunked and length", head(port, key, "Transfer-Encoding: chunked\r\n" + len + "\r\n" + ping), 411},
-      {"plus sign length", head(port, key, "Content-Length: +" + std::to_string(ping.size()) + "\r\n\r\n" + ping), 200},
+      {"1 MiB header, no key",
+       "GET /x HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nCookie: " + huge +
+           "\r\n\r\n",
+       404},
+      {"chunked", head(port, key, "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"),
+       411},
+      {"chunked and length",
+       head(port, key, "Transfer-Encoding: chunked\r\n" + len + "\r\n" + ping), 411},
+      {"plus sign length",
+       head(port, key, "Content-Length: +" + std::to_string(ping.size()) + "\r\n\r\n" + ping), 200},
       {"length abc", head(port, key, "Content-Length: abc\r\n\r\n" + ping), 200},
       {"length -1", head(port, key, "Content-Length: -1\r\n\r\n" + ping), 200},
       {"two lengths", head(port, key, len + len + "\r\n" + ping), 400},
       {"two hosts", head(port, key, "Host: evil.test\r\n" + len + "\r\n" + ping), 400},
-      {"evil host then ours", "POST /mcp HTTP/1.1\r\nHost: evil.test\r\nHost: 127.0.0.1:" +
-                                  std::to_string(port) + "\r\nAuthorization: Bearer " + key +
-                                  "\r\n" + len + "\r\n" + ping, 400},
-      {"two origins", head(port, key, "Origin: http://evil.test\r\nOrigin: http://localhost\r\n" + len + "\r\n" + ping), 400},
+      {"evil host then ours",
+       "POST /mcp HTTP/1.1\r\nHost: evil.test\r\nHost: 127.0.0.1:" + std::to_string(port) +
+           "\r\nAuthorization: Bearer " + key + "\r\n" + len + "\r\n" + ping,
+       400},
+      {"two origins",
+       head(port, key,
+            "Origin: http://evil.test\r\nOrigin: http://localhost\r\n" + len + "\r\n" + ping),
+       400},
       {"two keys", head(port, key, "Authorization: Bearer x\r\n" + len + "\r\n" + ping), 400},
       {"bad request line", "NONSENSE\r\n\r\n", 400},
       {"head never finished", head(port, key, "X-Slow: 1\r\n"), 0},
@@ -474,7 +502,8 @@ TEST_F(Endpoint, ClientsStillSendingTheirHeadAreNotCut) {
   l.max_connections = 2;
   l.stalled_head = 60000ms;
   start(l);
-  posix::Socket a = posix::connect_loopback(port, 2000ms), b = posix::connect_loopback(port, 2000ms);
+  posix::Socket a = posix::connect_loopback(port, 2000ms),
+                b = posix::connect_loopback(port, 2000ms);
   ASSERT_TRUE(srv->wait_open_connections(2, 10s));
   EXPECT_EQ(status_of(post(port, key, R"({"id":1,"method":"ping"})")), 503);  // busy, not a cut
   const std::string req = head(port, key, "Content-Length: 8\r\n\r\n{\"id\":1}");
@@ -503,7 +532,8 @@ TEST_F(Endpoint, ALingeringSocketHoldsNoSlot) {
 TEST_F(Endpoint, ClosingEndsEveryConnectionAndWaitsForItsThread) {
   page->mode = FakePage::Mode::silent;  // the page never answers
   start();
-  auto waiting = std::async(std::launch::async, [&] { return post(port, key, R"({"id":"w","method":"ping"})"); });
+  auto waiting = std::async(std::launch::async,
+                            [&] { return post(port, key, R"({"id":"w","method":"ping"})"); });
   ASSERT_TRUE(page->wait_received(1, 10s));
   posix::Socket half = posix::connect_loopback(port, 2000ms);
   ASSERT_TRUE(posix::send_all(half, "POST /mcp HTTP/1.1\r\n", 20));
@@ -531,7 +561,8 @@ TEST_F(Endpoint, IdsComeBackByteForByte) {
     EXPECT_EQ(body, std::string{R"({"id":)"} + id + R"(,"jsonrpc":"2.0","result":{}})") << id;
   }
   // Ids JSON-RPC does not allow, and a request without a method, are refused by the shell.
-  EXPECT_EQ(nlohmann::json::parse(body_of(post(port, key, R"({"id":{},"method":"ping"})")))["error"]["code"],
+  EXPECT_EQ(nlohmann::json::parse(
+                body_of(post(port, key, R"({"id":{},"method":"ping"})")))["error"]["code"],
             -32600);
   auto missing = nlohmann::json::parse(body_of(post(port, key, R"({"jsonrpc":"2.0","id":3})")));
   EXPECT_EQ(missing["error"]["message"], "Invalid Request: the member \"method\" is missing");

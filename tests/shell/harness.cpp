@@ -66,7 +66,8 @@ class test_handler final : public command_handler {
         reply.resolve(m_app.has_window("main") ? "true" : "false");
       } else if (request.name == "opened") {
         auto waiting = m_app.state().try_get<Opened>();
-        reply.resolve(nlohmann::json(waiting ? waiting->take() : std::vector<std::string>{}).dump());
+        reply.resolve(
+            nlohmann::json(waiting ? waiting->take() : std::vector<std::string>{}).dump());
       } else if (request.name == "menu") {
         auto id = nlohmann::json::parse(request.body).at("id").get<std::string>();
         on_menu_event(m_app, id);

@@ -24,7 +24,8 @@ std::vector<std::pair<std::string, fs::path>> page_files() {
   std::vector<std::pair<std::string, fs::path>> files;
   fs::path root{ZELVO_PAGE_DIR};
   if (!fs::is_directory(root)) return files;
-  for (auto it = fs::recursive_directory_iterator{root, fs::directory_options::follow_directory_symlink};
+  for (auto it =
+           fs::recursive_directory_iterator{root, fs::directory_options::follow_directory_symlink};
        it != fs::recursive_directory_iterator{}; ++it) {
     if (fs::is_regular_file(it->status()))
       files.emplace_back("/" + fs::relative(it->path(), root).generic_string(), it->path());

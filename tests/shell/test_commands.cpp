@@ -66,8 +66,9 @@ TEST(CommandReply, MovedReplyAnswersOnceFromAnotherThread) {
 TEST(CommandReply, RefusingHandlerNamesTheCommand) {
   sent out;
   shell::refusing_command_handler handler;
-  handler.handle({"open_file", "zelvo://localhost/index.html", "main", "application/json", {}, "{}"},
-                 recorder(out));
+  handler.handle(
+      {"open_file", "zelvo://localhost/index.html", "main", "application/json", {}, "{}"},
+      recorder(out));
   EXPECT_EQ(out.status, 400);
   auto text = nlohmann::json::parse(out.body).get<std::string>();
   EXPECT_NE(text.find("open_file"), std::string::npos);

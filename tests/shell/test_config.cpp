@@ -25,7 +25,7 @@ TEST(Config, SecurityPolicyExactlyAsBuilt) {
 }
 
 TEST(Config, PolicyDirectivesInOrder) {
-  const char* order[] = {"default-src", "script-src", "style-src",  "font-src", "img-src",
+  const char* order[] = {"default-src", "script-src",  "style-src",  "font-src",   "img-src",
                          "media-src",   "connect-src", "worker-src", "object-src", "base-uri"};
   std::size_t at = 0;
   for (const char* directive : order) {

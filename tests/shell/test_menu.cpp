@@ -44,11 +44,17 @@ TEST(Menu, TableInOrder) {
 
 TEST(Menu, AcceleratorsInGtkForm) {
   const std::pair<const char*, const char*> cases[] = {
-      {"CmdOrCtrl+O", "<Primary>o"}, {"CmdOrCtrl+S", "<Primary>s"}, {"CmdOrCtrl+E", "<Primary>e"},
-      {"F1", "F1"},                  {"Ctrl+Shift+P", "<Primary><Shift>p"},
-      {"", ""},                      {"CmdOrCtrl+", ""},
-      {"Hyper+O", ""},               {"F0", ""},
-      {"F25", ""},                   {"CmdOrCtrl+Space", ""},
+      {"CmdOrCtrl+O", "<Primary>o"},
+      {"CmdOrCtrl+S", "<Primary>s"},
+      {"CmdOrCtrl+E", "<Primary>e"},
+      {"F1", "F1"},
+      {"Ctrl+Shift+P", "<Primary><Shift>p"},
+      {"", ""},
+      {"CmdOrCtrl+", ""},
+      {"Hyper+O", ""},
+      {"F0", ""},
+      {"F25", ""},
+      {"CmdOrCtrl+Space", ""},
   };
   for (const auto& [accel, gtk] : cases) EXPECT_EQ(shell::gtk_accelerator(accel), gtk) << accel;
 }

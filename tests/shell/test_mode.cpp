@@ -37,19 +37,26 @@ TEST(Mode, BridgeOnlyForTheWholeSwitch) {
 
 TEST(Mode, EtMcpOnlyForExactlyOne) {
   const std::pair<const char*, bool> cases[] = {
-      {"1", true}, {"true", false}, {"01", false}, {"1 ", false}, {" 1", false},
-      {"", false}, {"0", false},    {"yes", false},
+      {"1", true},   {"true", false}, {"01", false}, {"1 ", false},
+      {" 1", false}, {"", false},     {"0", false},  {"yes", false},
   };
   for (const auto& [value, on] : cases) EXPECT_EQ(et_mcp_on(value), on) << '"' << value << '"';
   EXPECT_FALSE(et_mcp_on(nullptr));
 }
 
 TEST(Mode, ExerciseFilesKeptInOrder) {
-  std::vector<std::string> args{"/opt/zelvo/zelvo", "a.zelvo", "b.ZELVO", "c.json",
-                                "d.zelvo.bak", "/home/u/Έγγραφα/άσκηση.Zelvo", "zelvo",
-                                "/dir.zelvo/file", ".zelvo", "e.zelv", "f.zelvoo"};
-  std::vector<std::string> expected{"a.zelvo", "b.ZELVO", "/home/u/Έγγραφα/άσκηση.Zelvo",
-                                    ".zelvo"};
+  std::vector<std::string> args{"/opt/zelvo/zelvo",
+                                "a.zelvo",
+                                "b.ZELVO",
+                                "c.json",
+                                "d.zelvo.bak",
+                                "/home/u/Έγγραφα/άσκηση.Zelvo",
+                                "zelvo",
+                                "/dir.zelvo/file",
+                                ".zelvo",
+                                "e.zelv",
+                                "f.zelvoo"};
+  std::vector<std::string> expected{"a.zelvo", "b.ZELVO", "/home/u/Έγγραφα/άσκηση.Zelvo", ".zelvo"};
   EXPECT_EQ(exercise_files(args), expected);
   EXPECT_TRUE(exercise_files({"/usr/bin/zelvo"}).empty());
 }

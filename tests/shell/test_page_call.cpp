@@ -72,8 +72,7 @@ TEST(PageCall, ScriptsFromManyThreadsRunOnTheMainThreadInArrivalOrder) {
   std::vector<std::thread> callers;
   for (int t = 0; t < threads; ++t) {
     callers.emplace_back([&queue, t] {
-      for (int i = 0; i < per_thread; ++i)
-        queue.push(std::to_string(t) + ":" + std::to_string(i));
+      for (int i = 0; i < per_thread; ++i) queue.push(std::to_string(t) + ":" + std::to_string(i));
     });
   }
   for (auto& caller : callers) caller.join();
@@ -94,8 +93,9 @@ TEST(PageCall, ScriptsFromManyThreadsRunOnTheMainThreadInArrivalOrder) {
 TEST(PageCall, OneThreadKeepsItsExactOrderAcrossDrains) {
   test_loop loop;
   std::vector<std::string> ran;
-  zelvo::shell::page_call_queue queue{[&](std::function<void()> task) { loop.post(std::move(task)); },
-                                      [&](const std::string& script) { ran.push_back(script); }};
+  zelvo::shell::page_call_queue queue{
+      [&](std::function<void()> task) { loop.post(std::move(task)); },
+      [&](const std::string& script) { ran.push_back(script); }};
   std::vector<std::string> sent;
   for (int i = 0; i < 1000; ++i) {
     sent.push_back("s" + std::to_string(i));
@@ -110,11 +110,12 @@ TEST(PageCall, ScriptQueuedWhileEvaluatingRunsAfterIt) {
   test_loop loop;
   std::vector<std::string> ran;
   zelvo::shell::page_call_queue* self = nullptr;
-  zelvo::shell::page_call_queue queue{[&](std::function<void()> task) { loop.post(std::move(task)); },
-                                      [&](const std::string& script) {
-                                        ran.push_back(script);
-                                        if (script == "first") self->push("from inside");
-                                      }};
+  zelvo::shell::page_call_queue queue{
+      [&](std::function<void()> task) { loop.post(std::move(task)); },
+      [&](const std::string& script) {
+        ran.push_back(script);
+        if (script == "first") self->push("from inside");
+      }};
   self = &queue;
   queue.push("first");
   queue.push("second");

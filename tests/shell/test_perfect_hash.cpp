@@ -12,7 +12,8 @@ namespace assets = zelvo::shell::assets;
 
 std::vector<std::string> similar_keys(std::size_t n) {
   std::vector<std::string> keys;
-  for (std::size_t i = 0; i < n; ++i) keys.push_back("/katex/fonts/KaTeX_" + std::to_string(i) + ".woff2");
+  for (std::size_t i = 0; i < n; ++i)
+    keys.push_back("/katex/fonts/KaTeX_" + std::to_string(i) + ".woff2");
   return keys;
 }
 
@@ -38,11 +39,13 @@ void check(const std::vector<std::string>& keys) {
 
   std::vector<assets::entry> entries(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    entries[ph.slot_of_key[i]] = {keys[i].c_str(), static_cast<std::uint32_t>(keys[i].size()), 0, 0, 0};
+    entries[ph.slot_of_key[i]] = {keys[i].c_str(), static_cast<std::uint32_t>(keys[i].size()), 0, 0,
+                                  0};
   }
   const unsigned char blob[1] = {0};
-  assets::table store{ph.seed, entries.data(), entries.size(), ph.displacements.data(),
-                      ph.displacements.size(), blob};
+  assets::table store{
+      ph.seed, entries.data(), entries.size(), ph.displacements.data(), ph.displacements.size(),
+      blob};
   for (std::size_t i = 0; i < keys.size(); ++i) {
     EXPECT_EQ(assets::find(store, keys[i]), &entries[ph.slot_of_key[i]]) << keys[i];
     EXPECT_EQ(assets::find(store, keys[i] + "x"), nullptr);

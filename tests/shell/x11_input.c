@@ -31,7 +31,8 @@ static char* window_title(Display* dpy, Window w) {
   unsigned long count, after;
   unsigned char* data = NULL;
   if (XGetWindowProperty(dpy, w, net_name, 0, 1024, False, utf8, &type, &format, &count, &after,
-                         &data) == Success && data) {
+                         &data) == Success &&
+      data) {
     return (char*)data;
   }
   char* name = NULL;
@@ -50,8 +51,10 @@ static int find_windows(Display* dpy, const char* title, Window* out, int max) {
     if (!XGetWindowAttributes(dpy, children[i], &attrs) || attrs.map_state != IsViewable) continue;
     char* name = window_title(dpy, children[i]);
     if (!name) continue;
-    if (!title) printf("%s\n", name);
-    else if (strcmp(name, title) == 0) out[found++] = children[i];
+    if (!title)
+      printf("%s\n", name);
+    else if (strcmp(name, title) == 0)
+      out[found++] = children[i];
     XFree(name);
   }
   if (children) XFree(children);
@@ -102,7 +105,8 @@ static int print_icon(Display* dpy, Window w) {
   unsigned char* data = NULL;
   Atom icon = XInternAtom(dpy, "_NET_WM_ICON", False);
   if (XGetWindowProperty(dpy, w, icon, 0, 2, False, XA_CARDINAL, &type, &format, &count, &after,
-                         &data) != Success || !data || count < 2) {
+                         &data) != Success ||
+      !data || count < 2) {
     if (data) XFree(data);
     return 1;
   }

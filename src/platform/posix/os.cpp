@@ -1,11 +1,11 @@
 #include "os.hpp"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <dirent.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -288,7 +288,7 @@ namespace {
 
 std::optional<OsError> make_folders(const std::string& folder) {
   if (folder.empty()) return std::nullopt;
-  struct stat st{};
+  struct stat st {};
   if (::stat(folder.c_str(), &st) == 0) {
     if (!S_ISDIR(st.st_mode)) return os_error(ENOTDIR);
     return std::nullopt;
@@ -307,7 +307,7 @@ std::optional<OsError> write_file_atomic(const std::string& path, const std::str
   std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   if (auto e = make_folders(folder)) return e;
   // The settings folder holds a secret: nobody else may list or enter it.
-  struct stat st{};
+  struct stat st {};
   if (::stat(folder.c_str(), &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 077) != 0)
     ::chmod(folder.c_str(), 0700);
 
@@ -368,7 +368,7 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > max_size) return std::nullopt;
   std::string out;
@@ -385,7 +385,7 @@ std::optional<std::string> read_regular_file(const std::string& path, std::size_
 }
 
 void tighten_private(const std::string& folder, const std::string& file) {
-  struct stat st{};
+  struct stat st {};
   const unsigned uid = ::getuid();
   if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
       (st.st_mode & 077) != 0)
@@ -408,7 +408,7 @@ void remove_stale_temporaries(const std::string& path) {
     std::string full = folder + "/" + name;
     int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat st{};
+    struct stat st {};
     bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
                  now - st.st_mtime >= 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (stale) ::unlink(full.c_str());
@@ -425,8 +425,8 @@ std::string executable_path() {
   return buf;
 }
 
-std::optional<int> spawn_detached(const std::string& path,
-                                  const std::vector<std::pair<std::string, std::string>>& extra_env) {
+std::optional<int> spawn_detached(
+    const std::string& path, const std::vector<std::pair<std::string, std::string>>& extra_env) {
   std::vector<std::string> env_text;
   for (char** e = environ; e && *e; ++e) {
     std::string entry{*e};
@@ -455,8 +455,8 @@ std::optional<int> spawn_detached(const std::string& path,
   sigaddset(&deflt, SIGPIPE);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &deflt);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                      POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
   int rc = ::posix_spawn(&pid, path.c_str(), &fa, &attr, argv, envp.data());
   posix_spawn_file_actions_destroy(&fa);

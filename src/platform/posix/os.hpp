@@ -25,7 +25,11 @@ class Socket {
 
   int fd() const { return m_fd; }
   bool valid() const { return m_fd >= 0; }
-  int release() { int f = m_fd; m_fd = -1; return f; }
+  int release() {
+    int f = m_fd;
+    m_fd = -1;
+    return f;
+  }
   void close();
 
  private:
@@ -101,8 +105,8 @@ std::string executable_path();
 
 // Starts path with no arguments, the current environment plus extra, the standard handles on
 // the null device, in a session of its own. Its process id, or none when it could not start.
-std::optional<int> spawn_detached(const std::string& path,
-                                  const std::vector<std::pair<std::string, std::string>>& extra_env);
+std::optional<int> spawn_detached(
+    const std::string& path, const std::vector<std::pair<std::string, std::string>>& extra_env);
 // True once the child `pid` has ended (it is then reaped); false while it runs.
 bool child_ended(int pid);
 
