@@ -116,7 +116,16 @@ def _sign(closed):
     return r"\leq" if closed else "<"
 
 
+def _arc_tex(arc, u):
+    p1, s1, p2, s2 = arc
+    if p1 == p2:
+        return L(u) + " = " + L(p1)
+    return L(p1) + " " + _sign(s1) + " " + L(u) + " " + _sign(s2) + " " + L(p2)
+
+
 def _fam_tex(X1, s1, X2, s2, x, period):
+    if X1 == X2:
+        return L(x) + " = " + L(X1)
     if not s1 and not s2 and sp.simplify(X2 - X1 - period) == 0:
         # one point missing per period
         return L(x) + r" \neq " + L(X1)
@@ -146,6 +155,42 @@ def _dbl_solve(out, fam, u, x):
         out.s(T.TRIG_SOLVE_X.format(x=L(x)) + " και ".join(words) + ":",
               r" \;\Leftrightarrow\; ".join(items))
     return X1, s1, X2, s2
+
+
+def _point_angles(fn, v):
+    """The angles of one turn where fn equals v (one or two)."""
+    th = _angle(fn, v)
+    if fn is sp.sin:
+        other = sp.pi - th
+    elif fn is sp.cos:
+        other = -th
+    else:
+        return [th]
+    same = sp.simplify((other - th) / (2 * sp.pi)).is_integer
+    return [th] if same else [th, other]
+
+
+def _point_solve(out, fam, u, x):
+    """u = X solved for x: the family of single points."""
+    a = sp.expand(u).coeff(x, 1)
+    b = sp.expand(u - a * x)
+    X = sp.expand((fam[0] - b) / a)
+    out.s(T.TRIG_SOLVE_X.format(x=L(x)).rstrip(": ") + ":",
+          L(u) + " = " + L(fam[0]) + r" \;\Leftrightarrow\; " + L(x) + " = " + L(X))
+    return X, True, X, True
+
+
+def _points_hold(f, op, x, fams):
+    """Every family of single points satisfies the inequality (exactly, for several κ)."""
+    k = kappa()
+    for X1, _, X2, _ in fams:
+        if X1 != X2:
+            continue
+        for j in range(-2, 3):
+            v = sp.N(f.subs(x, X1.subs(k, j)), 30)
+            if not (v.is_number and abs(v) < 1e-20):
+                return False
+    return True
 
 
 def _holds(op, v):
@@ -197,6 +242,35 @@ def _fam_check(f, op, x, fams, P, every=None):
     return counted >= MIN_COUNTED
 
 
+# a sine or cosine against ±1 that holds nowhere or everywhere
+BOUND = {(1, ">"), (-1, "<"), (-1, ">="), (1, "<=")}
+
+
+def _paren(v):
+    return r"\left(" + L(v) + r"\right)" if v.is_negative else L(v)
+
+
+def _circle_text(Tf, c, nop, Tu):
+    """(known angle step, circle step) of a basic inequality T(u) nop c."""
+    th = _angle(Tf, c)
+    more = nop in (">", ">=")
+    first = T.TRIG_EQ.format(tu=Tu, c=L(c), name=NAME[Tf], th=_paren(th))
+    pi = sp.pi
+    if Tf is sp.sin:
+        head = T.TRIG_SIN.format(c=L(c), th=L(th), thp=_paren(th), other=L(pi - th))
+        tail = (T.TRIG_SIN_MORE.format(c=L(c)) if more else
+                T.TRIG_SIN_LESS.format(c=L(c), other=L(pi - th), th=L(th),
+                                       end=L(2 * pi + th)))
+        return first, head + tail
+    if Tf is sp.cos:
+        head = T.TRIG_COS.format(c=L(c), th=L(th), thp=_paren(th))
+        tail = (T.TRIG_COS_MORE.format(c=L(c)) if more else
+                T.TRIG_COS_LESS.format(c=L(c), th=L(th), thp=_paren(th), end=L(2 * pi - th)))
+        return first, head + tail
+    which = T.TRIG_MORE_F if more else T.TRIG_LESS_F
+    return first, (T.TRIG_TAN if Tf is sp.tan else T.TRIG_COT).format(which=which, c=L(c))
+
+
 class Trigonometric:
     name = "trigonometric"
 
@@ -234,11 +308,13 @@ def _solve(o, q, ctx, Tf, u, g, t):
         lead = sp.Poly(g, t).LC()
         c = sp.nsimplify(-g.subs(t, 0) / lead)
         nop = op if lead > 0 else FLIP[op]
-        o.s(T.TRIG_ISOLATE.format(tu=Tu) + (T.TRIG_NEG if lead < 0 else "") + ":",
-            Tu + " " + RLX[nop] + " " + L(c))
+        if not (q.lhs == Tf(u) and q.rhs == c):
+            o.s(T.TRIG_ISOLATE.format(tu=Tu) + (T.TRIG_NEG if lead < 0 else "") + ":",
+                Tu + " " + RLX[nop] + " " + L(c))
         S = {"<": sp.Interval.open(-sp.oo, c), "<=": sp.Interval(-sp.oo, c),
              ">": sp.Interval.open(c, sp.oo), ">=": sp.Interval(c, sp.oo)}[nop]
     else:
+        c = nop = None
         o.s(T.TRIG_POLY.format(tu=Tu, t=L(t))
             + ("" if Tf in (sp.tan, sp.cot) else T.TRIG_RANGE.format(t=L(t)))
             + T.TRIG_POLY_END, L(g) + " " + RLX[op] + " 0")
@@ -251,10 +327,29 @@ def _solve(o, q, ctx, Tf, u, g, t):
     pieces = list(S.args) if isinstance(S, sp.Union) else [S]
     if S is sp.S.EmptySet:
         pieces = []
-    if any(not isinstance(p, sp.Interval) or p.measure == 0 for p in pieces):
+    points = []
+    for p in list(pieces):
+        if isinstance(p, sp.FiniteSet):
+            points += list(p.args)
+            pieces.remove(p)
+        elif isinstance(p, sp.Interval) and p.measure == 0:
+            points.append(p.start)
+            pieces.remove(p)
+    if any(not isinstance(p, sp.Interval) for p in pieces):
+        return None
+    if points and (op in ("<", ">") or not all(v.is_number and v.is_real for v in points)):
         return None
     k = kappa()
-    if not pieces:
+    bound = basic and Tf in (sp.sin, sp.cos) and (c < -1 or c > 1 or (c, nop) in BOUND)
+    if bound:
+        never = not pieces
+        o.s((T.TRIG_BOUND_NEVER if never else T.TRIG_BOUND_ALL).format(
+            tu=Tu, x=L(x), r=RLX[nop], c=L(c)))
+        if not _fam_check(q.f, op, x, [], P, every=not never):
+            return None
+        return Families(T.FIN_NONE if never else T.FIN_ALL + L(x) + r" \in \mathbb{R}",
+                        T.TRIG_BOUND_CHECK)
+    if not pieces and not points:
         o.s(T.TRIG_NEVER.format(tu=Tu))
         if not _fam_check(q.f, op, x, [], P, every=False):
             return None
@@ -270,21 +365,26 @@ def _solve(o, q, ctx, Tf, u, g, t):
             tail = r"\text{ όπου ορίζεται}" if Tf in (sp.tan, sp.cot) else ""
             return Families(T.FIN_ALL + L(x) + r" \in \mathbb{R}" + tail, T.TRIG_CHECK)
         arcs += got
+    for v in points:
+        for th in _point_angles(Tf, v):
+            arcs.append((th, True, th, True))
     arcs.sort(key=lambda a_: float(a_[0]))
     if any(isinstance(v, sp.Expr) and v.has(sp.asin, sp.acos, sp.atan, sp.acot)
            and not v.is_number for a_ in arcs for v in (a_[0], a_[2])):
         return None
     per = L(period)
-    o.s(T.TRIG_ARCS.format(tu=Tu),
-        r" \;\text{ ή }\; ".join(L(p1) + " " + _sign(s1) + " " + L(u) + " " + _sign(s2)
-                                 + " " + L(p2) for p1, s1, p2, s2 in arcs))
+    circle = _circle_text(Tf, c, nop, Tu) if basic and not points else None
+    if circle:
+        o.s(circle[0])
+    o.s(circle[1] if circle else T.TRIG_ARCS.format(tu=Tu),
+        r" \;\text{ ή }\; ".join(_arc_tex(arc, u) for arc in arcs))
     ufams = [(sp.expand(p1 + k * period), s1, sp.expand(p2 + k * period), s2)
              for p1, s1, p2, s2 in arcs]
     o.s(T.TRIG_PERIOD.format(p=per, kp=L(k * period)),
-        r" \;\text{ ή }\; ".join(L(LO) + " " + _sign(s1) + " " + L(u) + " " + _sign(s2)
-                                 + " " + L(HI) for LO, s1, HI, s2 in ufams))
-    xfams = [_dbl_solve(o, fam, u, x) if u != x else fam for fam in ufams]
-    if not _fam_check(q.f, op, x, xfams, P):
+        r" \;\text{ ή }\; ".join(_arc_tex(fam, u) for fam in ufams))
+    xfams = [fam if u == x else _point_solve(o, fam, u, x) if fam[0] == fam[2]
+             else _dbl_solve(o, fam, u, x) for fam in ufams]
+    if not _fam_check(q.f, op, x, xfams, P) or not _points_hold(q.f, op, x, xfams):
         return None
     if len(xfams) > 1:
         o.s(T.TRIG_UNION)

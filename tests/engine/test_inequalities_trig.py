@@ -83,6 +83,12 @@ class Families(unittest.TestCase):
           fam(lambda k: pi / 2 + 2 * k * pi, lambda k: 3 * pi / 2 + 2 * k * pi)], 2 * pi,
          r"2 κ\pi - \frac{\pi}{2} < x < 2 κ\pi + \frac{\pi}{2} \;\text{ ή }\; "
          r"2 κ\pi + \frac{\pi}{2} < x < 2 κ\pi + \frac{3 \pi}{2}"),
+        # a single point per period beside an interval
+        ("2ημ^2x - ημx - 1 >= 0", lambda t: 2 * sin(t) ** 2 - sin(t) - 1 >= 0,
+         [fam(lambda k: pi / 2 + 2 * k * pi, lambda k: pi / 2 + 2 * k * pi, True, True),
+          fam(lambda k: 7 * pi / 6 + 2 * k * pi, lambda k: 11 * pi / 6 + 2 * k * pi, True, True)],
+         2 * pi, r"x = 2 κ\pi + \frac{\pi}{2} \;\text{ ή }\; 2 κ\pi + \frac{7 \pi}{6} \leq x "
+         r"\leq 2 κ\pi + \frac{11 \pi}{6}"),
         # a non-standard angle: exact, with the arcsine
         ("ημx > 1/3", lambda t: sin(t) > 1 / 3,
          [fam(lambda k: math.asin(1 / 3) + 2 * k * pi, lambda k: pi - math.asin(1 / 3) + 2 * k * pi)],
@@ -112,11 +118,35 @@ class Families(unittest.TestCase):
         self.assertIn("αλλάζει η φορά", texts)
 
 
+class Points(unittest.TestCase):
+    # single points per period, beside an interval or alone: each family by substitution
+    CASES = [
+        ("ημx >= 1", r"x = 2 κ\pi + \frac{\pi}{2}", [lambda k: pi / 2 + 2 * k * pi]),
+        ("συν(2x) >= 1", r"x = κ\pi", [lambda k: k * pi]),
+    ]
+
+    def test_points(self):
+        for text, tex, pts in self.CASES:
+            with self.subTest(text=text):
+                lhs = {"ημx >= 1": lambda t: sin(t), "συν(2x) >= 1": lambda t: cos(2 * t)}[text]
+                for p in pts:
+                    for k in range(-3, 4):
+                        self.assertAlmostEqual(lhs(p(k)), 1.0, places=12)
+                        self.assertLess(lhs(p(k) + 1e-3), 1.0)
+                        self.assertLess(lhs(p(k) - 1e-3), 1.0)
+                r = solve(text, "l2")
+                self.assertTrue(r["ok"], r.get("err"))
+                self.assertEqual(r["final"], tex + FAM)
+                self.assertEqual(r["check"], T.TRIG_CHECK)
+
+
 class Bounds(unittest.TestCase):
     CASES = [
         ("ημx >= 2", T.FIN_NONE),
         ("3συνx < -5", T.FIN_NONE),
         ("ημx >= -1", T.FIN_ALL + r"x \in \mathbb{R}"),
+        ("ημx > 1", T.FIN_NONE),
+        ("συνx <= 1", T.FIN_ALL + r"x \in \mathbb{R}"),
         ("ημ^2x + 1 > 0", T.FIN_ALL + r"x \in \mathbb{R}"),
     ]
 
@@ -131,7 +161,7 @@ class Bounds(unittest.TestCase):
 
 class Refused(unittest.TestCase):
     # never one period of a periodic set: these routes are not taken, so the Greek refusal
-    CASES = ["ημx > συνx", "0 < ημx < 1/2", "|ημx| < 1/2", "2ημ^2x - ημx - 1 >= 0",
+    CASES = ["ημx > συνx", "0 < ημx < 1/2", "|ημx| < 1/2", "ημ^2x + συνx > 0",
              "ημx + x > 0"]
 
     def test_refused_in_greek(self):
