@@ -1,6 +1,6 @@
 #include "commands/file_commands.hpp"
-#include "commands/file_io.hpp"
 #include "../lib/test_dir.hpp"
+#include "commands/file_io.hpp"
 
 #include <gtest/gtest.h>
 
