@@ -92,3 +92,152 @@ def _extremum_eq(out, f, x):
     if _sampled(f, x, dom, sign):
         out._chk = T.CHK
     return Sol(kind="none")
+
+
+# --- products of factors of different kinds -----------------------------------------
+
+SUB_LEVEL = "l3"
+FACTOR_SECONDS = 1.0
+
+
+def _always_pos(a, x):
+    """a > 0 for every real x: an exponential, a power of a positive number, a polynomial
+    with no real root and a positive leading coefficient, and products of these."""
+    a = sp.sympify(a)
+    if a.is_number:
+        return bool(a.is_positive)
+    if isinstance(a, sp.exp):
+        return bool(a.args[0].is_real) or a.args[0].free_symbols <= {x}
+    if isinstance(a, sp.Pow):
+        if a.base.is_number and a.base.is_positive:
+            return True
+        if a.exp.is_Integer and a.exp.is_even and _never_zero(a.base, x):
+            return True
+        if a.exp.is_Integer:
+            return _always_pos(a.base, x)
+        return False
+    if isinstance(a, sp.Mul):
+        return all(_always_pos(f, x) for f in a.args)
+    if a.is_positive:
+        return True
+    try:
+        if a.is_polynomial(x) and a.free_symbols == {x}:
+            p = sp.Poly(a, x)
+            if all(c.is_Rational for c in p.all_coeffs()):
+                return p.LC() > 0 and p.count_roots() == 0
+    except sp.PolynomialError:
+        return False
+    return False
+
+
+def _never_zero(b, x):
+    try:
+        if b.is_polynomial(x) and b.free_symbols == {x}:
+            p = sp.Poly(b, x)
+            return all(c.is_Rational for c in p.all_coeffs()) and p.count_roots() == 0
+    except sp.PolynomialError:
+        return False
+    return False
+
+
+def _conditions(f, x):
+    """(reason, condition LaTeX) for every logarithm, even root and denominator."""
+    from engine.core import lg
+    from .verify import _denominators
+    out = []
+    for n in sp.preorder_traversal(f):
+        if isinstance(n, (sp.log, lg)) and n.args[0].has(x):
+            out.append((T.WHY_LOG, L(n.args[0]) + " > 0"))
+        elif isinstance(n, sp.Pow) and n.exp == sp.S.Half and n.base.has(x):
+            out.append((T.WHY_ROOT, L(n.base) + r" \geq 0"))
+    for d in _denominators(f):
+        if d.has(x) and not _always_pos(d, x):
+            out.append((T.WHY_DEN, L(d) + r" \neq 0"))
+    seen, kept = set(), []
+    for why, c in out:
+        if c not in seen:
+            seen.add(c)
+            kept.append((why, c))
+    return kept
+
+
+def _factors(n, x):
+    fac = None
+    with limit(FACTOR_SECONDS):
+        fac = sp.factor(n)
+    if fac is None:
+        return None, None
+    return fac, [a for a in sp.Mul.make_args(fac) if a.has(x)]
+
+
+def _prod_eq(out, f, x, lhs, rhs):
+    """f = 0 as a product (or quotient) of factors, each solved by itself; None when f is
+    not such a product or a factor needs the algebra system."""
+    from .linear import _sub_solve
+    from .verify import defined_at
+    if f.free_symbols != {x}:
+        return None
+    n, d = sp.fraction(sp.together(f))
+    fac, facs = _factors(n, x)
+    if fac is None or not facs:
+        return None
+    bases = [a.base if isinstance(a, sp.Pow) and a.exp.is_Integer and a.exp > 0 else a
+             for a in facs]
+    if len(bases) < 2:
+        return None  # not a product: its own family (or the algebra system) answers
+    X = L(x)
+    conds = _conditions(lhs - rhs, x)
+    if conds:
+        whys = []
+        for why, _c in conds:
+            if why not in whys:
+                whys.append(why)
+        out.s(T.RESTRICT.format(why=", ".join(whys),
+                                conds=", ".join("$" + c + "$" for _w, c in conds)))
+    shown = L(fac) if not d.has(x) else r"\dfrac{" + L(fac) + "}{" + L(d) + "}"
+    out.s(T.AS_PRODUCT, shown + " = 0")
+    if d.has(x):
+        out.s(T.FRACTION, L(fac) + " = 0")
+    if len(bases) > 1:
+        out.s(T.PRODUCT)
+    vals = []
+    for a in bases:
+        if _always_pos(a, x):
+            txt = T.NEVER_EXP if a.has(sp.exp) or (isinstance(a, sp.Pow) and a.exp.has(x)) \
+                else T.NEVER_POS
+            out.s(txt.format(a=L(a)), None, True)
+            continue
+        from engine.core import lg
+        if isinstance(a, (sp.log, lg)):
+            g = a.args[0]
+            out.s(T.LOG_ZERO.format(a=L(a), g=L(g)), None, True)
+            sol = Sol([1]) if g == x else _sub_solve(out, g, sp.S.One, x, SUB_LEVEL)
+        elif isinstance(a, sp.Pow) and a.exp == sp.S.Half:
+            out.s(T.ROOT_ZERO.format(a=L(a), g=L(a.base)), None, True)
+            sol = Sol([0]) if a.base == x else _sub_solve(out, a.base, sp.S.Zero, x, SUB_LEVEL)
+        else:
+            sol = _sub_solve(out, a, sp.S.Zero, x, SUB_LEVEL)
+        if out.cas:
+            return None  # a factor the school methods do not solve
+        if sol.kind != "set":
+            return None
+        for v in sol.vals:
+            if not any(sp.simplify(v - w) == 0 for w in vals):
+                vals.append(v)
+    vals.sort(key=lambda v: float(sp.N(v, 30)))
+    sides = (lhs, rhs)
+    kept = [v for v in vals if defined_at(sides, x, v)]
+    bad = [v for v in vals if v not in kept]
+    if conds and vals:
+        txt = ""
+        if bad:
+            txt += ", ".join("$" + X + " = " + L(v) + "$" for v in bad)
+            txt += T.REJECTED_ONE if len(bad) == 1 else T.REJECTED_MANY
+        if kept:
+            txt += (" " if bad else "") + ", ".join("$" + X + " = " + L(v) + "$" for v in kept)
+            txt += T.KEPT_ONE if len(kept) == 1 else T.KEPT_MANY
+        out.s(T.CHECK_RESTR.format(vals=txt))
+    if not kept:
+        out.s(T.NONE_LEFT)
+        return Sol(kind="none")
+    return Sol(kept)

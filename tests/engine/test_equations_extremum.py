@@ -1,4 +1,5 @@
-"""An impossible equation shown by the extremum of its left side, judged independently."""
+"""Equations that mix kinds: a product of factors of different kinds, and an impossible
+equation shown by the extremum of its left side; every answer judged independently."""
 import json
 import unittest
 
@@ -33,6 +34,34 @@ class Extremum(unittest.TestCase):
                 self.assertTrue(r["ok"], r)
                 self.assertIn(root, r["final"])
                 self.assertEqual(judge(text, "l3").faults, [])
+
+
+class MixedProducts(unittest.TestCase):
+    # text, final, step texts that must appear (by start)
+    CASES = [
+        ("x e^x = 2e^x", "x = 2", ["Ο παράγοντας $e^{x}$ <b>δεν μηδενίζεται ποτέ</b>"]),
+        ("(x-1)ln(x) = 0", "x = 1", ["<b>Περιορισμοί</b> (για να ορίζονται οι λογάριθμοι): $x > 0$.",
+                                     "Ελέγχω τους περιορισμούς: $x = 1$ είναι δεκτή."]),
+        ("x^2 e^x - e^x = 0", r"x \in \left\{-1, 1\right\}", []),
+        ("e^x(x^2+1) = 0", NONE, ["Ο παράγοντας $x^{2} + 1$ <b>δεν μηδενίζεται ποτέ</b>"]),
+        ("(x+1)√x = 0", "x = 0", ["Ελέγχω τους περιορισμούς: $x = -1$ <b>απορρίπτεται</b>."]),
+        ("(x^2-4)/e^x = 0", r"x \in \left\{-2, 2\right\}",
+         ["Ένα κλάσμα είναι ίσο με $0$ μόνο όταν ο <b>αριθμητής</b>"]),
+    ]
+
+    def test_each_factor_by_itself(self):
+        for text, final, starts in self.CASES:
+            with self.subTest(text):
+                r = solve(text)
+                self.assertTrue(r["ok"], r)
+                self.assertEqual(r["final"], final)
+                self.assertFalse(r["cas"])
+                got = [s["t"] for s in r["steps"]]
+                for st in starts:
+                    self.assertTrue(any(t.startswith(st) for t in got), (st, got))
+                v = judge(text, "l3")
+                self.assertEqual(v.faults, [], v)
+                self.assertTrue(v.checked, v)
 
 
 if __name__ == "__main__":

@@ -20,11 +20,11 @@ class CasAnswers(unittest.TestCase):
     CASES = [
         ("2^x = -8", "\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"),
         ("2^(x+1) = 8", "x = 2", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
-        ("|2x-1| = 3", r"x \in \left\{-1, 2\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
-        ("√(x+3) = x - 3", "x = 6", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
     ]
 
     SCHOOL = [
+        ("|2x-1| = 3", r"x \in \left\{-1, 2\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
+        ("√(x+3) = x - 3", "x = 6", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
         ("x^2 = 4", r"x \in \left\{-2, 2\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
         ("x^3 - 6x^2 + 11x - 6 = 0", r"x \in \left\{1, 2, 3\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
         ("1/(x^2+1) + 1 = (x^2+2)/(x^2+1)", "\\text{{Ταυτότητα: αληθεύει για κάθε }}{x} \\in \\mathbb{{R}}".format(x="x"), "Έλεγχος με τον υπολογιστή: αληθεύει για κάθε {name} ✓".format(name="x")),
@@ -46,7 +46,7 @@ class CasAnswers(unittest.TestCase):
                 self.assertIn("Τη λύνω με τον υπολογιστή (δεν είναι από τις μορφές που λύνει βήμα βήμα):", [s["t"] for s in r["steps"]])
 
     def test_school_methods_now(self):
-        # polynomial and rational equations left the algebra system: same answers, cas false
+        # polynomial, rational, absolute-value and radical equations left the algebra system: same answers, cas false
         for text, final, check in self.SCHOOL:
             with self.subTest(text):
                 r = solve(text)
@@ -241,6 +241,34 @@ class Dispatch(unittest.TestCase):
             with self.subTest(str(lhs)):
                 sol = solve_eq_core(Out(), lhs, rhs, x, "l2")
                 self.assertEqual(sorted(sol.vals), want)
+
+
+class SimplestForm(unittest.TestCase):
+    """A final in the form a teacher accepts: never ln2/ln4 + 2 for 5/2."""
+
+    def test_values_simplified_and_never_changed(self):
+        import sympy as sp
+        from engine.equations.simplest import simplest
+        cases = [(sp.log(2) / sp.log(4) + 2, sp.Rational(5, 2)),
+                 (-sp.log(3) / (-sp.log(3) + sp.log(2)), None),
+                 ((1 + sp.sqrt(5)) / 2, None),
+                 (sp.log(2 - sp.sqrt(3)), None)]
+        for v, want in cases:
+            with self.subTest(str(v)):
+                got = simplest(v)
+                self.assertLess(abs(complex(sp.N(got - v, 50))), 1e-40)
+                self.assertLessEqual(sp.count_ops(got), sp.count_ops(v))
+                if want is not None:
+                    self.assertEqual(got, want)
+
+    def test_finals(self):
+        for text, start in [("4^(x-1) = 8", r"x = \frac{5}{2}"),
+                            ("2^x = 3^(x-1)", r"x = \frac{\ln 3}{")]:
+            with self.subTest(text):
+                r = solve(text, "l2")
+                self.assertTrue(r["ok"], r)
+                self.assertTrue(r["final"].startswith(start), r["final"])
+                self.assertIn("✓", r["check"])
 
 
 if __name__ == "__main__":

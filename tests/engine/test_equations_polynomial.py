@@ -104,9 +104,11 @@ class SchoolMethod(unittest.TestCase):
         self.assertTrue(any("<b>προσεγγιστικά</b>" in t for t in texts(r)))
 
     def test_irrational_coefficients_beyond_degree_two_go_to_the_fallback(self):
+        # the fallback's product trial factors out x and solves each factor
         r = solve("√2x^3 - x = 0")
         self.assertTrue(r["ok"], r)
-        self.assertTrue(r["cas"])
+        self.assertFalse(r["cas"])
+        self.assertTrue(any(s["t"].startswith("Ένα γινόμενο είναι $0$") for s in r["steps"]))
         self.assertEqual(judge("√2x^3 - x = 0").faults, [])
 
 
