@@ -2,7 +2,7 @@
 // behaviour and the exercise file flows, with the shell's command channel answered by the test.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { desktopFiles, launchChromium, openDesktop } from "../lib/browser.mjs";
+import { desktopFiles, launchChromium, openDesktop, waitUntil } from "../lib/browser.mjs";
 
 // Stands in for the solver page: its current exercise and what the address fragment shows.
 const files = desktopFiles(`<body><main id="view-home"><input type="file" id="pick" accept=".json,application/json"></main>
@@ -42,14 +42,7 @@ async function clickLink(page, props) {
 }
 
 const dialogTexts = (page) => page.$$eval(".etd p", (ps) => ps.map((p) => p.textContent));
-const waitFor = async (fn, what) => {
-  for (let i = 0; i < 100; i++) {
-    const v = await fn();
-    if (v) return v;
-    await new Promise((r) => setTimeout(r, 30));
-  }
-  assert.fail("timed out waiting for " + what);
-};
+const waitFor = (fn, what) => waitUntil(fn, what, 100, 30);
 
 test("in a plain browser tab the adapter changes nothing", async () => {
   const { page, close } = await openApp({}, "http://example.test");

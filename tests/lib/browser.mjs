@@ -1,5 +1,6 @@
 // The desktop adapter's scripts in Debian chromium (playwright-core), under the program's
 // local-host address, with the shell's command channel ("ipc") answered by the test.
+import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { chromium } from "playwright-core";
 
@@ -51,4 +52,14 @@ export async function openDesktop(browser, files, answer, { origin = ORIGIN, all
   });
   await page.goto(origin + "/index.html");
   return { context, page, close: () => context.close() };
+}
+
+// What `fn` gives once it is truthy, asked up to `tries` times `every` ms apart.
+export async function waitUntil(fn, what, tries, every) {
+  for (let i = 0; i < tries; i++) {
+    const v = await fn();
+    if (v) return v;
+    await new Promise((r) => setTimeout(r, every));
+  }
+  assert.fail("timed out waiting for " + what);
 }

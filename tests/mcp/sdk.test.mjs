@@ -31,6 +31,16 @@ function startProgram(home, driver) {
   return app;
 }
 
+// The program with its endpoint on, once the page answers through it.
+async function startServing() {
+  const port = await freePort();
+  const home = makeHome({ enabled: true, key: KEY, port });
+  const app = startProgram(home);
+  await app.waitFor(/assistant server listening on 127\.0\.0\.1:/);
+  await waitReady(port);
+  return { port, home, app };
+}
+
 const post = (port, body, key = KEY, ms = 60000) => program.post(port, key, body, ms);
 const waitReady = (port) => program.waitReady(port, KEY);
 
@@ -68,11 +78,7 @@ async function exercise(client) {
 }
 
 test("streamable HTTP with the bearer key against the program", { timeout: 240000 }, async (t) => {
-  const port = await freePort();
-  const home = makeHome({ enabled: true, key: KEY, port });
-  const app = startProgram(home);
-  await app.waitFor(/assistant server listening on 127\.0\.0\.1:/);
-  await waitReady(port);
+  const { port, home, app } = await startServing();
 
   const client = await connectHttp(port, KEY, "zelvo-test", 0);
   assert.equal(client.getServerVersion().name, "zelvo");
@@ -111,11 +117,7 @@ test("streamable HTTP with the bearer key against the program", { timeout: 24000
 });
 
 test("the program under load: every request answered or refused, none lost", { timeout: 240000 }, async () => {
-  const port = await freePort();
-  const home = makeHome({ enabled: true, key: KEY, port });
-  const app = startProgram(home);
-  await app.waitFor(/assistant server listening/);
-  await waitReady(port);
+  const { port, app } = await startServing();
   let answered = 0, refused = 0;
   const clients = Array.from({ length: 64 }, (_, c) => (async () => {
     for (let i = 0; i < 20; i++) {
@@ -136,11 +138,7 @@ test("the program under load: every request answered or refused, none lost", { t
 });
 
 test("stdio through --mcp-bridge while the program runs", { timeout: 240000 }, async () => {
-  const port = await freePort();
-  const home = makeHome({ enabled: true, key: KEY, port });
-  const app = startProgram(home);
-  await app.waitFor(/assistant server listening/);
-  await waitReady(port);
+  const { home, app } = await startServing();
   const client = new Client({ name: "zelvo-test", version: "1.0.0" });
   const transport = new StdioClientTransport({ command: BIN, args: ["--mcp-bridge"], env: envFor(home), stderr: "pipe" });
   let errText = "";

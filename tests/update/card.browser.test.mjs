@@ -2,7 +2,7 @@
 // answered by the test: quiet automatic checks, the offer, progress, success and failure.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { desktopFiles, launchChromium, openDesktop } from "../lib/browser.mjs";
+import { desktopFiles, launchChromium, openDesktop, waitUntil } from "../lib/browser.mjs";
 
 const files = desktopFiles('<body><main id="view-home"></main></body>');
 const OFFLINE = "the update manifest could not be fetched: Could not resolve host: downloads.e-tovrika.gr";
@@ -34,14 +34,7 @@ const card = (page) => page.evaluate(() => {
     buttons: Array.from(el.querySelectorAll("button")).map((b) => b.textContent),
     focused: document.activeElement && document.activeElement.textContent };
 });
-const waitFor = async (fn, what) => {
-  for (let i = 0; i < 200; i++) {
-    const v = await fn();
-    if (v) return v;
-    await new Promise((r) => setTimeout(r, 25));
-  }
-  assert.fail("timed out waiting for " + what);
-};
+const waitFor = (fn, what) => waitUntil(fn, what, 200, 25);
 const offer = { opened_files: [200, []], update_check: [200, ["0.1.7", "Διορθώσεις\nστις ανισώσεις"]] };
 
 test("an automatic check without network shows nothing; a manual one shows the error", async () => {
