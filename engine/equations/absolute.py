@@ -1,0 +1,239 @@
+"""Absolute-value equations by the school method.
+
+|f| = c by the sign of c, |f| = |g| as f = ±g, one absolute value against an expression
+g with g ≥ 0, and otherwise by cases on the intervals the inner zeros make.
+
+    |x - 4| = 2x + 1        ->  2x + 1 ≥ 0, x - 4 = ±(2x + 1)  ->  x = 1 (-5 rejected)
+    |x - 1| + |x + 2| = 5   ->  cases x < -2, -2 ≤ x < 1, x ≥ 1  ->  {-3, 2}
+"""
+import sympy as sp
+
+from engine.core import L
+from engine.core.budget import limit
+from engine.core.records import SYMPY_REFUSES
+from engine.inequalities.sets import _ineq_final
+from . import abs_root_texts as T
+from .common import Sol, scratch
+from .fallback import _samples
+from .linear import _sub_solve
+from .verify import _real_roots_poly
+
+CASE_SECONDS = 2.0
+
+
+def _abs_nodes(e, x):
+    return [n for n in sp.preorder_traversal(e) if isinstance(n, sp.Abs) and n.has(x)]
+
+
+def _key(v):
+    return float(sp.N(v, 30))
+
+
+def _union(vals):
+    kept = []
+    for v in vals:
+        if not any(sp.simplify(v - w) == 0 for w in kept):
+            kept.append(v)
+    return sorted(kept, key=_key)
+
+
+def _set_of(sols):
+    vals = []
+    for s in sols:
+        if s.kind == "set":
+            vals += s.vals
+        elif s.kind != "none":
+            return None
+    vals = _union(vals)
+    return Sol(vals) if vals else Sol(kind="none")
+
+
+def _against_number(out, f, c, x, level, nested):
+    """|f| = c with c a number."""
+    if c < 0:
+        out.s(T.ABS_NEG)
+        return Sol(kind="none")
+    if c == 0:
+        out.s(T.ABS_ZERO, L(f) + " = 0")
+        return _sub(out, f, sp.S.Zero, x, level)
+    if nested:
+        out.s(T.ABS_NESTED, L(f) + " = " + L(c) + r" \;\text{ ή }\; " + L(f) + " = " + L(-c))
+        sols = []
+        for cc in (c, -c):
+            out.s(T.ABS_SOLVE.format(e=L(f) + " = " + L(cc)))
+            s = _sub_deep(out, f, cc, x, level)
+            if s.kind == "none" or (s.kind == "set" and not s.vals):
+                out.s(T.ABS_NO_SOL, None, True)
+            sols.append(s)
+        return _set_of(sols)
+    out.s(T.ABS_POS, L(f) + " = " + L(c) + r" \;\text{ ή }\; " + L(f) + " = " + L(-c))
+    return _set_of([_sub(out, f, c, x, level), _sub(out, f, -c, x, level)])
+
+
+def _sub(out, f, g, x, level):
+    return _sub_solve(out, f, g, x, level)
+
+
+def _sub_deep(out, f, g, x, level):
+    """f = g with its own steps shown (an inner absolute value)."""
+    from .dispatch import solve_eq_core
+    o = scratch()
+    s = solve_eq_core(o, f, g, x, level)
+    for st in o.steps:
+        st["sub"] = True
+    out.steps.extend(o.steps)
+    out.cas = bool(out.cas or o.cas)
+    return s
+
+
+def _isolated(lhs, rhs, x):
+    """(A, c) with the equation |A| = c when it holds one absolute value in x, linearly."""
+    f = lhs - rhs
+    nodes = [n for n in _abs_nodes(f, x)]
+    top = [n for n in nodes if not any(m != n and m.has(n) for m in nodes)]
+    if len(set(top)) != 1:
+        return None
+    A = top[0]
+    W = sp.Dummy("W")
+    g = sp.expand(f.xreplace({A: W}))
+    if g.has(A) or not g.is_polynomial(W) or sp.degree(g, W) != 1:
+        return None
+    k = g.coeff(W, 1)
+    if k.has(x) or k == 0:
+        return None
+    c = sp.expand(-(g.coeff(W, 0)) / k)
+    return A, c
+
+
+def abs_eq(out, lhs, rhs, x, level):
+    lhs, rhs = sp.sympify(lhs), sp.sympify(rhs)
+    if not _abs_nodes(lhs - rhs, x):
+        return None
+    # |f| = |g|
+    if isinstance(lhs, sp.Abs) and isinstance(rhs, sp.Abs) and not _abs_nodes(
+            lhs.args[0] - rhs.args[0], x):
+        f, g = lhs.args[0], rhs.args[0]
+        out.s(T.ABS_ABS, L(f) + " = " + L(g) + r" \;\text{ ή }\; " + L(f) + " = " + L(-g))
+        return _set_of([_sub(out, f, g, x, level), _sub(out, f, sp.expand(-g), x, level)])
+    got = _isolated(lhs, rhs, x)
+    if got is not None:
+        A, c = got
+        f = A.args[0]
+        if not (lhs == A and rhs == c):
+            out.s(T.ABS_ISOLATE, L(lhs) + " = " + L(rhs) + r" \;\Leftrightarrow\; "
+                  + L(A) + " = " + L(c))
+        if not c.has(x):
+            if not (c.is_number and c.is_real):
+                return None
+            return _against_number(out, f, c, x, level, bool(_abs_nodes(f, x)))
+        if not _abs_nodes(f, x):
+            return _against_expr(out, f, c, x, level)
+    return _abs_cases_eq(out, lhs, rhs, x, level)
+
+
+def _against_expr(out, f, c, x, level):
+    out.s(T.ABS_EXPR.format(c=L(c)),
+          L(f) + " = " + L(c) + r" \;\text{ ή }\; " + L(f) + " = " + L(-c))
+    sols = [_sub(out, f, c, x, level), _sub(out, f, sp.expand(-c), x, level)]
+    both = _set_of(sols)
+    if both is None:
+        return None
+    good, bad = [], []
+    for v in both.vals:
+        (good if sp.N(c.subs(x, v), 30) >= 0 else bad).append(v)
+    if bad:
+        out.s(T.ABS_REJECT.format(c=L(c), vals=", ".join("$" + L(x) + " = " + L(v) + "$"
+                                                         for v in bad)))
+    return Sol(good) if good else Sol(kind="none")
+
+
+def _iv_tex(lo, hi, x):
+    X = L(x)
+    if lo is None and hi is None:
+        return X + r" \in \mathbb{R}"
+    if lo is None:
+        return X + " < " + L(hi)
+    if hi is None:
+        return X + r" \geq " + L(lo)
+    return L(lo) + r" \leq " + X + " < " + L(hi)
+
+
+def _interval(lo, hi):
+    return sp.Interval(lo if lo is not None else -sp.oo, hi if hi is not None else sp.oo,
+                       False, True)
+
+
+def _inside(v, lo, hi):
+    n = sp.N(v, 30)
+    return (lo is None or n >= sp.N(lo, 30)) and (hi is None or n < sp.N(hi, 30))
+
+
+def _abs_cases_eq(out, lhs, rhs, x, level):
+    """By cases on the intervals where each inner expression keeps its sign."""
+    f = lhs - rhs
+    nodes = list(dict.fromkeys(_abs_nodes(f, x)))
+    if any(_abs_nodes(n.args[0], x) for n in nodes):
+        return None
+    zeros = []
+    for n in nodes:
+        try:
+            rs = _real_roots_poly(n.args[0], x) if n.args[0].is_polynomial(x) else None
+        except ValueError:
+            return None
+        if rs is None:
+            return None
+        zeros += rs
+    zeros = _union(zeros)
+    X = L(x)
+    out.s(T.CASES_MANY if len(nodes) > 1 else T.CASES_ONE,
+          r", \quad ".join(L(n.args[0]) + r" = 0 \Leftrightarrow " + X + " = " + L(r)
+                           for n in nodes for r in _union(_real_roots_poly(n.args[0], x))))
+    bounds = [None] + zeros + [None]
+    vals, pieces = [], []
+    for i in range(len(bounds) - 1):
+        lo, hi = bounds[i], bounds[i + 1]
+        if lo is None and hi is None:
+            t = sp.S.Zero
+        elif lo is None:
+            t = hi - 1
+        elif hi is None:
+            t = lo + 1
+        else:
+            t = (lo + hi) / 2
+        rep, signs = {}, []
+        for n in nodes:
+            g = n.args[0]
+            if sp.N(g.subs(x, t), 30) >= 0:
+                rep[n] = g
+                signs.append(T.SIGN_POS.format(g=L(g), a=L(n)))
+            else:
+                rep[n] = sp.expand(-g)
+                signs.append(T.SIGN_NEG.format(g=L(g), a=L(n), m=L(sp.expand(-g))))
+        iv = _iv_tex(lo, hi, x)
+        nl, nr = lhs.xreplace(rep), rhs.xreplace(rep)
+        out.s(T.CASE.format(n=i + 1, iv=iv, signs=", ".join(signs)), L(nl) + " = " + L(nr))
+        d = sp.expand(nl - nr)
+        if d == 0:
+            out.s(T.CASE_ALL.format(x=X, iv=iv), None, True)
+            pieces.append(_interval(lo, hi))
+            continue
+        if not d.has(x):
+            out.s(T.CASE_NEVER, None, True)
+            continue
+        s = _sub(out, nl, nr, x, level)
+        if s.kind != "set":
+            return None
+        if not s.vals:
+            out.s(T.CASE_NONE, None, True)
+        for v in s.vals:
+            if _inside(v, lo, hi):
+                out.s(T.CASE_IN.format(x=X, v=L(v), iv=iv), None, True)
+                vals.append(v)
+            else:
+                out.s(T.CASE_OUT.format(x=X, v=L(v), iv=iv), None, True)
+    if not pieces:
+        vals = _union(vals)
+        return Sol(vals) if vals else Sol(kind="none")
+    out.s(T.CASES_UNION)
+    S = sp.Union(*pieces, sp.FiniteSet(*vals))
+    return Sol(_samples(S), kind="general", text=_ineq_final(S, x))

@@ -1,0 +1,155 @@
+"""Radical equations by the school method: isolate a root, square, and keep only the
+values the restrictions (or, after squaring twice, the equation itself) accept.
+
+    √(x + 3) = x - 3       ->  x + 3 ≥ 0, x - 3 ≥ 0, x + 3 = (x - 3)²  ->  x = 6 (1 rejected)
+    √(x + 7) - √x = 1      ->  √(x + 7) = 1 + √x  ->  x + 7 = 1 + 2√x + x  ->  √x = 3  ->  x = 9
+"""
+import sympy as sp
+
+from engine.core import L
+from engine.core.budget import limit
+from . import abs_root_texts as T
+from .common import IFF, Sol, scratch
+
+CHECK_SECONDS = 1.0
+
+
+def _roots(e, x):
+    return list(dict.fromkeys(n for n in sp.preorder_traversal(e)
+                              if isinstance(n, sp.Pow) and n.exp == sp.S.Half and n.has(x)))
+
+
+def _linear_in(f, R):
+    """(k, rest) with f = k·R + rest, k a non-zero number, R only there; else None."""
+    W = sp.Dummy("W")
+    g = sp.expand(f.xreplace({R: W}))
+    if g.has(R) or not g.is_polynomial(W) or sp.degree(g, W) != 1:
+        return None
+    k = g.coeff(W, 1)
+    if not k.is_number or k == 0:
+        return None
+    return k, g.coeff(W, 0)
+
+
+def _solve(out, f, g, x, level):
+    """f = g by the dispatcher, its steps shown as sub-steps."""
+    from .dispatch import solve_eq_core
+    o = scratch()
+    s = solve_eq_core(o, f, g, x, level)
+    for st in o.steps:
+        st["sub"] = True
+    out.steps.extend(o.steps)
+    out.cas = bool(out.cas or o.cas)
+    return s
+
+
+def _nonneg(e, x, v):
+    n = sp.N(e.subs(x, v), 30)
+    return n.is_real and n >= 0
+
+
+def _vals_tex(x, vals):
+    return ", ".join("$" + L(x) + " = " + L(v) + "$" for v in vals)
+
+
+def sqrt_eq(out, lhs, rhs, x, level):
+    lhs, rhs = sp.sympify(lhs), sp.sympify(rhs)
+    f = lhs - rhs
+    roots = _roots(f, x)
+    if len(roots) == 1:
+        return _one_root(out, lhs, rhs, roots[0], x, level)
+    if len(roots) == 2:
+        return _sqrt2_eq(out, lhs, rhs, roots, x, level)
+    return None
+
+
+def _one_root(out, lhs, rhs, R, x, level):
+    A = R.base
+    if A.has(sp.Abs) or any(isinstance(n, sp.Pow) and n.exp.is_Rational and not n.exp.is_Integer
+                            for n in sp.preorder_traversal(A)):
+        return None
+    got = _linear_in(lhs - rhs, R)
+    if got is None:
+        return None
+    k, rest = got
+    c = sp.expand(-rest / k)
+    if c.has(sp.Pow) and any(n.exp.is_Rational and not n.exp.is_Integer
+                             for n in sp.preorder_traversal(c) if isinstance(n, sp.Pow)):
+        return None
+    if not (lhs == R and rhs == c):
+        out.s(T.SQ_ISOLATE, L(lhs) + " = " + L(rhs) + IFF + L(R) + " = " + L(c))
+    out.s(T.SQ_RESTRICT.format(f=L(A), c=L(c)))
+    if not c.has(x) and c < 0:
+        out.s(T.SQ_NEG)
+        return Sol(kind="none")
+    sq = sp.expand(c ** 2)
+    ct = L(c) if not isinstance(c, sp.Add) else r"\left(" + L(c) + r"\right)"
+    out.s(T.SQ_SQUARE, r"\left(" + L(R) + r"\right)^2 = " + ct + "^2" + IFF + L(A) + " = " + L(sq))
+    s = _solve(out, A, sq, x, level)
+    if s.kind == "none":
+        return s
+    if s.kind != "set":
+        return None
+    good = [v for v in s.vals if _nonneg(A, x, v) and _nonneg(c, x, v)]
+    bad = [v for v in s.vals if v not in good]
+    if bad:
+        out.s(T.SQ_REJECT.format(vals=_vals_tex(x, bad)))
+    if len(good) == 1:
+        out.s(T.SQ_KEEP_ONE.format(v=_vals_tex(x, good)))
+    elif good:
+        out.s(T.SQ_KEEP_MANY.format(vals=_vals_tex(x, good)))
+    return Sol(good, approx=s.approx) if good else Sol(kind="none")
+
+
+def _sqrt2_eq(out, lhs, rhs, roots, x, level):
+    R1, R2 = roots
+    A, B = R1.base, R2.base
+    if any(_roots(e, x) for e in (A, B)):
+        return None
+    f = lhs - rhs
+    W1, W2 = sp.Dummy("W1"), sp.Dummy("W2")
+    g = sp.expand(f.xreplace({R1: W1, R2: W2}))
+    if g.has(R1, R2) or not g.is_polynomial(W1, W2) or sp.Poly(g, W1, W2).total_degree() != 1:
+        return None
+    a, b = g.coeff(W1, 1).coeff(W2, 0), g.coeff(W2, 1).coeff(W1, 0)
+    r = g.subs({W1: 0, W2: 0})
+    if not (a.is_number and b.is_number) or a == 0 or b == 0 or r.has(sp.Pow) and _roots(r, x):
+        return None
+    X = L(x)
+    out.s(T.SQ2_RESTRICT.format(a=L(A), b=L(B)),
+          L(A) + r" \geq 0 \;\text{ και }\; " + L(B) + r" \geq 0")
+    # √A = c1 + c2·√B
+    c1, c2 = sp.expand(-r / a), -b / a
+    right = c1 + c2 * R2
+    out.s(T.SQ2_ALONE, L(R1) + " = " + L(right))
+    sq = sp.expand(right ** 2)
+    text = T.SQ2_SQUARE + (T.SQ2_IDENT if c1 != 0 else "")
+    out.s(text, L(A) + " = " + L(sq))
+    got = _linear_in(A - sq, R2)
+    if got is None:
+        return None
+    k, rest = got
+    c = sp.expand(-rest / k)
+    out.s(T.SQ2_AGAIN, L(R2) + " = " + L(c) + IFF + L(B) + " = " + L(sp.expand(c ** 2)))
+    s = _solve(out, B, sp.expand(c ** 2), x, level)
+    if s.kind == "none":
+        return s
+    if s.kind != "set":
+        return None
+    out.s(T.SQ2_CHECK)
+    good = []
+    for v in s.vals:
+        if not (_nonneg(A, x, v) and _nonneg(B, x, v)):
+            out.s(T.SQ2_OUT.format(x=X, v=L(v)), None, True)
+            continue
+        lv, rv = sp.radsimp(sp.sqrtdenest(lhs.subs(x, v))), sp.radsimp(sp.sqrtdenest(rhs.subs(x, v)))
+        same = False
+        with limit(CHECK_SECONDS):
+            same = sp.simplify(lv - rv) == 0
+        with sp.evaluate(False):
+            shown = lhs.subs(x, v)
+        at = T.SQ2_AT.format(x=X, v=L(v), l=L(shown), lv=L(lv), rv=L(rv))
+        out.s(at + (T.SQ2_EQUAL if same else T.SQ2_UNEQUAL), None, True)
+        if same:
+            good.append(v)
+    return Sol(good) if good else Sol(kind="none")
