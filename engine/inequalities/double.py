@@ -27,6 +27,12 @@ def _half_text(a, op, b, S, x):
 
 def double_ineq(out, members, signs, x, level):
     from .entry import judge
+    from .trigonometric import chain
+    fam = chain(out, members, signs, x, level)
+    if fam is not None:
+        # periodic: families with κ, checked over several periods
+        out.final, out.check = fam.tex, fam.check
+        return out
     halves = list(zip(members, signs, members[1:]))
     shown = T.AND.join(LR(a) + " " + RLX[op] + " " + LR(b) for a, op, b in halves)
     out.s(T.DOUBLE if len(halves) == 2 else T.MULTI, shown)

@@ -13,12 +13,13 @@ import math
 
 import sympy as sp
 
-from engine.core import L
+from engine.core import EV, L, Out
 from engine.core.budget import limit
 from . import texts as T
 from .attempt import GIVES_UP
 from .problem import copy_sub
 from .relations import FLIP, RLX
+from .sets import _ineq_final
 
 FUNCS = (sp.sin, sp.cos, sp.tan, sp.cot)
 NAME = {sp.sin: r"\text{ημ}", sp.cos: r"\text{συν}", sp.tan: r"\text{εφ}",
@@ -180,16 +181,21 @@ def _point_solve(out, fam, u, x):
     return X, True, X, True
 
 
-def _points_hold(f, op, x, fams):
-    """Every family of single points satisfies the inequality (exactly, for several κ)."""
+def _points_hold(clauses, x, fams):
+    """Every family of single points satisfies every clause (to 30 digits, for several κ)."""
     k = kappa()
     for X1, _, X2, _ in fams:
         if X1 != X2:
             continue
         for j in range(-2, 3):
-            v = sp.N(f.subs(x, X1.subs(k, j)), 30)
-            if not (v.is_number and abs(v) < 1e-20):
-                return False
+            for f, op in clauses:
+                v = sp.N(f.subs(x, X1.subs(k, j)), 30)
+                if not v.is_number or not v.is_real:
+                    return False
+                if abs(v) >= 1e-20 and not _holds(op, v):
+                    return False
+                if abs(v) < 1e-20 and op in ("<", ">"):
+                    return False
     return True
 
 
@@ -209,11 +215,12 @@ def _members(fams, p):
     return "out"
 
 
-def _fam_check(f, op, x, fams, P, every=None):
+def _fam_check(clauses, x, fams, P, every=None):
     """Sampling over six periods of x around 0 and next to every family end: the truth of
-    f op 0 must agree with membership. `every` is True/False for the always/never answers."""
+    every clause f op 0 together must agree with membership. `every` is True/False for the
+    always/never answers."""
     k = kappa()
-    fx = sp.lambdify(x, f, modules="math")
+    fxs = [(sp.lambdify(x, f, modules="math"), op) for f, op in clauses]
     span = 3 * P
     K = int(span / P) + 4
     prepared, pts = [], [-span + (2 * span) * (i + 0.37) / 720 for i in range(720)]
@@ -228,15 +235,15 @@ def _fam_check(f, op, x, fams, P, every=None):
     counted = 0
     for p in pts:
         try:
-            v = float(fx(p))
+            vals = [(float(fx(p)), op) for fx, op in fxs]
         except EVAL_ERRORS:
             continue
-        if math.isnan(v) or abs(v) < 1e-9:
+        if any(math.isnan(v) or abs(v) < 1e-9 for v, _ in vals):
             continue
         want = every if every is not None else _members(prepared, p)
         if want == "end":
             continue
-        if _holds(op, v) != (want is True or want == "in"):
+        if all(_holds(op, v) for v, op in vals) != (want is True or want == "in"):
             return False
         counted += 1
     return counted >= MIN_COUNTED
@@ -300,9 +307,6 @@ class Trigonometric:
 def _solve(o, q, ctx, Tf, u, g, t):
     x, op = q.x, q.op
     Tu = L(Tf(u))
-    period = _period(Tf)
-    a = sp.expand(u).coeff(x, 1)
-    P = float(abs(period / a))
     basic = sp.degree(g, t) == 1
     if basic:
         lead = sp.Poly(g, t).LC()
@@ -322,6 +326,17 @@ def _solve(o, q, ctx, Tf, u, g, t):
         copy_sub(o, so)
         if not isinstance(S, sp.Set) or S.has(sp.ConditionSet):
             return None
+    return _answer(o, [(q.f, op)], x, Tf, u, S, (c, nop) if basic else None)
+
+
+def _answer(o, clauses, x, Tf, u, S, basic):
+    """From the set S of values of t = T(u) to the families of x, checked; `basic` is
+    (c, sign) of T(u) sign c."""
+    c, nop = basic if basic else (None, None)
+    Tu = L(Tf(u))
+    period = _period(Tf)
+    a = sp.expand(u).coeff(x, 1)
+    P = float(abs(period / a))
     rng = sp.Interval(-1, 1) if Tf in (sp.sin, sp.cos) else sp.S.Reals
     S = sp.Intersection(S, rng)
     pieces = list(S.args) if isinstance(S, sp.Union) else [S]
@@ -337,7 +352,7 @@ def _solve(o, q, ctx, Tf, u, g, t):
             pieces.remove(p)
     if any(not isinstance(p, sp.Interval) for p in pieces):
         return None
-    if points and (op in ("<", ">") or not all(v.is_number and v.is_real for v in points)):
+    if points and not all(v.is_number and v.is_real for v in points):
         return None
     k = kappa()
     bound = basic and Tf in (sp.sin, sp.cos) and (c < -1 or c > 1 or (c, nop) in BOUND)
@@ -345,13 +360,13 @@ def _solve(o, q, ctx, Tf, u, g, t):
         never = not pieces
         o.s((T.TRIG_BOUND_NEVER if never else T.TRIG_BOUND_ALL).format(
             tu=Tu, x=L(x), r=RLX[nop], c=L(c)))
-        if not _fam_check(q.f, op, x, [], P, every=not never):
+        if not _fam_check(clauses, x, [], P, every=not never):
             return None
         return Families(T.FIN_NONE if never else T.FIN_ALL + L(x) + r" \in \mathbb{R}",
                         T.TRIG_BOUND_CHECK)
     if not pieces and not points:
         o.s(T.TRIG_NEVER.format(tu=Tu))
-        if not _fam_check(q.f, op, x, [], P, every=False):
+        if not _fam_check(clauses, x, [], P, every=False):
             return None
         return Families(T.FIN_NONE, T.TRIG_CHECK)
     arcs = []
@@ -360,7 +375,7 @@ def _solve(o, q, ctx, Tf, u, g, t):
                     not p.right_open and p.end.is_finite)
         if got is None:
             o.s(T.TRIG_ALWAYS.format(tu=Tu, x=L(x)))
-            if not _fam_check(q.f, op, x, [], P, every=True):
+            if not _fam_check(clauses, x, [], P, every=True):
                 return None
             tail = r"\text{ όπου ορίζεται}" if Tf in (sp.tan, sp.cot) else ""
             return Families(T.FIN_ALL + L(x) + r" \in \mathbb{R}" + tail, T.TRIG_CHECK)
@@ -384,13 +399,56 @@ def _solve(o, q, ctx, Tf, u, g, t):
         r" \;\text{ ή }\; ".join(_arc_tex(fam, u) for fam in ufams))
     xfams = [fam if u == x else _point_solve(o, fam, u, x) if fam[0] == fam[2]
              else _dbl_solve(o, fam, u, x) for fam in ufams]
-    if not _fam_check(q.f, op, x, xfams, P) or not _points_hold(q.f, op, x, xfams):
+    if not _fam_check(clauses, x, xfams, P) or not _points_hold(clauses, x, xfams):
         return None
     if len(xfams) > 1:
         o.s(T.TRIG_UNION)
     tex = r" \;\text{ ή }\; ".join(_fam_tex(X1, s1, X2, s2, x, abs(period / a))
                                    for X1, s1, X2, s2 in xfams)
     return Families(tex + r", \quad κ \in \mathbb{Z}", T.TRIG_CHECK)
+
+
+def chain(out, members, signs, x, level):
+    """A number, then one trigonometric function of a linear argument, then a number
+    (0 < ημx < 1/2): the values of t between the two, then back to x. Families or None."""
+    if len(signs) != 2:
+        return None
+    M = [EV(m) for m in members]
+    if M[0].has(x) or M[2].has(x) or not all(m.is_number and m.is_real
+                                              for m in (M[0], M[2])):
+        return None
+    if any(m.free_symbols - {x} for m in M):
+        return None
+    got = None
+    with limit(SECONDS) as lim:
+        try:
+            one = _one_function(M[1], x)
+            if one is not None:
+                o = Out()
+                got = _chain(o, M, signs, x, level, *one)
+        except GIVES_UP:
+            # the algebra system gave up on the polynomial in t
+            got = None
+    if lim.expired or got is None:
+        return None
+    out.steps.extend(o.steps)
+    out.cas = bool(out.cas or o.cas)
+    return got
+
+
+def _chain(o, M, signs, x, level, Tf, u, g, t):
+    from .dispatch import _ineq_core
+    Tu = L(Tf(u))
+    o.s(T.TRIG_CHAIN.format(t=L(t), tu=Tu),
+        L(M[0]) + " " + RLX[signs[0]] + " " + L(g) + " " + RLX[signs[1]] + " " + L(M[2]))
+    S1 = _ineq_core(Out(), g, M[0], FLIP[signs[0]], t, level)
+    S2 = _ineq_core(Out(), g, M[2], signs[1], t, level)
+    if not all(isinstance(S_, sp.Set) and not S_.has(sp.ConditionSet) for S_ in (S1, S2)):
+        return None
+    S = sp.Intersection(S1, S2)
+    o.s(T.TRIG_T_SET.format(t=L(t)), _ineq_final(S, t))
+    clauses = [(M[0] - M[1], signs[0]), (M[1] - M[2], signs[1])]
+    return _answer(o, clauses, x, Tf, u, S, None)
 
 
 METHOD = Trigonometric()

@@ -165,7 +165,7 @@ class Fallback(unittest.TestCase):
 
     def test_periodic_inequality_is_refused_not_answered_from_one_period(self):
         # one function of a linear argument is answered by families (test_inequalities_trig)
-        for text in ["sin(x) > cos(x)", "ημ(x^2) < 1/2", "|συνx| <= 1/2", "1 < εφx < 2",
+        for text in ["sin(x) > cos(x)", "ημ(x^2) < 1/2", "|συνx| <= 1/2", "1 < εφx + x < 2",
                      "x + sin(x) > 1"]:
             with self.subTest(text):
                 r = solve(text)

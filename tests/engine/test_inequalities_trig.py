@@ -89,6 +89,20 @@ class Families(unittest.TestCase):
           fam(lambda k: 7 * pi / 6 + 2 * k * pi, lambda k: 11 * pi / 6 + 2 * k * pi, True, True)],
          2 * pi, r"x = 2 κ\pi + \frac{\pi}{2} \;\text{ ή }\; 2 κ\pi + \frac{7 \pi}{6} \leq x "
          r"\leq 2 κ\pi + \frac{11 \pi}{6}"),
+        # chains with the function alone in the middle
+        ("0 < ημx < 1/2", lambda t: 0 < sin(t) < 0.5,
+         [fam(lambda k: 2 * k * pi, lambda k: pi / 6 + 2 * k * pi),
+          fam(lambda k: 5 * pi / 6 + 2 * k * pi, lambda k: pi + 2 * k * pi)], 2 * pi,
+         r"2 κ\pi < x < 2 κ\pi + \frac{\pi}{6} \;\text{ ή }\; 2 κ\pi + \frac{5 \pi}{6} < x < "
+         r"2 κ\pi + \pi"),
+        ("1 < εφx < 2", lambda t: 1 < tan(t) < 2,
+         [fam(lambda k: pi / 4 + k * pi, lambda k: math.atan(2) + k * pi)], pi,
+         r"κ\pi + \frac{\pi}{4} < x < κ\pi + \text{τοξεφ}\,2"),
+        ("-1/2 <= συν(2x) <= 1/2", lambda t: -0.5 - 1e-12 <= cos(2 * t) <= 0.5 + 1e-12,
+         [fam(lambda k: -pi / 3 + k * pi, lambda k: -pi / 6 + k * pi, True, True),
+          fam(lambda k: pi / 6 + k * pi, lambda k: pi / 3 + k * pi, True, True)], pi,
+         r"κ\pi - \frac{\pi}{3} \leq x \leq κ\pi - \frac{\pi}{6} \;\text{ ή }\; "
+         r"κ\pi + \frac{\pi}{6} \leq x \leq κ\pi + \frac{\pi}{3}"),
         # a non-standard angle: exact, with the arcsine
         ("ημx > 1/3", lambda t: sin(t) > 1 / 3,
          [fam(lambda k: math.asin(1 / 3) + 2 * k * pi, lambda k: pi - math.asin(1 / 3) + 2 * k * pi)],
@@ -161,7 +175,7 @@ class Bounds(unittest.TestCase):
 
 class Refused(unittest.TestCase):
     # never one period of a periodic set: these routes are not taken, so the Greek refusal
-    CASES = ["ημx > συνx", "0 < ημx < 1/2", "|ημx| < 1/2", "ημ^2x + συνx > 0",
+    CASES = ["ημx > συνx", "0 < ημx + x < 1/2", "ημx < 1/2 < συνx", "|ημx| < 1/2", "ημ^2x + συνx > 0",
              "ημx + x > 0"]
 
     def test_refused_in_greek(self):
