@@ -41,25 +41,29 @@ def kappa():
     return sp.Symbol(KAPPA, integer=True)
 
 
-def _one_function(f, x):
-    """(T, u, g, t): f = g(T(u)) with g a polynomial in t, u linear in x; else None."""
-    atoms = {n for n in sp.preorder_traversal(f) if isinstance(n, FUNCS) and n.has(x)}
-    if len({(type(n), n.args[0]) for n in atoms}) != 1:
+def _one_function(members, x):
+    """(T, u, g, t): the members (as typed) minus each other are g(T(u)), g a polynomial in
+    t, u linear in x as typed (ημ(π/5 − x) keeps its argument); else None."""
+    atoms = {n for m in members for n in sp.preorder_traversal(m)
+             if isinstance(n, FUNCS) and n.has(x)}
+    pairs = {(type(n), EV(n.args[0])) for n in atoms}
+    if len(pairs) != 1:
         return None
-    (n,) = atoms
-    u = n.args[0]
+    ((fn, u),) = pairs
     if not (u.is_polynomial(x) and sp.degree(u, x) == 1):
         return None
     a = sp.expand(u).coeff(x, 1)
     if not (a.is_number and a.is_real and a != 0):
         return None
     t = sp.Dummy("t", real=True)
-    g = sp.expand(f.subs(n, t))
+    swap = {n: t for n in atoms}
+    parts = [EV(sp.sympify(m).xreplace(swap)) for m in members]
+    g = sp.expand(parts[0] - parts[1]) if len(parts) == 2 else parts[0]
     if g.has(x) or not g.is_polynomial(t) or not g.has(t):
         return None
     if g.free_symbols - {t} or any(not c.is_real for c in sp.Poly(g, t).all_coeffs()):
         return None
-    return type(n), u, g, t
+    return fn, u, g, t
 
 
 def _angle(fn, c):
@@ -151,6 +155,12 @@ def _dbl_solve(out, fam, u, x):
             words.append(T.TRIG_DIV_NEG.format(a=L(a)))
         else:
             words.append(T.TRIG_DIV_POS.format(a=L(a)))
+        items.append(L(X1) + " " + _sign(s1) + " " + L(x) + " " + _sign(s2) + " " + L(X2))
+    k = kappa()
+    if (X1.coeff(k) < 0) == True:  # noqa: E712
+        # κ runs over all integers: −κ reads better as κ
+        X1, X2 = sp.expand(X1.subs(k, -k)), sp.expand(X2.subs(k, -k))
+        words[-1] += T.TRIG_MINUS_K
         items.append(L(X1) + " " + _sign(s1) + " " + L(x) + " " + _sign(s2) + " " + L(X2))
     if items:
         out.s(T.TRIG_SOLVE_X.format(x=L(x)) + " και ".join(words) + ":",
@@ -289,7 +299,7 @@ class Trigonometric:
     def solve(self, out, q, ctx):
         got = None
         with limit(SECONDS) as lim:
-            one = _one_function(q.f, q.x)
+            one = _one_function((q.rl, q.rr), q.x)
             try:
                 if one is not None:
                     o = ctx.recorder()
@@ -306,7 +316,7 @@ class Trigonometric:
 
 def _solve(o, q, ctx, Tf, u, g, t):
     x, op = q.x, q.op
-    Tu = L(Tf(u))
+    Tu = L(Tf(u, evaluate=False))
     basic = sp.degree(g, t) == 1
     if basic:
         lead = sp.Poly(g, t).LC()
@@ -333,7 +343,7 @@ def _answer(o, clauses, x, Tf, u, S, basic):
     """From the set S of values of t = T(u) to the families of x, checked; `basic` is
     (c, sign) of T(u) sign c."""
     c, nop = basic if basic else (None, None)
-    Tu = L(Tf(u))
+    Tu = L(Tf(u, evaluate=False))
     period = _period(Tf)
     a = sp.expand(u).coeff(x, 1)
     P = float(abs(period / a))
@@ -422,7 +432,7 @@ def chain(out, members, signs, x, level):
     got = None
     with limit(SECONDS) as lim:
         try:
-            one = _one_function(M[1], x)
+            one = _one_function((members[1],), x)
             if one is not None:
                 o = Out()
                 got = _chain(o, M, signs, x, level, *one)
@@ -438,7 +448,7 @@ def chain(out, members, signs, x, level):
 
 def _chain(o, M, signs, x, level, Tf, u, g, t):
     from .dispatch import _ineq_core
-    Tu = L(Tf(u))
+    Tu = L(Tf(u, evaluate=False))
     o.s(T.TRIG_CHAIN.format(t=L(t), tu=Tu),
         L(M[0]) + " " + RLX[signs[0]] + " " + L(g) + " " + RLX[signs[1]] + " " + L(M[2]))
     S1 = _ineq_core(Out(), g, M[0], FLIP[signs[0]], t, level)

@@ -67,8 +67,14 @@ class Families(unittest.TestCase):
          r"κ\pi + \frac{\pi}{4} < x < κ\pi + \frac{11 \pi}{12}"),
         # a negative coefficient: the ends and the signs swap
         ("ημ(-2x) > 1/2", lambda t: sin(-2 * t) > 0.5,
-         [fam(lambda k: 7 * pi / 12 + k * pi, lambda k: 11 * pi / 12 + k * pi)], pi,
-         r"κ\pi + \frac{7 \pi}{12} < x < κ\pi + \frac{11 \pi}{12}"),
+         [fam(lambda k: -5 * pi / 12 + k * pi, lambda k: -pi / 12 + k * pi)], pi,
+         r"κ\pi - \frac{5 \pi}{12} < x < κ\pi - \frac{\pi}{12}"),
+        ("ημ(π/3 - 2x) <= 1/2", lambda t: sin(pi / 3 - 2 * t) <= 0.5 + 1e-12,
+         [fam(lambda k: -11 * pi / 12 + k * pi, lambda k: -pi / 4 + k * pi, True, True)], pi,
+         r"κ\pi - \frac{11 \pi}{12} \leq x \leq κ\pi - \frac{\pi}{4}"),
+        ("εφ(π/4 - x) < 1", lambda t: tan(pi / 4 - t) < 1 - 1e-12,
+         [fam(lambda k: k * pi, lambda k: 3 * pi / 4 + k * pi)], pi,
+         r"κ\pi < x < κ\pi + \frac{3 \pi}{4}"),
         ("συν(π/4 - x) >= 1/2", lambda t: cos(pi / 4 - t) >= 0.5 - 1e-12,
          [fam(lambda k: -pi / 12 + 2 * k * pi, lambda k: 7 * pi / 12 + 2 * k * pi, True, True)],
          2 * pi, r"2 κ\pi - \frac{\pi}{12} \leq x \leq 2 κ\pi + \frac{7 \pi}{12}"),
@@ -127,9 +133,12 @@ class Families(unittest.TestCase):
         texts = " ".join(s["t"] for s in r["steps"])
         self.assertIn("αφαιρώ", texts)
         self.assertIn(r"διαιρώ όλα τα μέλη με $2 > 0$", texts)
-        r = solve("ημ(-2x) > 1/2", "l2")
-        texts = " ".join(s["t"] for s in r["steps"])
-        self.assertIn("αλλάζει η φορά", texts)
+        # a negative coefficient of x: the ends and the signs swap
+        r = solve("ημ(π/3 - 2x) <= 1/2", "l2")
+        last = r["steps"][-1]
+        self.assertIn(r"διαιρώ όλα τα μέλη με $-2 < 0$ (αλλάζει η φορά", last["t"])
+        self.assertIn(r"- κ\pi - \frac{11 \pi}{12} \leq x \leq - κ\pi - \frac{\pi}{4}",
+                      last["m"])
 
 
 class Points(unittest.TestCase):
