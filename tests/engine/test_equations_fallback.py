@@ -18,11 +18,11 @@ def solve(text, level="l2"):
 class CasAnswers(unittest.TestCase):
     # text, final answer, check; all marked cas until their school method lands
     CASES = [
-        ("2^x = -8", "\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"),
-        ("2^(x+1) = 8", "x = 2", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
     ]
 
     SCHOOL = [
+        ("2^x = -8", "\\text{Αδύνατη (καμία λύση)}", "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"),
+        ("2^(x+1) = 8", "x = 2", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
         ("|2x-1| = 3", r"x \in \left\{-1, 2\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
         ("√(x+3) = x - 3", "x = 6", "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
         ("x^2 = 4", r"x \in \left\{-2, 2\right\}", "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"),
@@ -46,7 +46,8 @@ class CasAnswers(unittest.TestCase):
                 self.assertIn("Τη λύνω με τον υπολογιστή (δεν είναι από τις μορφές που λύνει βήμα βήμα):", [s["t"] for s in r["steps"]])
 
     def test_school_methods_now(self):
-        # polynomial, rational, absolute-value and radical equations left the algebra system: same answers, cas false
+        # polynomial, rational, absolute-value, radical and exponential equations left the
+        # algebra system: same answers, cas false
         for text, final, check in self.SCHOOL:
             with self.subTest(text):
                 r = solve(text)
@@ -64,9 +65,10 @@ class CasAnswers(unittest.TestCase):
         self.assertTrue(any("προσεγγιστικά" in s["t"] for s in r["steps"]))
 
     def test_family_answer(self):
+        # a school method now, with the same families
         r = solve("ημx = 1/2")
         self.assertTrue(r["ok"], r)
-        self.assertTrue(r["cas"])
+        self.assertFalse(r["cas"])
         self.assertIn(r"κ \in \mathbb{Z}", r["final"])
         self.assertIn(r"\frac{\pi}{6}", r["final"])
         self.assertIn(r"\frac{5 \pi}{6}", r["final"])
@@ -116,9 +118,13 @@ class CasAnswers(unittest.TestCase):
                 self.assertIsNotNone(r["check"])
 
     def test_families_in_complex_form_are_no_answer(self):
-        # SymPy's set for ημ(x + 1) = ημx is ℝ ∩ {−i(i(2nπ + τοξεφ(…))) + ln(…)}
+        # SymPy's set for ημ(x + 1) = ημx is ℝ ∩ {−i(i(2nπ + τοξεφ(…))) + ln(…)}; the school
+        # rule for equal sines gives the real family instead
         r = solve("ημ(x + 1) = ημ(x)")
-        self.assertEqual(r, {"ok": False, "err": "Δεν κατάφερα να λύσω αυτή την εξίσωση."})
+        self.assertTrue(r["ok"], r)
+        self.assertFalse(r["cas"])
+        self.assertEqual(r["final"], r"x = κ\pi - \frac{1}{2} + \frac{\pi}{2}, \quad κ \in \mathbb{Z}")
+        self.assertNotIn(" i", r["final"])
 
     def test_impossible_exponential_has_no_complex_value(self):
         r = solve("2^x = -8")
@@ -261,14 +267,17 @@ class SimplestForm(unittest.TestCase):
                 if want is not None:
                     self.assertEqual(got, want)
 
-    def test_finals(self):
-        for text, start in [("4^(x-1) = 8", r"x = \frac{5}{2}"),
-                            ("2^x = 3^(x-1)", r"x = \frac{\ln 3}{")]:
-            with self.subTest(text):
-                r = solve(text, "l2")
-                self.assertTrue(r["ok"], r)
-                self.assertTrue(r["final"].startswith(start), r["final"])
-                self.assertIn("✓", r["check"])
+    def test_fallback_values(self):
+        # the fallback itself, whichever family answers these equations typed
+        import sympy as sp
+        from engine.core import L, Out
+        from engine.equations import generic_eq
+        x = sp.Symbol("x", real=True)
+        for lhs, rhs, want in [(4 ** (x - 1), 8, r"\frac{5}{2}"),
+                               (2 ** x, 3 ** (x - 1), r"\frac{\ln 3}{- \ln 2 + \ln 3}")]:
+            with self.subTest(str(lhs)):
+                sol = generic_eq(Out(), sp.sympify(lhs), sp.sympify(rhs), x)
+                self.assertEqual([L(v) for v in sol.vals], [want])
 
 
 if __name__ == "__main__":

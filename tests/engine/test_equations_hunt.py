@@ -335,9 +335,13 @@ class Regressions(unittest.TestCase):
         self.assertEqual(r["final"], r"x \approx -0{,}76666, \quad x = 2, \quad x = 4")
         self.assertEqual(r["check"], FOUND)
 
-    def test_incomplete_families_are_refused(self):
-        # SymPy's families of ημ3x = ημ(x/2) miss x = 2π + 4κπ
-        self.assertEqual(solve("ημ(3x) = ημ(x/2)"), {"ok": False, "err": "Δεν κατάφερα να λύσω αυτή την εξίσωση."})
+    def test_incomplete_families_are_not_given(self):
+        # SymPy's families of ημ3x = ημ(x/2) miss x = 2π + 4κπ; the school rule for equal
+        # sines gives them all (judged over several periods)
+        v = judge("ημ(3x) = ημ(x/2)")
+        self.assertEqual(v.faults, [], repr(v))
+        self.assertTrue(v.checked, repr(v))
+        self.assertFalse(v.result["cas"])
 
     def test_values_wrong_for_some_parameters_are_refused(self):
         # √x = a gives x = a² also for a < 0; |x| = a gave piecewise values with NaN

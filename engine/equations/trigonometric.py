@@ -1,0 +1,614 @@
+"""Trigonometric equations, answered as families with κ ∈ ℤ.
+
+The basic equations by their formulas, equal functions on both sides, one function
+of one angle (a polynomial in t = ημx, with −1 ≤ t ≤ 1), α·ημx + β·συνx = γ through
+R = √(α² + β²), and the rewrites that lead to those (double angles, ημ² + συν² = 1,
+σφ = 1/εφ, homogeneous forms, factoring). The restrictions of εφ and σφ drop only the
+sub-families that break them.
+
+    2ημx = 1        ->  x = 2κπ + π/6  ή  x = 2κπ + 5π/6
+    ημ2x·εφx = 0    ->  x = κπ  (the members κπ + π/2 of κπ/2 break συνx ≠ 0)
+"""
+import sympy as sp
+
+from engine.core import EV, L, Out
+from engine.core.budget import limit
+from engine.core.records import NUMERIC_REFUSES, SYMPY_REFUSES
+from . import trig_texts as T
+from .common import IFF, Sol, iff_join
+from .verify import _real_roots_poly
+
+TRIG = (sp.sin, sp.cos, sp.tan, sp.cot)
+NAMES = {sp.sin: "ημ", sp.cos: "συν", sp.tan: "εφ", sp.cot: "σφ"}
+KEYS = {sp.sin: "sin", sp.cos: "cos", sp.tan: "tan", sp.cot: "cot"}
+INVERSE = {sp.sin: sp.asin, sp.cos: sp.acos, sp.tan: sp.atan, sp.cot: sp.acot}
+MAX_DEPTH = 4
+SIMPLIFY_SECONDS = 0.5
+ROOT_SECONDS = 1.0
+MAX_SPLIT = 6   # residues of κ tried when the restrictions split a family
+SAME_PERIOD_MAX = 20
+
+
+def kappa():
+    return sp.Symbol("κ", integer=True)
+
+
+def _tname(a):
+    """ημ x, ημ 2x, ημ(x + 1): the function's Greek name and its argument."""
+    f, u = type(a), a.args[0]
+    coef, rest = u.as_coeff_Mul()
+    bare = u.is_Symbol or u.is_Integer or (coef.is_Integer and rest.is_Symbol)
+    arg = L(u) if bare else r"\left(" + L(u) + r"\right)"
+    return r"\text{" + NAMES[f] + r"}\," + arg
+
+
+def _simp(e):
+    with limit(SIMPLIFY_SECONDS) as lim:
+        e2 = sp.nsimplify(sp.simplify(e)) if not e.has(sp.asin, sp.acos, sp.atan, sp.acot) \
+            else sp.simplify(e)
+    return e if lim.expired else e2
+
+
+def _trig_nodes(e, x):
+    return [n for n in sp.preorder_traversal(e) if isinstance(n, TRIG) and n.has(x)]
+
+
+def _linear_in(u, x, kappa_ok=False):
+    try:
+        p = sp.Poly(u, x)
+    except SYMPY_REFUSES:
+        return None
+    if p.degree() != 1 or p.LC().free_symbols:
+        return None
+    a, b = p.all_coeffs()
+    if b.free_symbols - ({kappa()} if kappa_ok else set()):
+        return None
+    return a, b
+
+
+# --- families ----------------------------------------------------------------------
+
+def _norm_family(v):
+    """p·κ + q with p > 0: a negative coefficient is taken with −κ."""
+    k = kappa()
+    v = sp.expand(v)
+    p = v.coeff(k)
+    if p.is_number and p.is_negative:
+        v = sp.expand(v.subs(k, -k))
+    return v
+
+
+def _parts(v):
+    k = kappa()
+    v = sp.expand(v)
+    p = v.coeff(k)
+    return p, sp.expand(v - p * k)
+
+
+def _same_family(a, b):
+    """Exactly the same set: the same period, offsets equal modulo it."""
+    pa, qa = _parts(a)
+    pb, qb = _parts(b)
+    if sp.simplify(pa - pb) != 0:
+        return False
+    if pa == 0:
+        return sp.simplify(qa - qb) == 0
+    if abs(float(pa)) > SAME_PERIOD_MAX:
+        return sp.simplify(qa - qb) == 0
+    r = sp.simplify((qa - qb) / pa)
+    return bool(r.is_integer)
+
+
+def _gsol(vals, x):
+    fams = []
+    for v in vals:
+        v = _norm_family(v)
+        if not any(_same_family(v, w) for w in fams):
+            fams.append(v)
+    if not fams:
+        return Sol(kind="none")
+    text = T.OR.join(L(x) + " = " + L(v) for v in fams)
+    if any(v.has(kappa()) for v in fams):
+        text += r", \quad " + T.KZ
+    return Sol(fams, kind="general", text=text)
+
+
+def _solve_linear(u, fam, x):
+    a, b = _linear_in(u, x, kappa_ok=True)
+    return sp.expand((fam - b) / a)
+
+
+# --- the basic equations -----------------------------------------------------------
+
+def _pmt(th):
+    """+ θ or − |θ| as a term of a sum."""
+    if th.could_extract_minus_sign():
+        return "- " + _par(-th)
+    return "+ " + _par(th)
+
+
+def _par(th):
+    t = L(th)
+    if isinstance(th, sp.Add) or th.could_extract_minus_sign():
+        return r"\left(" + t + r"\right)"
+    return t
+
+
+def trig_basic(out, T_, u, c, x):
+    """T(u) = c with u of first degree in x."""
+    if _linear_in(u, x) is None:
+        return None
+    c = _simp(c)
+    if not c.is_number or not c.is_real:
+        return None
+    k = kappa()
+    tu = _tname(T_(u))
+    if T_ in (sp.sin, sp.cos) and abs(c) > 1:
+        out.s(T.OUT_OF_RANGE.format(tu=tu, c=L(c)))
+        return Sol(kind="none")
+    special = {("sin", 0): [k * sp.pi], ("sin", 1): [2 * k * sp.pi + sp.pi / 2],
+               ("sin", -1): [2 * k * sp.pi - sp.pi / 2], ("cos", 0): [k * sp.pi + sp.pi / 2],
+               ("cos", 1): [2 * k * sp.pi], ("cos", -1): [2 * k * sp.pi + sp.pi],
+               ("tan", 0): [k * sp.pi], ("cot", 0): [k * sp.pi + sp.pi / 2]}
+    key = (KEYS[T_], int(c) if c.is_Integer else None)
+    if key in special:
+        fams = special[key]
+        formula = T.SPECIAL_FORMULAS.get(key, r"\text{σφ}\,x = 0 \Leftrightarrow x = κπ + \dfrac{π}{2}")
+        out.s(T.SPECIAL.format(formula=formula), L(u) + " = " + L(fams[0]))
+    else:
+        th = _simp(INVERSE[T_](c))
+        known = not th.has(sp.asin, sp.acos, sp.atan, sp.acot)
+        if known:
+            out.s(T.KNOWN.format(tt=_tname(T_(th)) if th.is_Symbol else
+                                 r"\text{" + NAMES[T_] + r"}\," + _par(th), c=L(c)),
+                  tu + " = " + r"\text{" + NAMES[T_] + r"}\," + _par(th))
+        else:
+            out.s(T.THETA.format(th=L(th), T=r"\text{" + NAMES[T_] + "}", c=L(c)),
+                  tu + " = " + r"\text{" + NAMES[T_] + r"}\,θ")
+        U = L(u)
+        if T_ is sp.sin:
+            fams = [2 * k * sp.pi + th, 2 * k * sp.pi + sp.pi - th]
+            math = (U + r" = 2κπ " + _pmt(th) + T.OR + U + r" = 2κπ + π - " + _par(th))
+        elif T_ is sp.cos:
+            fams = [2 * k * sp.pi + th] + ([] if th in (0, sp.pi) else [2 * k * sp.pi - th])
+            math = U + r" = 2κπ " + _pmt(th) + (T.OR + U + r" = 2κπ - " + _par(th)
+                                                if len(fams) == 2 else "")
+        else:
+            fams = [k * sp.pi + th]
+            math = U + r" = κπ " + _pmt(th)
+        out.s(T.RULE[KEYS[T_]], math)
+    return _families_for(out, u, fams, x)
+
+
+def _families_for(out, u, fams, x):
+    """Each family of u solved for x, with its steps."""
+    if u == x:
+        return _gsol(fams, x)
+    out.s((T.SOLVE_EACH if len(fams) > 1 else T.SOLVE_ONE).format(x=L(x)))
+    got = []
+    for fam in fams:
+        r = _norm_family(_solve_linear(u, fam, x))
+        out.s("", L(u) + " = " + L(fam) + IFF + L(x) + " = " + L(r), sub=True)
+        got.append(r)
+    return _gsol(got, x)
+
+
+def _trig_same(out, F, a, b, x):
+    """F(a) = F(b), F one of ημ, συν, εφ."""
+    k = kappa()
+    if F is sp.sin:
+        cases = [2 * k * sp.pi + b, 2 * k * sp.pi + sp.pi - b]
+    elif F is sp.cos:
+        cases = [2 * k * sp.pi + b, 2 * k * sp.pi - b]
+    elif F is sp.tan:
+        cases = [k * sp.pi + b]
+    else:
+        return None
+    out.s(T.SAME_RULE[KEYS[F]])
+    got = []
+    for rhs in cases:
+        d = sp.expand(a - rhs)
+        ab = _linear_in(d, x, kappa_ok=True)
+        if ab is None:
+            if d.has(x):
+                return None
+            # the unknown cancels: an equality in κ alone
+            sols = sp.solve(d, k) if d.has(k) else ([] if d != 0 else [k])
+            if not any(s.is_integer for s in sols):
+                out.s(T.CASE_NONE.format(a=L(a), b=L(rhs)), sub=True)
+                continue
+            return None
+        r = sp.expand(-ab[1] / ab[0])
+        out.s("", L(a) + " = " + L(rhs) + IFF + L(x) + " = " + L(r), sub=True)
+        n = _norm_family(r)
+        if n != sp.expand(r):
+            out.s(T.NEG_KAPPA.format(x=L(x), r=L(n)), sub=True)
+        got.append(n)
+    if not got:
+        return Sol(kind="none")
+    return _gsol(got, x)
+
+
+# --- one function of one angle -----------------------------------------------------
+
+def _only_trig(f, x):
+    """(F, u, g, t) when x enters f only through F(u): f = g(t) with t = F(u)."""
+    nodes = _trig_nodes(f, x)
+    if not nodes or len(set(nodes)) != 1:
+        return None
+    n = nodes[0]
+    t = sp.Symbol("w" if x.name == "t" else "t", real=True)
+    g = sp.expand(f.xreplace({n: t}))
+    if g.has(x):
+        return None
+    num, den = sp.fraction(sp.together(g))
+    if den.has(t):
+        return None
+    try:
+        p = sp.Poly(num, t)
+    except SYMPY_REFUSES:
+        return None
+    if p.free_symbols - {t}:
+        return None
+    return type(n), n.args[0], p, t
+
+
+def _one_function(out, f, x, shown):
+    got = _only_trig(f, x)
+    if got is None:
+        return None
+    F, u, p, t = got
+    if _linear_in(u, x) is None:
+        return None
+    tt = _tname(F(u))
+    if p.degree() == 1:
+        c = _simp(-p.nth(0) / p.nth(1))
+        if shown != (F(u), c):
+            out.s(T.SOLVE_FOR_T.format(tt=tt), tt + " = " + L(c))
+        return trig_basic(out, F, u, c, x)
+    if p.degree() < 1:
+        return None
+    head = T.SET_T.format(t=L(t), tt=tt)
+    if F in (sp.sin, sp.cos):
+        head += T.SET_T_RANGE.format(t=L(t))
+    out.s(head + T.SET_T_END, L(p.as_expr()) + " = 0")
+    with limit(ROOT_SECONDS) as lim:
+        roots = _real_roots_poly(p.as_expr(), t)
+    if lim.expired or roots is None:
+        return None
+    roots = sorted(set(_simp(r) for r in roots), key=lambda r: float(r))
+    if any(r.has(sp.Float, sp.CRootOf) for r in roots):
+        return None
+    if roots:
+        out.s(T.T_ROOTS.format(roots=", ".join(L(r) for r in roots)))
+    fams = []
+    for r in roots:
+        if F in (sp.sin, sp.cos) and abs(r) > 1:
+            out.s(T.T_REJECT.format(t=L(t), v=L(r), tt=tt))
+            continue
+        out.s(T.T_ROOT.format(t=L(t), v=L(r), tt=tt))
+        o = Out()
+        s = trig_basic(o, F, u, r, x)
+        for st in o.steps:
+            st["sub"] = True
+        out.steps.extend(o.steps)
+        if s is None:
+            return None
+        fams += s.vals
+    return _gsol(fams, x)
+
+
+# --- α·ημu + β·συνu = γ ------------------------------------------------------------
+
+def _trig_lincomb(out, lhs, rhs, x):
+    f = sp.expand(lhs - rhs)
+    nodes = set(_trig_nodes(f, x))
+    us = {n.args[0] for n in nodes}
+    if len(us) != 1 or {type(n) for n in nodes} != {sp.sin, sp.cos}:
+        return None
+    u = us.pop()
+    s, c = sp.sin(u), sp.cos(u)
+    a, b = f.coeff(s), f.coeff(c)
+    g = sp.expand(-(f - a * s - b * c))
+    if any(e.has(x) or not e.is_number for e in (a, b, g)) or a == 0 or b == 0:
+        return None
+    tf = lambda e: L(e)  # noqa: E731
+    if sp.expand(lhs - a * s - b * c) != 0 or sp.expand(rhs - g) != 0:
+        out.s(T.LIN_FORM, L(a * s + b * c) + " = " + L(g))
+    R = _simp(sp.sqrt(a ** 2 + b ** 2))
+    out.s(T.LIN_R.format(a=tf(a), b=tf(b)),
+          r"\sqrt{α^2 + β^2} = \sqrt{" + _par(a) + "^2 + " + _par(b) + "^2} = " + L(R))
+    A, B, C = _simp(a / R), _simp(b / R), _simp(g / R)
+    out.s(T.LIN_DIV.format(R=L(R)), L(A * s + B * c) + " = " + L(C))
+    phi = _simp(sp.acos(A))
+    if phi.has(sp.acos) or sp.simplify(sp.sin(phi) - abs(B)) != 0:
+        return None
+    sg = 1 if B > 0 else -1
+    out.s(T.LIN_KNOWN.format(a=L(A), b=L(abs(B)), phi=L(phi)))
+    v = u + sg * phi
+    out.s(T.LIN_SUM[sg], r"\text{ημ}\left(" + L(v) + r"\right) = " + L(C))
+    return trig_basic(out, sp.sin, sp.expand(v), C, x)
+
+
+# --- the general reducer -----------------------------------------------------------
+
+def _restrictions(f, x):
+    """(εφ/σφ term, the function that must not vanish) for each, sorted by text."""
+    rs = {}
+    for n in _trig_nodes(f, x):
+        if isinstance(n, sp.tan):
+            rs[L(n)] = (n, sp.cos(n.args[0]))
+        elif isinstance(n, sp.cot):
+            rs[L(n)] = (n, sp.sin(n.args[0]))
+    return [rs[k] for k in sorted(rs)]
+
+
+def _vanishes(g, x, v):
+    try:
+        val = sp.N(g.subs(x, v), 30)
+        return abs(complex(val)) < 1e-20
+    except NUMERIC_REFUSES:
+        return True
+
+
+def _split(fam, gs, x):
+    """The sub-families of fam kept by the restrictions gs (functions ≠ 0)."""
+    k = kappa()
+    for m in range(1, MAX_SPLIT + 1):
+        kept, clean = [], True
+        for r in range(m):
+            sub = sp.expand(fam.subs(k, m * k + r))
+            bad = [any(_vanishes(g, x, sub.subs(k, j)) for g in gs) for j in range(-2, 4)]
+            if all(bad):
+                continue
+            if any(bad):
+                clean = False
+                break
+            kept.append(sub)
+        if clean:
+            return kept
+    return None
+
+
+def _apply_restrictions(out, sol, rs, x):
+    if sol is None or sol.kind != "general" or not rs:
+        return sol
+    gs = [g for _n, g in rs]
+    kept = []
+    for fam in sol.vals:
+        parts = _split(fam, gs, x)
+        if parts is None:
+            return None
+        if not parts:
+            bad = next(g for g in gs if _vanishes(g, x, fam.subs(kappa(), 0)))
+            out.s(T.REJECT_FAMILY.format(x=L(x), fam=L(fam), g=L(bad)))
+            continue
+        if len(parts) != 1 or sp.expand(parts[0] - fam) != 0:
+            g2 = _gsol(parts, x)
+            out.s(T.KEEP_FAMILY.format(x=L(x), fam=L(fam), kept=g2.text))
+        kept += parts
+    return _gsol(kept, x) if kept else Sol(kind="none")
+
+
+def trig_branch(out, lhs, rhs, x, level, rawl=None):
+    """The dispatcher's trigonometric row."""
+    f = EV(lhs) - EV(rhs)
+    if f.free_symbols - {x}:
+        return None
+    rs = _restrictions(f, x)
+    o = Out()
+    if rs:
+        o.s(T.RESTRICT_HEAD + ", ".join(T.RESTRICT_ONE.format(t=_tname(n), g=_tname(g))
+                                        for n, g in rs) + ".")
+    sol = _core(o, EV(lhs), EV(rhs), x, level, 0, rawl)
+    sol = _apply_restrictions(o, sol, rs, x)
+    if sol is None:
+        return None
+    out.steps.extend(o.steps)
+    out.cas = bool(out.cas or o.cas)
+    return sol
+
+
+def _core(out, lhs, rhs, x, level, depth, rawl=None):
+    if depth > MAX_DEPTH:
+        return None
+    f = sp.expand(lhs - rhs)
+    if not f.has(*TRIG):
+        return _algebraic(out, lhs, rhs, x, level)
+    if rhs == 0 and isinstance(lhs, sp.Mul) and sum(a.has(x) for a in lhs.args) >= 2:
+        return _trig_prod(out, lhs, x, level, depth)
+    sol = _one_function(out, f, x, (lhs, rhs) if isinstance(lhs, TRIG) else None)
+    if sol is not None:
+        return sol
+    typed = rawl if isinstance(rawl, TRIG) and EV(rawl) == lhs else lhs
+    for F in (sp.sin, sp.cos, sp.tan):
+        if isinstance(typed, F) and isinstance(rhs, F) and typed.has(x):
+            o = Out()
+            sol = _trig_same(o, F, EV(typed.args[0]), rhs.args[0], x)
+            if sol is not None:
+                out.steps.extend(o.steps)
+                return sol
+    o = Out()
+    got = _to_same(o, lhs, rhs, x)
+    if got is not None:
+        out.steps.extend(o.steps)
+        return got
+    o = Out()
+    sol = _trig_lincomb(o, lhs, rhs, x)
+    if sol is not None:
+        out.steps.extend(o.steps)
+        return sol
+    for step, g in _rewrites(f, x):
+        o = Out()
+        o.s(step, L(g) + " = 0")
+        sol = _core(o, g, sp.S.Zero, x, level, depth + 1)
+        if sol is not None:
+            out.steps.extend(o.steps)
+            return sol
+    return None
+
+
+def _to_same(out, lhs, rhs, x):
+    """ημa = συνb and the like: both sides made the same function."""
+    if not (isinstance(lhs, (sp.sin, sp.cos)) and lhs.has(x)):
+        return None
+    b = None
+    neg = rhs.could_extract_minus_sign()
+    r = -rhs if neg else rhs
+    if not isinstance(r, (sp.sin, sp.cos)) or not r.has(x):
+        return None
+    a, beta = lhs.args[0], r.args[0]
+    if isinstance(lhs, sp.sin):
+        if isinstance(r, sp.cos):
+            b, ident = (beta - sp.pi / 2, r"-\text{συν}\,β = \text{ημ}\left(β - \dfrac{π}{2}\right)") if neg \
+                else (sp.pi / 2 - beta, r"\text{συν}\,β = \text{ημ}\left(\dfrac{π}{2} - β\right)")
+        elif neg:
+            b, ident = -beta, r"-\text{ημ}\,β = \text{ημ}(-β)"
+        F = sp.sin
+    else:
+        if isinstance(r, sp.sin):
+            b, ident = (sp.pi / 2 + beta, r"-\text{ημ}\,β = \text{συν}\left(\dfrac{π}{2} + β\right)") if neg \
+                else (sp.pi / 2 - beta, r"\text{ημ}\,β = \text{συν}\left(\dfrac{π}{2} - β\right)")
+        elif neg:
+            b, ident = sp.pi - beta, r"-\text{συν}\,β = \text{συν}(π - β)"
+        F = sp.cos
+    if b is None:
+        return None
+    out.s(T.TO_SAME.format(a=L(lhs), r=L(rhs), ident=ident),
+          L(lhs) + " = " + r"\text{" + NAMES[F] + r"}\left(" + L(sp.expand(b)) + r"\right)")
+    return _trig_same(out, F, a, sp.expand(b), x)
+
+
+def _rewrites(f, x):
+    """Equivalent forms of f = 0, each with its step text, in the order tried."""
+    forms = []
+    if f.has(sp.cot):
+        g = sp.fraction(sp.together(f.replace(sp.cot, lambda a: 1 / sp.tan(a))))[0]
+        forms.append((T.COT, sp.expand(g)))
+    args = {n.args[0] for n in _trig_nodes(f, x)}
+    if len(args) > 1:
+        g = sp.expand(sp.expand_trig(f))
+        if g != f and len({n.args[0] for n in _trig_nodes(g, x)}) < len(args):
+            w = min({n.args[0] for n in _trig_nodes(g, x)}, key=lambda a: sp.count_ops(a))
+            step = T.DOUBLE.format(w=L(w)) if all(_linear_in(a, x) and _linear_in(a, x)[1] == 0
+                                                  for a in args) else T.EXPAND
+            forms.append((step, g))
+    fac = _factored(f, x)
+    if fac is not None:
+        forms.append((T.FACTOR, fac))
+    if len(args) == 1:
+        u = next(iter(args))
+        s, c = sp.sin(u), sp.cos(u)
+        if f.has(c ** 2) or f.has(c) and f.has(s ** 2):
+            g = sp.expand(f.subs(c ** 2, 1 - s ** 2))
+            if not g.has(c):
+                forms.append((T.TO_SIN.format(s2=L(s ** 2), c2=L(c ** 2)), g))
+            g = sp.expand(f.subs(s ** 2, 1 - c ** 2))
+            if not g.has(s):
+                forms.append((T.TO_COS.format(s2=L(s ** 2), c2=L(c ** 2)), g))
+        h = _homogeneous(f, s, c)
+        if h is not None:
+            n, g = h
+            forms.append((T.HOMOGENEOUS.format(s=L(s), c=L(c), cn=L(c ** n), t=L(sp.tan(u))), g))
+    return forms
+
+
+def _factored(f, x):
+    with limit(SIMPLIFY_SECONDS) as lim:
+        g = sp.factor(f)
+    if lim.expired:
+        return None
+    if isinstance(g, sp.Mul) and sum(a.has(x) for a in g.args) >= 2:
+        return g
+    return None
+
+
+def _homogeneous(f, s, c):
+    S, C = sp.Dummy("S"), sp.Dummy("C")
+    g = sp.expand(f.xreplace({s: S, c: C}))
+    if g.free_symbols - {S, C}:
+        return None
+    try:
+        p = sp.Poly(g, S, C)
+    except SYMPY_REFUSES:
+        return None
+    degs = {sum(m) for m in p.monoms()}
+    if len(degs) != 1 or p.coeff_monomial(S ** next(iter(degs))) == 0:
+        return None
+    n = degs.pop()
+    if n < 1:
+        return None
+    u = s.args[0]
+    return n, sp.expand(sum(cf * sp.tan(u) ** i for (i, j), cf in zip(p.monoms(), p.coeffs())))
+
+
+def _trig_prod(out, lhs, x, level, depth):
+    facs = []
+    for a in sp.Mul.make_args(lhs):
+        if a.has(x):
+            b = a.base if isinstance(a, sp.Pow) and a.exp.is_Integer and a.exp > 0 else a
+            facs.append(b)
+    out.s(T.PRODUCT, IFF.join(L(a) + " = 0" for a in facs).replace(IFF, T.OR))
+    fams = []
+    for a in facs:
+        o = Out()
+        o.s(T.FACTOR_ZERO.format(f=L(a)))
+        s = _core(o, a, sp.S.Zero, x, level, depth + 1)
+        if s is None:
+            return None
+        for st in o.steps[1:]:
+            st["sub"] = True
+        out.steps.extend(o.steps)
+        out.cas = bool(out.cas or o.cas)
+        if s.kind == "general":
+            fams += s.vals
+        elif s.kind == "set":
+            fams += s.vals
+        elif s.kind != "none":
+            return None
+    return _gsol(fams, x)
+
+
+def _algebraic(out, lhs, rhs, x, level):
+    from .dispatch import solve_eq_core
+    o = Out()
+    s = solve_eq_core(o, lhs, rhs, x, level)
+    if s is None or o.cas or s.kind not in ("set", "none"):
+        return None
+    out.steps.extend(o.steps)
+    return s
+
+
+# --- a shifted argument ---------------------------------------------------------------
+
+def _trig_shift(out, rl, rr, x, level):
+    """ημ(x + π/3) = 1/2: θέτω ω = x + π/3, then back to x."""
+    typed = _trig_nodes(rl, x) + _trig_nodes(rr, x)
+    if not typed or (EV(rl) - EV(rr)).free_symbols - {x}:
+        return None
+    us = {n.args[0] for n in typed}
+    if len(us) != 1:
+        return None
+    u = us.pop()
+    ab = _linear_in(u, x)
+    if ab is None or ab[1] == 0 or any(EV(n) != n for n in typed):
+        return None
+    w = sp.Symbol("t" if x.name == "ω" else "ω", real=True)
+    nl, nr = rl.xreplace({u: w}), rr.xreplace({u: w})
+    if nl.has(x) or nr.has(x):
+        return None
+    o = Out()
+    s = trig_branch(o, EV(nl), EV(nr), w, level, nl)
+    if s is None or o.cas or s.kind not in ("general", "none"):
+        return None
+    out.s(T.SHIFT.format(u=L(u)), L(nl) + " = " + L(nr))
+    out.steps.extend(o.steps)
+    if s.kind == "none":
+        return s
+    out.s(T.SHIFT_BACK.format(x=L(x), u=L(u)))
+    got = []
+    for fam in s.vals:
+        r = _norm_family(_solve_linear(u, fam, x))
+        out.s("", L(u) + " = " + L(fam) + IFF + L(x) + " = " + L(r), sub=True)
+        got.append(r)
+    return _gsol(got, x)

@@ -1,0 +1,125 @@
+"""Trigonometric, exponential and logarithmic equations by the school methods.
+
+Answers are judged independently (tests/engine/eqcheck.py): family members for
+κ = −4 … 4 are put into the typed equation at high precision and the line is sampled
+over several periods for roots the families miss. The engine's own check is never
+the judge.
+"""
+import json
+import unittest
+
+from engine.core import run
+from tests.engine.eqcheck import judge
+
+NONE = r"\text{Αδύνατη (καμία λύση)}"
+KZ = r", \quad κ \in \mathbb{Z}"
+OR = r" \;\text{ ή }\; "
+
+
+def solve(text, level="l2"):
+    return json.loads(run(json.dumps({"kind": "eq", "text": text, "level": level})))
+
+
+def texts(r):
+    return [s["t"] for s in r["steps"]]
+
+
+class Judged(unittest.TestCase):
+    def assertSchool(self, text, final, steps=()):
+        v = judge(text)
+        r = v.result
+        self.assertTrue(r.get("ok"), r)
+        self.assertEqual(v.faults, [], v)
+        self.assertEqual(r["final"], final)
+        self.assertFalse(r["cas"], r)
+        self.assertIn("✓", r["check"] or "")
+        for st in steps:
+            self.assertTrue(any(t.startswith(st) for t in texts(r)), (st, texts(r)))
+
+
+class Trigonometric(Judged):
+    CASES = [
+        ("ημx = 1/2", r"x = 2 κ\pi + \frac{\pi}{6}" + OR + r"x = 2 κ\pi + \frac{5 \pi}{6}" + KZ,
+         ["Γνωστή γωνία", "Από τον τύπο $\\text{ημ}\\,x = \\text{ημ}\\,θ"]),
+        ("2ημx = 1", r"x = 2 κ\pi + \frac{\pi}{6}" + OR + r"x = 2 κ\pi + \frac{5 \pi}{6}" + KZ,
+         ["Λύνω ως προς $\\text{ημ}\\,x$"]),
+        ("συνx = -√2/2", r"x = 2 κ\pi + \frac{3 \pi}{4}" + OR + r"x = 2 κ\pi - \frac{3 \pi}{4}" + KZ, []),
+        ("εφx = -1", r"x = κ\pi - \frac{\pi}{4}" + KZ, ["<b>Περιορισμοί:</b>"]),
+        ("σφx = √3", r"x = κ\pi + \frac{\pi}{6}" + KZ, ["<b>Περιορισμοί:</b>"]),
+        ("συνx = 1", r"x = 2 κ\pi" + KZ, ["Ειδική περίπτωση"]),
+        ("ημx = -1", r"x = 2 κ\pi - \frac{\pi}{2}" + KZ, ["Ειδική περίπτωση"]),
+        ("2συν^2x - συνx - 1 = 0",
+         r"x = 2 κ\pi + \frac{2 \pi}{3}" + OR + r"x = 2 κ\pi - \frac{2 \pi}{3}" + OR + r"x = 2 κ\pi" + KZ,
+         ["Θέτω $t = \\text{συν}\\,x$ με $-1 \\leq t \\leq 1$"]),
+        ("ημ2x = συνx", r"x = \frac{2 κ\pi}{3} + \frac{\pi}{6}" + OR + r"x = 2 κ\pi + \frac{\pi}{2}" + KZ, []),
+        ("√3ημx + συνx = 1", r"x = 2 κ\pi" + OR + r"x = 2 κ\pi + \frac{2 \pi}{3}" + KZ,
+         ["Η εξίσωση έχει <b>και ημίτονο και συνημίτονο</b>"]),
+        ("ημ(2x - π/3) = ημx", r"x = 2 κ\pi + \frac{\pi}{3}" + OR + r"x = \frac{2 κ\pi}{3} + \frac{4 \pi}{9}" + KZ,
+         ["Ισχύει $\\text{ημ}\\,α = \\text{ημ}\\,β"]),
+        ("ημ(x + π/3) = 1/2", r"x = 2 κ\pi - \frac{\pi}{6}" + OR + r"x = 2 κ\pi + \frac{\pi}{2}" + KZ, []),
+        ("2ημ^2x + 3συνx = 0", r"x = 2 κ\pi + \frac{2 \pi}{3}" + OR + r"x = 2 κ\pi - \frac{2 \pi}{3}" + KZ,
+         ["Αφού $\\text{ημ}^{2}\\,x + \\text{συν}^{2}\\,x = 1$"]),
+        ("ημx = συνx", r"x = κ\pi + \frac{\pi}{4}" + KZ, []),
+    ]
+
+    def test_families(self):
+        for text, final, steps in self.CASES:
+            with self.subTest(text):
+                self.assertSchool(text, final, steps)
+
+    def test_out_of_range_is_impossible(self):
+        for text in ("ημx = 2", "συνx = -3/2", "3συν(2x) = 4"):
+            with self.subTest(text):
+                r = solve(text)
+                self.assertEqual(r["final"], NONE)
+                self.assertFalse(r["cas"])
+                self.assertTrue(any("είναι εκτός" in t for t in texts(r)), texts(r))
+
+    def test_restrictions_drop_only_the_members_that_break_them(self):
+        # ημ2x = 0 gives κπ/2; εφx is undefined at κπ + π/2, so κπ is left
+        self.assertSchool("ημ2x·εφx = 0", r"x = κ\pi" + KZ, ["<b>Περιορισμοί:</b>"])
+
+    def test_families_are_compared_exactly(self):
+        import sympy as sp
+        from engine.equations.trigonometric import _same_family, kappa
+        k = kappa()
+        cases = [(2 * k * sp.pi + sp.pi / 6, 2 * k * sp.pi + sp.pi / 6 + 2 * sp.pi, True),
+                 (k * sp.pi, k * sp.pi + sp.pi, True),
+                 (k * sp.pi, 2 * k * sp.pi, False),
+                 (k * sp.pi / 2, k * sp.pi / 2 + sp.pi / 4, False),
+                 (30 * k, 30 * k + 30, False),
+                 (30 * k, 30 * k, True)]
+        for a, b, want in cases:
+            with self.subTest(a=a, b=b):
+                self.assertEqual(_same_family(a, b), want)
+
+
+class Exponential(Judged):
+    CASES = [
+        ("2^(x+1) = 8", "x = 2", ["Γράφω και τα δύο μέλη ως δυνάμεις με βάση $2$"]),
+        ("9^x = 27", r"x = \frac{3}{2}", ["Αφού οι βάσεις είναι ίσες"]),
+        ("(1/2)^x = 8", "x = -3", []),
+        ("3^(2x) - 4·3^x + 3 = 0", r"x \in \left\{0, 1\right\}", ["Θέτω $t = 3^{x} > 0$"]),
+        ("4^x - 3·2^x + 2 = 0", r"x \in \left\{0, 1\right\}", ["Θέτω $t = 2^{x} > 0$"]),
+        ("2^x = 3^(x-1)", r"x = \frac{\ln 3}{\ln \frac{3}{2}} \quad\left(\approx 2{,}7095\right)",
+         ["Οι βάσεις είναι διαφορετικές", "Βγάζω κοινό παράγοντα"]),
+        ("5^x = 7", r"x = \frac{\ln 7}{\ln 5} \quad\left(\approx 1{,}2091\right)",
+         ["Παίρνω <b>λογάριθμο</b> (ln)"]),
+    ]
+
+    def test_school_methods(self):
+        for text, final, steps in self.CASES:
+            with self.subTest(text):
+                self.assertSchool(text, final, steps)
+
+    def test_a_power_is_never_equal_to_a_non_positive_number(self):
+        for text in ("2^x = -4", "3·5^x = 0", "2^(x-1) + 3 = 1"):
+            with self.subTest(text):
+                r = solve(text)
+                self.assertEqual(r["final"], NONE, r)
+                self.assertFalse(r["cas"])
+                self.assertTrue(any("α^x > 0" in t for t in texts(r)), texts(r))
+
+
+if __name__ == "__main__":
+    unittest.main()
