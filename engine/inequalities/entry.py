@@ -65,6 +65,7 @@ def solve_ineq(text, level="gym"):
     if isinstance(ss, Families):
         # checked over several periods by the method itself
         out.final, out.check = ss.tex, ss.check
+        out.periodic = True
         return out
     out.final = _ineq_final(ss, x)
     out.check = T.CHECK if judge(out, ss, members, signs, x, params) else None

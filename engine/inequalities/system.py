@@ -63,6 +63,9 @@ def _line(line, level):
     if "≠" in line or "!=" in line:
         return _condition(line)
     o = solve_ineq(line, level)
+    if getattr(o, "periodic", False):
+        # families with κ do not meet the other lines' sets here
+        raise Fail(T.PERIODIC_SYSTEM)
     if getattr(o, "sset", None) is not None:
         sides, signs = split_rel(line)
         o.clauses = clauses_of([P(s, evaluate=False) for s in sides], signs, o.xvar)

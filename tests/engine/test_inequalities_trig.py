@@ -195,5 +195,11 @@ class Refused(unittest.TestCase):
                 self.assertEqual(r["err"], T.PERIODIC)
 
 
+    def test_system_line_refused_not_intersected_on_one_period(self):
+        r = solve("ημx > 1/2; x > 0", "l2")
+        self.assertFalse(r["ok"])
+        self.assertEqual(r["err"], T.PERIODIC_SYSTEM)
+
+
 if __name__ == "__main__":
     unittest.main()
