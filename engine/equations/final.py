@@ -126,7 +126,8 @@ def _answer(sol, x, lhs, rhs, f):
             ok, with_k = _family_ok(vals, x, f, (lhs, rhs))
             return (T.CHK_FAMILY_K if with_k else T.CHK_FAMILY) if ok else None
         return sol.text or (X + r" \in " + L(sp.FiniteSet(*vals))), verify
-    if sol.approx:
+    if sol.approx or any(sp.sympify(v).has(sp.Float) for v in vals):
+        # a decimal is an approximation even when a caller dropped the flag
         return _final_approx(vals, x, lhs, rhs)
     return _final_set(vals, x, lhs, rhs, f)
 
