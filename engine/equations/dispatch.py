@@ -177,8 +177,10 @@ def t_change_base(q):
     if len(bases) != 1:
         return False
     b = next(iter(bases))
-    if not (b.is_number and b.is_positive and b != 1):
+    if not b.is_number:
         return False
+    if not (b.is_positive and b != 1):
+        return True   # the row refuses such a base with its message
     return not (isinstance(q.lhs_e, logb) and not q.rhs_e.has(q.x))
 
 

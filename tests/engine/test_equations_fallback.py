@@ -108,13 +108,14 @@ class CasAnswers(unittest.TestCase):
 
     def test_logarithms_keep_to_their_domain(self):
         # SymPy alone also offers 3/2 - sqrt(9 + 4e)/2 for ln x + ln(x - 3) = 1: not real here
+        # (a school method now: the domain first, then the definition)
         for text, final in [("log(x) + log(x-3) = 1", "x = 5"),
-                            ("ln(x) + ln(x-3) = 1", r"x = \frac{3 + \sqrt{9 + 4 e}}{2}")]:
+                            ("ln(x) + ln(x-3) = 1", r"x = \frac{3}{2} + \frac{\sqrt{9 + 4 e}}{2}")]:
             with self.subTest(text):
                 r = solve(text)
                 self.assertTrue(r["ok"], r)
                 self.assertTrue(r["final"].startswith(final), r["final"])
-                self.assertTrue(r["cas"])
+                self.assertFalse(r["cas"])
                 self.assertIsNotNone(r["check"])
 
     def test_families_in_complex_form_are_no_answer(self):
@@ -176,11 +177,14 @@ class NumericRoots(unittest.TestCase):
 
     def test_steep_root_is_not_missed(self):
         # x^(lg x) = 100: lg^2 x = 2, so x = 10^(-sqrt 2) and x = 10^(sqrt 2)
-        r = solve("x^(log x) = 100")
-        self.assertTrue(r["ok"], r)
-        self.assertEqual(r["final"], r"x \approx 0{,}038529, \quad x \approx 25{,}955")
-        self.assertAlmostEqual(10 ** (-2 ** 0.5), 0.038529, places=6)
-        self.assertEqual(r["check"], "Επαλήθευση: οι τιμές που βρέθηκαν ικανοποιούν την εξίσωση· δεν αποδείχθηκε όμως ότι δεν έχει κι άλλες ρίζες.")
+        # (the equation itself now has its school method; the search is run directly)
+        from engine.core import Out, lg
+        from engine.equations import generic_eq
+        sol = generic_eq(Out(), x ** lg(x), sp.Integer(100), x)
+        got = sorted(float(v) for v in sol.vals)
+        self.assertEqual(len(got), 2, sol)
+        self.assertAlmostEqual(got[0], 10 ** (-2 ** 0.5), places=6)
+        self.assertAlmostEqual(got[1], 10 ** (2 ** 0.5), places=4)
 
     def test_flat_root_is_one_root(self):
         # x - sin x has a triple root at 0: Newton's stopping points around it are one root
@@ -222,9 +226,13 @@ class FallbackTexts(unittest.TestCase):
     def test_a_method_is_never_denied_where_there_is_one(self):
         # the unknown only inside logarithms: the school method exists, the fallback only
         # searches; inside e^x and outside it, there is none
-        cases = [("log(x)+log(x-3)=1", "x = 5", "Βρίσκω τις ρίζες με <b>δοκιμές</b> (αριθμητική αναζήτηση με τον υπολογιστή και επαλήθευση με ακριβείς πράξεις):"),
-                 ("log(2x+1)=log(x+3)", "x = 2", "Βρίσκω τις ρίζες με <b>δοκιμές</b> (αριθμητική αναζήτηση με τον υπολογιστή και επαλήθευση με ακριβείς πράξεις):"),
-                 ("2^x = x + 1", r"x \in \left\{0, 1\right\}", "Δεν λύνεται με αλγεβρικές μεθόδους (ο άγνωστος εμφανίζεται με διαφορετικούς τρόπους). Με <b>δοκιμές</b> (αριθμητική αναζήτηση με τον υπολογιστή και επαλήθευση με ακριβείς πράξεις) βρίσκω:")]
+        for text, final in [("log(x)+log(x-3)=1", "x = 5"), ("log(2x+1)=log(x+3)", "x = 2")]:
+            with self.subTest(text):
+                r = solve(text)
+                self.assertEqual(r["final"], final)
+                self.assertFalse(r["cas"])
+                self.assertFalse(any("Δεν λύνεται" in s["t"] for s in r["steps"]))
+        cases = [("2^x = x + 1", r"x \in \left\{0, 1\right\}", "Δεν λύνεται με αλγεβρικές μεθόδους (ο άγνωστος εμφανίζεται με διαφορετικούς τρόπους). Με <b>δοκιμές</b> (αριθμητική αναζήτηση με τον υπολογιστή και επαλήθευση με ακριβείς πράξεις) βρίσκω:")]
         for text, final, step in cases:
             with self.subTest(text):
                 r = solve(text)

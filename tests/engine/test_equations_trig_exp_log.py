@@ -121,5 +121,38 @@ class Exponential(Judged):
                 self.assertTrue(any("α^x > 0" in t for t in texts(r)), texts(r))
 
 
+class Logarithmic(Judged):
+    CASES = [
+        ("log(x) + log(x - 3) = 1", "x = 5",
+         ["<b>Πεδίο ορισμού:</b>", "Από τον ορισμό του λογαρίθμου", "Λόγω του πεδίου ορισμού απορρίπτεται $x = -2$."]),
+        ("log_2(x + 2) + log_2(x - 2) = 5", "x = 6",
+         ["Με τον <b>τύπο αλλαγής βάσης</b>", "Λόγω του πεδίου ορισμού απορρίπτεται $x = -6$."]),
+        ("ln(x) + ln(x - 2) = ln8", "x = 4", ["Λόγω του πεδίου ορισμού απορρίπτεται $x = -2$."]),
+        ("log(2x + 1) = log(x + 3)", "x = 2", ["Αφού η λογαριθμική συνάρτηση είναι 1-1:"]),
+        ("log(x)^2 - 3log(x) + 2 = 0", r"x \in \left\{10, 100\right\}", ["Θέτω $t = \\log x$"]),
+        ("log_3(x - 1) = 2", "x = 10", ["<b>Περιορισμός:</b> $x - 1 > 0$"]),
+        # the row's own algorithm: log²x = 2, so x = 10^(±√2), not 100 and 1/100
+        ("x^(log(x)) = 100",
+         r"x \in \left\{10^{- \sqrt{2}}, 10^{\sqrt{2}}\right\} \quad\left(\approx 0{,}038529, \approx 25{,}955\right)",
+         ["<b>Περιορισμός:</b> $x > 0$. Ο άγνωστος"]),
+        # not linear in the logarithms of base 2: t = log₂x, no change of base
+        ("(log_2(x))^2 - 3log_2(x) + 2 = 0", r"x \in \left\{2, 4\right\}", ["<b>Περιορισμός:</b> $x > 0$. Θέτω"]),
+    ]
+
+    def test_school_methods(self):
+        for text, final, steps in self.CASES:
+            with self.subTest(text):
+                self.assertSchool(text, final, steps)
+                self.assertFalse(any("τύπο αλλαγής βάσης" in t for t in texts(solve(text)))
+                                 and "^2" in text)
+
+    def test_a_base_must_be_positive_and_not_one(self):
+        for text in ("log_1(x) = 2", "log_1(x + 1) + log_1(x) = 1"):
+            with self.subTest(text):
+                r = solve(text)
+                self.assertFalse(r["ok"], r)
+                self.assertEqual(r["err"], "Η βάση ενός λογαρίθμου πρέπει να είναι θετικός αριθμός διαφορετικός από το 1.")
+
+
 if __name__ == "__main__":
     unittest.main()

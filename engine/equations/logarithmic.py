@@ -1,0 +1,320 @@
+"""Logarithmic equations: the domain first, then the school method.
+
+A polynomial in one logarithm of x (t = log x); otherwise the logarithms of each side
+combined into one and then the logarithm's one-to-one property or its definition;
+values outside the domain are rejected. The rows for log_b u = c, for several
+logarithms of one base b (change of base, or t = log_b x when they are not linear),
+and x^(log x) = c live here too.
+
+    log(x) + log(x − 3) = 1   ->  x > 3  ->  x(x − 3) = 10  ->  x = 5  (−2 rejected)
+    (log₂x)² − 3log₂x + 2 = 0 ->  t² − 3t + 2 = 0  ->  x = 2, x = 4
+    x^(log x) = 100           ->  log²x = 2  ->  x = 10^(±√2)
+"""
+import sympy as sp
+
+from engine.core import EV, Fail, L, Out, lg, logb
+from engine.core.budget import limit
+from engine.core.records import SYMPY_REFUSES
+from . import log_texts as T
+from .common import IFF, Sol, iff_join
+from .verify import _real_roots_poly, domain_set
+
+ROOT_SECONDS = 1.0
+SIMPLIFY_SECONDS = 0.5
+
+
+def _kind(n):
+    """(base, LaTeX name) of a logarithm node."""
+    return (10, r"\log") if isinstance(n, lg) else (sp.E, r"\ln")
+
+
+def _make(kind, a):
+    return lg(a) if kind == 10 else sp.log(a)
+
+
+def _logs(e, x):
+    return [n for n in sp.preorder_traversal(e) if isinstance(n, (sp.log, lg)) and n.has(x)]
+
+
+def _sorted(vals):
+    return sorted(vals, key=lambda v: float(sp.N(v, 30)))
+
+
+def _in(dom, v):
+    try:
+        got = dom.contains(v)
+    except SYMPY_REFUSES:
+        return False
+    return got is sp.true
+
+
+def _domain(out, args, x):
+    conds = [a for i, a in enumerate(args) if a not in args[:i]]
+    dom = domain_set([sp.log(a) for a in conds], x)
+    if dom is None:
+        return None
+    out.s(T.DOMAIN.format(conds=", ".join("$" + L(a) + " > 0$" for a in conds)))
+    out.s((T.DOMAIN_ALL if len(conds) > 1 else T.DOMAIN_ONE).format(x=L(x), dom=L(dom)))
+    return dom
+
+
+def _reject(out, bad, x):
+    if bad:
+        vals = ", ".join("$" + L(x) + " = " + L(v) + "$" for v in bad)
+        out.s((T.REJECT if len(bad) == 1 else T.REJECT_MANY).format(vals=vals))
+
+
+def _keep(out, vals, dom, x):
+    good = [v for v in vals if _in(dom, v)]
+    _reject(out, [v for v in vals if v not in good], x)
+    return Sol(_sorted(good)) if good else Sol(kind="none")
+
+
+def _roots(g, t):
+    with limit(ROOT_SECONDS) as lim:
+        rs = _real_roots_poly(g, t)
+    if lim.expired or rs is None:
+        return None
+    rs = _sorted(set(rs))
+    if any(r.has(sp.Float, sp.CRootOf) for r in rs):
+        return None
+    return rs
+
+
+def _solve_algebraic(out, lhs, rhs, x, level):
+    from .dispatch import solve_eq_core
+    o = Out()
+    s = solve_eq_core(o, lhs, rhs, x, level)
+    if s is None or o.cas or s.kind not in ("set", "none"):
+        return None
+    out.steps.extend(o.steps)
+    return s
+
+
+def log_eq(out, lhs, rhs, x, level):
+    f = lhs - rhs
+    if f.free_symbols - {x}:
+        return None
+    logs = _logs(f, x)
+    if not logs or len({type(n) for n in logs}) != 1:
+        return None
+    if any(_logs(n.args[0], x) for n in logs):
+        return None
+    base, name = _kind(logs[0])
+    o = Out()
+    dom = _domain(o, [n.args[0] for n in logs], x)
+    if dom is None:
+        return None
+    sol = _one_log(o, f, logs, x, base, name, dom)
+    if sol is None:
+        sol = _combine(o, lhs, rhs, x, level, base, name, dom)
+    if sol is None:
+        return None
+    out.steps.extend(o.steps)
+    return sol
+
+
+def _one_log(out, f, logs, x, base, name, dom):
+    """A polynomial in t = log x (powers of x inside allowed, x > 0 in the domain)."""
+    if dom != sp.Interval.open(0, sp.oo):
+        return None
+    t = sp.Symbol("t", real=True)
+    rep = {}
+    for n in logs:
+        b, k = n.args[0].as_base_exp()
+        if b != x or not k.is_Rational:
+            return None
+        rep[n] = k * t
+    g = sp.expand(f.xreplace(rep))
+    if g.has(x):
+        return None
+    try:
+        p = sp.Poly(g, t)
+    except SYMPY_REFUSES:
+        return None
+    if p.degree() < 2 and len(set(logs)) < 2:
+        return None
+    lt = name + " " + L(x)
+    if any(k != 1 for k in (n.args[0].as_base_exp()[1] for n in logs)):
+        out.s(T.POWER_RULE.format(lg=name, x=L(x)), L(f.xreplace({n: rep[n] / t * _make(base, x)
+                                                               for n in logs})) + " = 0")
+    out.s(T.SET_T.format(lt=lt), L(g) + " = 0")
+    rs = _roots(g, t)
+    if rs is None:
+        return None
+    if rs:
+        out.s(T.T_ROOTS.format(roots=", ".join(L(r) for r in rs)))
+    vals = []
+    for r in rs:
+        v = sp.Integer(10) ** r if base == 10 else sp.exp(r)
+        out.s(T.T_BACK.format(lt=lt, v=L(r), x=L(x), val=L(v)), None, sub=True)
+        vals.append(v)
+    return _keep(out, vals, dom, x)
+
+
+def _split(side, x):
+    """Σ c·log(a) + k: the pairs (c, a) and k, or None."""
+    pairs, k = [], sp.S.Zero
+    for term in sp.Add.make_args(sp.expand(side)):
+        if not term.has(x):
+            k += term
+            continue
+        c, rest = term.as_coeff_Mul()
+        if not isinstance(rest, (sp.log, lg)) or not c.is_Rational:
+            return None
+        pairs.append((c, rest.args[0]))
+    return pairs, k
+
+
+def _combine(out, lhs, rhs, x, level, base, name, dom):
+    sl, sr = _split(lhs, x), _split(rhs, x)
+    if sl is None or sr is None:
+        return None
+    (pl, kl), (pr, kr) = sl, sr
+    if not pl and not pr:
+        return None
+    # logarithms with a positive coefficient on the left, the rest to the right
+    P, N = sp.S.One, sp.S.One
+    for c, a in pl:
+        P, N = (P * a ** c, N) if c > 0 else (P, N * a ** (-c))
+    for c, a in pr:
+        P, N = (P, N * a ** c) if c > 0 else (P * a ** (-c), N)
+    m = sp.expand(kr - kl)
+    if P == 1:
+        P, N = N, P
+        m = -m
+    B = sp.Integer(10) if base == 10 else sp.E
+    with limit(SIMPLIFY_SECONDS) as lim:
+        c_num = sp.simplify(B ** m)
+    if lim.expired or not c_num.is_number or not c_num.is_positive:
+        return None
+    LA = lambda e: name + r"\left(" + L(e) + r"\right)"  # noqa: E731
+    if len(pl) + len(pr) > 1:
+        right = (LA(N) if N != 1 else "") + ((" + " if N != 1 and not m.could_extract_minus_sign() else "") + L(m) if m != 0 else "")
+        out.s(T.COMBINE.format(lg=name), LA(P) + " = " + (right or "0"))
+    if N == 1:
+        out.s(T.DEFINITION[10 if base == 10 else "e"],
+              iff_join(L(P) + " = " + ("10" if base == 10 else "e") + "^{" + L(m) + "}",
+                       L(P) + " = " + L(c_num)))
+        A, C = P, c_num
+    else:
+        if m != 0:
+            out.s(T.NUMBERS.format(nums="$" + L(m) + " = " + name + " " + L(c_num) + "$",
+                                   lg=name, b="10" if base == 10 else "e"),
+                  LA(P) + " = " + LA(N * c_num))
+        out.s(T.ONE_TO_ONE, L(P) + " = " + L(sp.expand(N * c_num)))
+        A, C = P, sp.expand(N * c_num)
+    s = _solve_algebraic(out, sp.expand(A), C, x, level)
+    if s is None:
+        return None
+    if s.kind == "none":
+        return s
+    return _keep(out, s.vals, dom, x)
+
+
+# --- the dispatcher's logarithm rows -----------------------------------------------
+
+def _check_base(b):
+    if b.is_number and not (b.is_positive and b != 1):
+        raise Fail(T.BAD_BASE)
+
+
+def log_definition(out, lhs, rhs, x, level):
+    """log_b(u) = c."""
+    b, u = lhs.args
+    _check_base(b)
+    if not b.is_number:
+        return None
+    out.s(T.ROW8_DOMAIN.format(u=L(u)))
+    val = sp.simplify(b ** rhs)
+    out.s(T.ROW8_DEF, iff_join(L(u) + " = " + L(b) + "^{" + L(rhs) + "}", L(u) + " = " + L(val)))
+    if u == x:
+        return Sol([val]) if val.is_positive else Sol(kind="none")
+    s = _solve_algebraic(out, u, val, x, level)
+    if s is None:
+        return None
+    if s.kind == "none":
+        return s
+    good = [v for v in s.vals if sp.simplify(u.subs(x, v)).is_positive]
+    _reject(out, [v for v in s.vals if v not in good], x)
+    return Sol(_sorted(good)) if good else Sol(kind="none")
+
+
+def change_base(out, lhs, rhs, x, level):
+    """Logarithms of one base b: linear in them, ln by the change of base; else t = log_b x."""
+    f = sp.expand(lhs - rhs)
+    nodes = [n for n in sp.preorder_traversal(f) if isinstance(n, logb)]
+    b = nodes[0].args[0]
+    _check_base(b)
+    lb = sp.log(b)
+    terms = sp.Add.make_args(f)
+    linear = True
+    for t in terms:
+        ls = [a for a in sp.Mul.make_args(t) if isinstance(a, logb) or
+              (isinstance(a, sp.Pow) and isinstance(a.base, logb))]
+        if len(ls) > 1 or (ls and isinstance(ls[0], sp.Pow)):
+            linear = False
+    if not linear:
+        return _log_b_sub(out, f, nodes, b, x)
+    new = sp.Add(*[t.replace(logb, lambda bb, a: sp.log(a)) if t.has(logb) else t * lb
+                   for t in terms])
+    out.s(T.CHANGE_BASE.format(b=L(b)), L(new) + " = 0")
+    from .dispatch import solve_eq_core
+    o = Out()
+    ln_l, ln_r = _sides_of(new)
+    s = solve_eq_core(o, ln_l, ln_r, x, level)
+    out.steps.extend(o.steps)
+    out.cas = bool(out.cas or o.cas)
+    return s
+
+
+def _sides_of(e):
+    """e = 0 as (terms with the unknown) = (the others)."""
+    left = [t for t in sp.Add.make_args(e) if t.free_symbols]
+    right = [-t for t in sp.Add.make_args(e) if not t.free_symbols]
+    return sp.Add(*left), sp.Add(*right)
+
+
+def _log_b_sub(out, f, nodes, b, x):
+    if any(n.args[1] != x for n in nodes):
+        return None
+    t = sp.Symbol("t", real=True)
+    g = sp.expand(f.xreplace({n: t for n in nodes}))
+    if g.has(x):
+        return None
+    lt = r"\log_{" + L(b) + "} " + L(x)
+    out.s(T.SET_TB.format(x=L(x), lt=lt), L(g) + " = 0")
+    rs = _roots(g, t)
+    if rs is None:
+        return None
+    if rs:
+        out.s(T.T_ROOTS.format(roots=", ".join(L(r) for r in rs)))
+    vals = []
+    for r in rs:
+        v = sp.simplify(b ** r)
+        out.s(T.T_BACK.format(lt=lt, v=L(r), x=L(x), val=L(b) + "^{" + L(r) + "} = " + L(v)),
+              None, sub=True)
+        vals.append(v)
+    return Sol(_sorted(vals)) if vals else Sol(kind="none")
+
+
+def log_both_sides(out, lhs, rhs, x, level):
+    """x^(log x) = c, c > 0: log²x = log c."""
+    n = lhs.exp
+    base, name = _kind(n)
+    r = sp.simplify(_make(base, rhs))
+    lx = name + " " + L(x)
+    out.s(T.ROW5.format(x=L(x), lg=name),
+          iff_join(name + r"\left(" + L(lhs) + r"\right) = " + name + " " + L(rhs),
+                   lx + r"\cdot " + lx + " = " + L(r), name + "^2 " + L(x) + " = " + L(r)))
+    if r.is_negative:
+        out.s(T.ROW5_NONE)
+        return Sol(kind="none")
+    q = sp.sqrt(r)
+    B = "10" if base == 10 else "e"
+    text = T.ROW5_ROOTS.format(lx=lx, r=L(q)) + (T.ROW5_OR.format(lx=lx, mr=L(-q)) if q != 0 else "")
+    text += T.ROW5_DEF.format(lg=name, b=B)
+    Bv = sp.Integer(10) if base == 10 else sp.E
+    vals = [Bv ** q] + ([Bv ** -q] if q != 0 else [])
+    out.s(text, r" \;\text{ ή }\; ".join(L(x) + " = " + B + "^{" + L(e) + "}" for e in ([q, -q] if q != 0 else [q])))
+    return Sol(_sorted(vals))
