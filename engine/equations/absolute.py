@@ -9,16 +9,12 @@ g with g ≥ 0, and otherwise by cases on the intervals the inner zeros make.
 import sympy as sp
 
 from engine.core import L
-from engine.core.budget import limit
-from engine.core.records import SYMPY_REFUSES
-from engine.inequalities.sets import _ineq_final
+from engine.inequalities.sets import set_tex
 from . import abs_root_texts as T
 from .common import Sol, scratch
 from .fallback import _samples
 from .linear import _sub_solve
 from .verify import _real_roots_poly
-
-CASE_SECONDS = 2.0
 
 
 def _abs_nodes(e, x):
@@ -236,4 +232,4 @@ def _abs_cases_eq(out, lhs, rhs, x, level):
         return Sol(vals) if vals else Sol(kind="none")
     out.s(T.CASES_UNION)
     S = sp.Union(*pieces, sp.FiniteSet(*vals))
-    return Sol(_samples(S), kind="general", text=_ineq_final(S, x))
+    return Sol(_samples(S), kind="general", text=L(x) + r" \in " + set_tex(S))

@@ -364,9 +364,41 @@ class Answer:
         return "Answer(%s, %r)" % (self.kind, self.vals)
 
 
+CASES_START, CASES_END = r"\begin{cases} ", r" \end{cases}"
+CASE_TEXTS = {r"\text{αδύνατη}": NONE, r"\text{ταυτότητα}": ALL + "x"}
+
+
+def read_cases(final, x):
+    """The rows of a discussion by the parameter's values: (Answer, conditions), each
+    condition (parameter's LaTeX, "=" or "≠", value); None when the final is no cases."""
+    f = final.strip()
+    if not (f.startswith(CASES_START) and f.endswith(CASES_END)):
+        return None
+    rows = []
+    for row in _top_split(f[len(CASES_START):-len(CASES_END)], r" \\ "):
+        parts = row.split(", & ")
+        if len(parts) != 2:
+            return []
+        conds = []
+        for c in _top_split(parts[1], ","):
+            m = re.match(r"^(.*?)\s*(=|\\neq)\s*(.*)$", c)
+            if not m:
+                return []
+            conds.append((m.group(1).strip(), m.group(2) == "=", tex_value(m.group(3))))
+        rows.append((read_answer(CASE_TEXTS.get(parts[0].strip(), parts[0]), x), conds))
+    return rows
+
+
 def read_answer(final, x):
     """The Answer of a final in the printer's forms; kind "unread" when it is in none."""
     f = final.strip()
+    rows = read_cases(f, x)
+    if rows is not None:
+        if not rows or any(a.kind == "unread" for a, _ in rows):
+            return Answer("unread", text=f)
+        ans = Answer("cases", text=f)
+        ans.rows = rows
+        return ans
     X = re.escape(sp.latex(x) if x.name not in "αβγ" else "{%s}" % x.name)
     X = "(?:%s|%s|\\{%s\\})" % (re.escape(x.name), X, re.escape(x.name))
     try:
@@ -730,9 +762,50 @@ def _judge_region(v, t, sol):
             return
 
 
+def _row_at(sol, sub):
+    """The row of a cases answer whose conditions hold at the parameters' values."""
+    names = {sp.latex(p): val for p, val in sub.items()}
+    names.update({p.name: val for p, val in sub.items()})
+    got = []
+    for ans, conds in sol.rows:
+        ok = True
+        for name, eq, val in conds:
+            if name not in names:
+                return None
+            ok = ok and ((names[name] == val) == eq)
+        if ok:
+            got.append(ans)
+    return got[0] if len(got) == 1 else None
+
+
 def _judge_params(v, t, sol):
     """With parameters: at sample values each shown value solves the equation;
-    a ✓ needs every real root at every sample."""
+    a ✓ needs every real root at every sample. A cases answer is judged at the samples
+    and at each value its rows name, by the row that holds there."""
+    if sol.kind == "cases":
+        values = list(PARAM_SAMPLES) + [val for _a, cs in sol.rows for _n, _e, val in cs]
+        for val in values:
+            sub = {p: val for p in t.params}
+            row = _row_at(sol, sub)
+            if row is None:
+                v.fault("at %s no single row of the cases holds" % sub)
+                return
+            ti = t.sub(sub)
+            if ti.f.has(sp.zoo, sp.nan):
+                # the equation is not defined at this value: it has no solution
+                if row.kind != "none":
+                    v.fault("at %s the equation is undefined, yet %s" % (sub, row.text))
+                    return
+                continue
+            inner = Verdict(v.text, v.result, row, v.x)
+            if row.kind == "set":
+                row = Answer("set", [sp.sympify(w).subs(sub) for w in row.vals], row.approx)
+            _judge(inner, ti, row)
+            for fl in inner.faults:
+                v.fault("at %s: %s" % (sub, fl))
+            if inner.faults:
+                return
+        return
     for i, _ in enumerate(PARAM_SAMPLES):
         sub = {p: PARAM_SAMPLES[(i + j) % len(PARAM_SAMPLES)] for j, p in enumerate(t.params)}
         ti = t.sub(sub)

@@ -9,7 +9,8 @@ import unittest
 import sympy as sp
 
 from engine.core import run
-from tests.engine.eqcheck import judge
+from engine.core import EV, P, split_rel
+from tests.engine.eqcheck import judge, tex_to_text
 
 CHK_ONE = "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"
 CHK_MANY = "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"
@@ -38,7 +39,7 @@ class SchoolMethods(unittest.TestCase):
         ("|x-1| + |x+2| = 5", r"x \in \left\{-3, 2\right\}", CHK_MANY,
          ["Υπάρχουν περισσότερα από ένα απόλυτα", "<b>1η περίπτωση:</b> $x < -2$",
           r"<b>2η περίπτωση:</b> $-2 \leq x < 1$", r"<b>3η περίπτωση:</b> $x \geq 1$"]),
-        ("|x-1| + |x+1| = 2", r"-1 \leq x \leq 1", CHK_REGION,
+        ("|x-1| + |x+1| = 2", r"x \in \left[-1,\, 1\right]", CHK_REGION,
          ["Ενώνω τις λύσεις όλων των περιπτώσεων."]),
         ("|x| = -2", NONE, CHK_NONE, ["Μια απόλυτη τιμή δεν είναι ποτέ αρνητική"]),
         ("|x-1| = -2", NONE, CHK_NONE, []),
@@ -85,14 +86,14 @@ class SchoolMethods(unittest.TestCase):
 
     def test_answers_judged_independently(self):
         for text, _final, _check, _starts in self.CASES:
-            if text.startswith("x^(") or "leq x" in _final:
-                continue  # x^(2/3) is read over the reals by the judge; regions judged below
+            if text.startswith("x^("):
+                continue  # the judge reads x^(2/3) over the reals: the convention differs
             with self.subTest(text):
                 self.assertEqual(judge(text, "l1").faults, [])
 
     def test_a_region_holds_inside_and_nowhere_else(self):
         r = solve("|x-1| + |x+1| = 2")
-        self.assertEqual(r["final"], r"-1 \leq x \leq 1")
+        self.assertEqual(r["final"], r"x \in \left[-1,\, 1\right]")
         for k in range(-40, 41):
             v = sp.Rational(k, 10)
             holds = abs(v - 1) + abs(v + 1) == 2
@@ -116,6 +117,92 @@ class Fallbacks(unittest.TestCase):
         r = solve("x^x = 27", "l3")
         self.assertEqual(r["final"], "x = 3")
         self.assertFalse(r["cas"])
+
+
+CHK_PARAM_ONE = "Επαλήθευση: η λύση ικανοποιεί την εξίσωση για κάθε τιμή της παραμέτρου ✓"
+CHK_PARAM_CASES = "Επαλήθευση: η λύση ικανοποιεί την εξίσωση και οι ειδικές περιπτώσεις ελέγχθηκαν ✓"
+SAMPLES = (-3, -1, 0, sp.Rational(1, 2), 1, 2, sp.Rational(7, 3), 5)
+
+
+def _rows(final):
+    """(answer, conditions) rows of a cases final; one bare answer holds everywhere."""
+    if not final.startswith(r"\begin{cases}"):
+        return [(final, [])]
+    body = final[len(r"\begin{cases} "):-len(r" \end{cases}")]
+    rows = []
+    for row in body.split(r" \\ "):
+        ans, cond = row.split(", & ")
+        rows.append((ans, cond.split(", ")))
+    return rows
+
+
+def _holds(cond, p, v):
+    lhs, rhs = cond.split(r" \neq ") if r"\neq" in cond else cond.split(" = ")
+    same = sp.sympify(P(tex_to_text(rhs))) == v
+    return not same if r"\neq" in cond else same
+
+
+def _expected(text, x, p, v):
+    """The real solution set of the typed equation at p = v, by the algebra system."""
+    sides, _ = split_rel(text)
+    le, re_ = [EV(P(t, evaluate=False)).subs(p, v) for t in sides]
+    if le.has(sp.zoo, sp.nan) or re_.has(sp.zoo, sp.nan):
+        return sp.S.EmptySet   # undefined at this value: no solution
+    return sp.solveset(sp.together(le - re_), x, sp.S.Reals)
+
+
+class Parameters(unittest.TestCase):
+    # text, parameter, final, check
+    CASES = [
+        ("(m-1)x = m^2-1", "m",
+         r"\begin{cases} x = m + 1, & m \neq 1 \\ \text{ταυτότητα}, & m = 1 \end{cases}",
+         CHK_PARAM_CASES),
+        ("λx = 2", "λ",
+         r"\begin{cases} x = \frac{2}{λ}, & λ \neq 0 \\ \text{αδύνατη}, & λ = 0 \end{cases}",
+         CHK_PARAM_CASES),
+        # a parameter in a denominator is a restriction: no solution for a = 0
+        ("x/a = 3", "a",
+         r"\begin{cases} x = 3 a, & a \neq 0 \\ \text{αδύνατη}, & a = 0 \end{cases}",
+         CHK_PARAM_CASES),
+        ("m(m-1)x = m", "m",
+         r"\begin{cases} x = \frac{1}{m - 1}, & m \neq 0, m \neq 1 \\ \text{ταυτότητα}, & m = 0 "
+         r"\\ \text{αδύνατη}, & m = 1 \end{cases}", CHK_PARAM_CASES),
+        ("(m^2+1)x = m", "m", r"x = \frac{m}{m^{2} + 1}", CHK_PARAM_ONE),
+        ("2x + a = 5", "a", r"x = - \frac{a}{2} + \frac{5}{2}", CHK_PARAM_ONE),
+    ]
+
+    def test_cases_of_the_parameter(self):
+        x = sp.Symbol("x", real=True)
+        for text, name, final, check in self.CASES:
+            with self.subTest(text):
+                r = solve(text)
+                self.assertTrue(r["ok"], r)
+                self.assertEqual(r["final"], final)
+                self.assertEqual(r["check"], check)
+                self.assertIsNone(r["note"])
+                p = [s_ for s_ in EV(P(text.split("=")[0], evaluate=False) - P(
+                    text.split("=")[1], evaluate=False)).free_symbols if s_.name == name][0]
+                x = [s_ for s_ in EV(P(text.split("=")[0], evaluate=False)).free_symbols
+                     if s_.name == "x"][0]
+                rows = _rows(r["final"])
+                for v in SAMPLES + tuple(sp.sympify(P(tex_to_text(c.split(" = ")[1])))
+                                         for _a, cs in rows for c in cs if " = " in c):
+                    got = [a for a, cs in rows if all(_holds(c, p, v) for c in cs)]
+                    self.assertEqual(len(got), 1, (v, rows))
+                    want = _expected(text, x, p, v)
+                    if got[0] == r"\text{αδύνατη}":
+                        self.assertEqual(want, sp.S.EmptySet, v)
+                    elif got[0] == r"\text{ταυτότητα}":
+                        self.assertEqual(want, sp.S.Reals, v)
+                    else:
+                        val = P(tex_to_text(got[0].split(" = ", 1)[1])).subs(p, v)
+                        self.assertEqual(want, sp.FiniteSet(sp.nsimplify(val)), v)
+
+    def test_more_parameters_than_one_keep_the_note_and_no_check(self):
+        r = solve("a x = b")
+        self.assertTrue(r["ok"], r)
+        self.assertIsNone(r["check"])
+        self.assertIn("δεν εξετάζονται", r["note"])
 
 
 if __name__ == "__main__":

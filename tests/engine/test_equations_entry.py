@@ -60,25 +60,29 @@ class NoUnknown(unittest.TestCase):
 
 class Parameters(unittest.TestCase):
     def test_note_names_the_parameters(self):
-        r = solve("a x = 3")
+        r = solve("x^2 = a")
         self.assertTrue(r["ok"], r)
         self.assertTrue(r["note"].startswith("Το {names} θεωρείται σταθερά (παράμετρος) και λύνω ως προς ${x}$.".format(names="a", x="x")), r)
-        self.assertTrue(r["cas"])
-        # x = 3/a says nothing for a = 0: the answer is not fully checked
-        self.assertIsNone(r["check"])
-        self.assertEqual(r["final"], r"x = \frac{3}{a}")
+
+    def test_first_degree_with_a_parameter_is_discussed(self):
+        # x = 3/a says nothing for a = 0: the case is discussed, then checked; no note left
+        r = solve("a x = 3")
+        self.assertTrue(r["ok"], r)
+        self.assertFalse(r["cas"])
+        self.assertIsNone(r["note"])
+        self.assertEqual(r["final"], r"\begin{cases} x = \frac{3}{a}, & a \neq 0 \\ \text{αδύνατη}, & a = 0 \end{cases}")
+        self.assertEqual(r["check"], "Επαλήθευση: η λύση ικανοποιεί την εξίσωση και οι ειδικές περιπτώσεις ελέγχθηκαν ✓")
 
     def test_two_parameters_sorted(self):
         r = solve("b x + a = 0")
         self.assertTrue(r["ok"], r)
         self.assertTrue(r["note"].startswith("Τα a, b θεωρούνται"))
 
-    def test_special_parameter_value_is_not_covered(self):
-        # a x = a gives x = 1, but every x when a = 0
+    def test_special_parameter_value_is_a_case_of_its_own(self):
+        # a x = a gives x = 1, but every x when a = 0: that case is a row of its own
         r = solve("a x = a")
         self.assertTrue(r["ok"], r)
-        self.assertEqual(r["final"], "x = 1")
-        self.assertIsNone(r["check"])
+        self.assertEqual(r["final"], r"\begin{cases} x = 1, & a \neq 0 \\ \text{ταυτότητα}, & a = 0 \end{cases}")
 
     def test_unsolvable_with_parameter_says_so(self):
         self.assertEqual(solve("ημx = a x"), {"ok": False, "err": "Δεν κατάφερα να λύσω αυτή την εξίσωση."})
@@ -92,8 +96,7 @@ class Parameters(unittest.TestCase):
         # x^2 = a has no root for a < 0 and one for a = 0; x^2 - 2x + λ = 0 none for λ > 1:
         # until the cases are discussed, no ✓, and the note says so
         cases = [("x^2 = a", r"x \in \left\{- \sqrt{a}, \sqrt{a}\right\}", "a"),
-                 ("x^2-2x+λ=0", None, "λ"),
-                 ("a x = 3", r"x = \frac{3}{a}", "a")]
+                 ("x^2-2x+λ=0", None, "λ")]
         for text, final, name in cases:
             with self.subTest(text):
                 r = solve(text)
