@@ -224,8 +224,8 @@ def _to_constant(out, lhs, rhs, x, level):
     return Sol([r])
 
 
-def _substitution(out, lhs, rhs, x):
-    f = sp.expand(lhs - rhs)
+def _rewrite_in_t(f, x):
+    """f with every power written by t = B^(dx): (B, d, g(t), notes) or None."""
     ps = _powers(f, x)
     rb = _root_base(ps[0][0])
     if rb is None:
@@ -246,11 +246,11 @@ def _substitution(out, lhs, rhs, x):
     if d == 0 or not d.is_Rational:
         return None
     d = abs(d)
-    t = sp.Symbol("t", positive=True)
+    t = sp.Symbol("ω" if x.name == "t" else "t", real=True)
     rep, notes = {}, []
     for n, a, c in items:
         k = a / d
-        if not (k.is_Integer and k > 0):
+        if not k.is_Integer or k == 0:
             return None
         rep[n] = B ** c * t ** k
         if not (k == 1 and c == 0):
@@ -258,6 +258,14 @@ def _substitution(out, lhs, rhs, x):
     g = sp.expand(f.xreplace(rep))
     if g.has(x):
         return None
+    return B, d, t, g, notes
+
+
+def _substitution(out, lhs, rhs, x):
+    got = _rewrite_in_t(lhs - rhs, x)
+    if got is None:
+        return None
+    B, d, t, g, notes = got
     try:
         p = sp.Poly(g, t)
     except SYMPY_REFUSES:
@@ -266,6 +274,7 @@ def _substitution(out, lhs, rhs, x):
         return None
     bx = B ** (d * x) if B != sp.E else sp.exp(d * x)
     head = T.SET_T.format(B=L(B), x=L(d * x)) if B != sp.E else r"Θέτω $t = " + L(bx) + " > 0$"
+    head = head.replace("$t ", "$" + L(t) + " ")
     if notes:
         head += T.SET_T_NOTES.format(notes=", ".join(notes))
     out.s(head + T.SET_T_END, L(g) + " = 0")
@@ -279,23 +288,47 @@ def _substitution(out, lhs, rhs, x):
         return None
     if roots:
         out.s(T.T_ROOTS.format(roots=", ".join(L(r) for r in roots)))
+    return _back(out, roots, B, d, t, x)
+
+
+def _back(out, roots, B, d, t, x, reject=T.T_REJECT):
     vals = []
     for v in roots:
         if not v.is_positive:
-            out.s(T.T_REJECT.format(v=L(v)))
+            out.s(reject.format(v=L(v), t=L(t), bx=L(B ** (d * x))))
             continue
         k = _log_in(v, B)
         if k is not None:
-            r = sp.simplify(k / d)
-            out.s(T.T_POWER.format(B=L(B), x=L(d * x), v=L(v), k=L(k)).replace(
-                L(d * x) + " = " + L(k), L(d * x) + " = " + L(k)), None)
-            vals.append(r)
+            out.s(T.T_POWER.format(B=L(B), x=L(d * x), v=L(v), k=L(k)), None, sub=True)
+            vals.append(sp.simplify(k / d))
         else:
-            r = _simp(sp.log(v) / sp.log(B) / d)
-            out.s(T.T_LOG.format(B=L(B), x=L(d * x), v=L(v), r=L(sp.log(v) / sp.log(B))))
-            vals.append(r)
+            out.s(T.T_LOG.format(B=L(B), x=L(d * x), v=L(v), r=L(sp.log(v) / sp.log(B))),
+                  None, sub=True)
+            vals.append(_simp(sp.log(v) / sp.log(B) / d))
     if d != 1 and vals:
         out.s("Άρα:", ", ".join(L(x) + " = " + L(v) for v in vals))
     vals = sorted(vals, key=lambda v: float(v))
     return Sol(vals) if vals else Sol(kind="none")
 
+
+def _exp_recip_eq(out, lhs, rhs, x, level):
+    """Powers with negative exponents too: a fractional equation in t = B^x > 0."""
+    from .dispatch import solve_eq_core
+    f = lhs - rhs
+    if f.free_symbols - {x} or not _powers(f, x):
+        return None
+    got = _rewrite_in_t(f, x)
+    if got is None:
+        return None
+    B, d, t, g, notes = got
+    if not sp.fraction(sp.together(g))[1].has(t):
+        return None
+    bx = B ** (d * x) if B != sp.E else sp.exp(d * x)
+    out.s(T.RECIP.format(bx=L(bx), t=L(t)), r", \qquad ".join(n.strip("$") for n in notes))
+    out.s(T.RECIP_EQ.format(t=L(t)), L(g) + " = 0")
+    o = Out()
+    s = solve_eq_core(o, g, sp.S.Zero, t, level)
+    if s is None or o.cas or s.kind not in ("set", "none"):
+        return None
+    out.steps.extend(o.steps)
+    return _back(out, sorted(s.vals, key=lambda v: float(v)), B, d, t, x, T.RECIP_REJECT)

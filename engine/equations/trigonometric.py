@@ -35,7 +35,11 @@ def kappa():
 
 def _tname(a):
     """ημ x, ημ 2x, ημ(x + 1): the function's Greek name and its argument."""
-    f, u = type(a), a.args[0]
+    return _tn(type(a), a.args[0])
+
+
+def _tn(f, u):
+    """The name of f(u) without evaluating it: ημ(x − π/3) stays as typed."""
     coef, rest = u.as_coeff_Mul()
     bare = u.is_Symbol or u.is_Integer or (coef.is_Integer and rest.is_Symbol)
     arg = L(u) if bare else r"\left(" + L(u) + r"\right)"
@@ -142,7 +146,7 @@ def trig_basic(out, T_, u, c, x):
     if not c.is_number or not c.is_real:
         return None
     k = kappa()
-    tu = _tname(T_(u))
+    tu = _tn(T_, u)
     if T_ in (sp.sin, sp.cos) and abs(c) > 1:
         out.s(T.OUT_OF_RANGE.format(tu=tu, c=L(c)))
         return Sol(kind="none")
@@ -260,7 +264,7 @@ def _one_function(out, f, x, shown):
     F, u, p, t = got
     if _linear_in(u, x) is None:
         return None
-    tt = _tname(F(u))
+    tt = _tn(F, u)
     if p.degree() == 1:
         c = _simp(-p.nth(0) / p.nth(1))
         if shown != (F(u), c):
@@ -394,7 +398,7 @@ def trig_branch(out, lhs, rhs, x, level, rawl=None):
     """The dispatcher's trigonometric row."""
     f = EV(lhs) - EV(rhs)
     if f.free_symbols - {x}:
-        return None
+        return _with_parameter(out, f, x)
     rs = _restrictions(f, x)
     o = Out()
     if rs:
@@ -406,6 +410,55 @@ def trig_branch(out, lhs, rhs, x, level, rawl=None):
         return None
     out.steps.extend(o.steps)
     out.cas = bool(out.cas or o.cas)
+    return sol
+
+
+def _with_parameter(out, f, x):
+    """T(u) = c with letters in c: the families, with the condition that c be a value
+    of T (ημx = a: −1 ≤ a ≤ 1); nothing for any other form."""
+    nodes = _trig_nodes(f, x)
+    if len(set(nodes)) != 1:
+        return None
+    n = nodes[0]
+    F, u = type(n), n.args[0]
+    if u.free_symbols != {x} or _linear_in(u, x) is None:
+        return None
+    t = sp.Dummy("t")
+    g = sp.expand(f.xreplace({n: t}))
+    if g.has(x):
+        return None
+    try:
+        p = sp.Poly(g, t)
+    except SYMPY_REFUSES:
+        return None
+    if p.degree() != 1:
+        return None
+    c = sp.simplify(-p.nth(0) / p.nth(1))
+    if c.has(x) or not c.free_symbols or sp.fraction(sp.together(c))[1].free_symbols:
+        return None
+    k = kappa()
+    th = INVERSE[F](c)
+    U = L(u)
+    if F is sp.sin:
+        fams = [2 * k * sp.pi + th, 2 * k * sp.pi + sp.pi - th]
+        math = U + r" = 2κπ " + _pmt(th) + T.OR + U + r" = 2κπ + π - " + _par(th)
+    elif F is sp.cos:
+        fams = [2 * k * sp.pi + th, 2 * k * sp.pi - th]
+        math = U + r" = 2κπ " + _pmt(th) + T.OR + U + r" = 2κπ - " + _par(th)
+    else:
+        fams = [k * sp.pi + th]
+        math = U + r" = κπ " + _pmt(th)
+    tu = _tn(F, u)
+    if F in (sp.sin, sp.cos):
+        out.s(T.PARAM_RANGE.format(tu=tu, c=L(c)))
+    out.s(T.THETA.format(th=L(th), T=r"\text{" + NAMES[F] + "}", c=L(c)),
+          tu + " = " + r"\text{" + NAMES[F] + r"}\,θ")
+    out.s(T.RULE[KEYS[F]], math)
+    sol = _families_for(out, u, fams, x)
+    if F in (sp.sin, sp.cos):
+        # the condition goes with the answer: the note is shown beside the final
+        note = T.PARAM_WHEN.format(c=L(c))
+        out.note = (out.note + " " + note) if getattr(out, "note", None) else note
     return sol
 
 

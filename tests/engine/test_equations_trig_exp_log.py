@@ -60,6 +60,16 @@ class Trigonometric(Judged):
         ("2ημ^2x + 3συνx = 0", r"x = 2 κ\pi + \frac{2 \pi}{3}" + OR + r"x = 2 κ\pi - \frac{2 \pi}{3}" + KZ,
          ["Αφού $\\text{ημ}^{2}\\,x + \\text{συν}^{2}\\,x = 1$"]),
         ("ημx = συνx", r"x = κ\pi + \frac{\pi}{4}" + KZ, []),
+        ("ημx - √3συνx = 1", r"x = 2 κ\pi + \frac{\pi}{2}" + OR + r"x = 2 κ\pi + \frac{7 \pi}{6}" + KZ,
+         ["Το πρώτο μέλος είναι το ανάπτυγμα του τύπου $\\text{ημ}(α - β)"]),
+        ("ημ^2x - 3ημxσυνx + 2συν^2x = 0",
+         r"x = κ\pi + \text{τοξεφ}\,2" + OR + r"x = κ\pi - \frac{3 \pi}{4}" + KZ,
+         ["Η εξίσωση είναι <b>ομογενής</b>"]),
+        ("συν2x + ημx = 0",
+         r"x = 2 κ\pi - \frac{\pi}{6}" + OR + r"x = 2 κ\pi + \frac{7 \pi}{6}" + OR + r"x = 2 κ\pi + \frac{\pi}{2}" + KZ, []),
+        ("εφx = σφx", r"x = κ\pi - \frac{\pi}{4}" + OR + r"x = κ\pi + \frac{\pi}{4}" + KZ, []),
+        # SymPy's own families of this one miss x = 2π + 4κπ
+        ("ημ(3x) = ημ(x/2)", r"x = \frac{4 κ\pi}{5}" + OR + r"x = \frac{4 κ\pi}{7} + \frac{2 \pi}{7}" + KZ, []),
     ]
 
     def test_families(self):
@@ -78,6 +88,15 @@ class Trigonometric(Judged):
     def test_restrictions_drop_only_the_members_that_break_them(self):
         # ημ2x = 0 gives κπ/2; εφx is undefined at κπ + π/2, so κπ is left
         self.assertSchool("ημ2x·εφx = 0", r"x = κ\pi" + KZ, ["<b>Περιορισμοί:</b>"])
+
+    def test_a_parameter_gets_its_condition_and_no_check(self):
+        r = solve("ημx = a")
+        self.assertTrue(r["ok"], r)
+        self.assertFalse(r["cas"])
+        self.assertIsNone(r["check"])
+        self.assertTrue(r["note"].endswith("Οι λύσεις υπάρχουν μόνο όταν $-1 \\leq a \\leq 1$· αλλιώς η εξίσωση είναι αδύνατη."), r["note"])
+        self.assertTrue(any("έχει λύσεις μόνο όταν $-1 \\leq a \\leq 1$" in t for t in texts(r)))
+        self.assertIn(r"\text{τοξημ}\,a", r["final"])
 
     def test_families_are_compared_exactly(self):
         import sympy as sp
@@ -105,6 +124,11 @@ class Exponential(Judged):
          ["Οι βάσεις είναι διαφορετικές", "Βγάζω κοινό παράγοντα"]),
         ("5^x = 7", r"x = \frac{\ln 7}{\ln 5} \quad\left(\approx 1{,}2091\right)",
          ["Παίρνω <b>λογάριθμο</b> (ln)"]),
+        ("3^(x+1) + 3^x = 36", "x = 2", ["Θέτω $t = 3^{x} > 0$ (τότε $3^{x + 1} = 3 t$)"]),
+        ("e^(2x) - 3e^x + 2 = 0", r"x \in \left\{0, \ln 2\right\} \quad\left(\approx 0{,}69315\right)", []),
+        ("2^x - 2^(1-x) = 1", "x = 1",
+         ["Όλες οι δυνάμεις γράφονται με το $2^{x}$", "Η τιμή $t = -1$ <b>απορρίπτεται</b>"]),
+        ("2^x + 2^(-x) = 2", "x = 0", []),
     ]
 
     def test_school_methods(self):
