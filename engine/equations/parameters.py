@@ -144,3 +144,174 @@ def param_linear(out, rl, rr, x, params):
 def _undo(out):
     out.steps = []
     return False
+
+
+OR = r" \;\text{ ή }\; "
+AND = r" \;\text{ και }\; "
+ROW_SEP = r" \\[4pt] "
+
+
+def _cond_tex(p, lo, hi, at=None):
+    """The condition of one row: p = at, or lo < p < hi (an end None is infinite)."""
+    P_ = L(p)
+    if at is not None:
+        return P_ + " = " + L(at)
+    if lo is None and hi is None:
+        return P_ + r" \in \mathbb{R}"
+    if lo is None:
+        return P_ + " < " + L(hi)
+    if hi is None:
+        return P_ + " > " + L(lo)
+    return L(lo) + " < " + P_ + " < " + L(hi)
+
+
+def _pieces(pts):
+    """The open intervals between sorted points, with a test point inside each."""
+    b = [None] + pts + [None]
+    out = []
+    for lo, hi in zip(b, b[1:]):
+        t = (sp.S.Zero if lo is None and hi is None else hi - 1 if lo is None
+             else lo + 1 if hi is None else (lo + hi) / 2)
+        out.append((lo, hi, t))
+    return out
+
+
+def _real_count(f, x, p, v):
+    """The number of real solutions of f = 0 at p = v, by the algebra system (None: unknown)."""
+    g = sp.expand(f.subs(p, v))
+    if g == 0:
+        return "all"
+    s = None
+    with limit(CHECK_SECONDS):
+        s = sp.solveset(g, x, sp.S.Reals)
+    if not isinstance(s, sp.FiniteSet):
+        return None if s != sp.S.EmptySet else 0
+    return len(s)
+
+
+def param_quad(out, rl, rr, x, params):
+    f = sp.together(EV(rl) - EV(rr))
+    num, den = sp.fraction(f)
+    if den.has(x) or den.free_symbols:
+        return False
+    num = sp.expand(num)
+    if len(params) != 1 or not num.is_polynomial(x) or sp.degree(num, x) != 2:
+        return False
+    p = params[0]
+    a, b, c = (sp.factor(num.coeff(x, k)) for k in (2, 1, 0))
+    if not all(e.is_polynomial(p) for e in (a, b, c)):
+        return False
+    X, P_ = L(x), L(p)
+    out.s(T.Q_INTRO.format(p=P_, x=X),
+          "α = " + L(a) + r", \quad β = " + L(b) + r", \quad γ = " + L(c))
+    rows, checks = [], []
+    lead = _roots_in(sp.expand(a), p) if a.free_symbols else []
+    if lead is None:
+        return _undo(out)
+    for z in lead:
+        out.s(T.Q_LEAD_ZERO.format(p=P_, r=L(z), x=X))
+        bz, cz = sp.simplify(b.subs(p, z)), sp.simplify(c.subs(p, z))
+        if bz == 0:
+            ans = T.ALL if cz == 0 else T.NONE
+            out.s("$" + L(bz * x + cz) + " = 0$" + (", άρα αληθεύει για κάθε $" + X + "$."
+                                                  if cz == 0 else ", που είναι αδύνατο."), None, True)
+        else:
+            r0 = sp.simplify(-cz / bz)
+            out.s("$" + L(bz * x + cz) + " = 0" + IFF + X + " = " + L(r0) + "$", None, True)
+            ans = X + " = " + L(r0)
+        rows.append((_cond_tex(p, None, None, z), ans))
+        checks.append((z, ans))
+    if lead:
+        out.s(T.Q_LEAD_NONZERO.format(cond=", ".join("$" + P_ + r" \neq " + L(z) + "$"
+                                                     for z in lead)))
+    D = sp.factor(sp.expand(b ** 2 - 4 * a * c))
+    bt = L(b) if not isinstance(b, sp.Add) and not (b.could_extract_minus_sign()) else \
+        r"\left(" + L(b) + r"\right)"
+    out.s(T.Q_DELTA, r"Δ = β^2 - 4αγ = " + bt + "^2 - 4" + r"\cdot " + _par(a) + r"\cdot "
+          + _par(c) + " = " + L(D))
+    zs = _roots_in(sp.expand(D), p) if D.free_symbols else []
+    if zs is None:
+        return _undo(out)
+    out.s(T.Q_DELTA_CONST.format(p=P_) if not D.free_symbols else T.Q_DELTA_SIGN.format(p=P_))
+    if D == 0:
+        v = sp.simplify(-b / (2 * a))
+        out.s(T.Q_ZERO.format(cond="$Δ = 0$"), X + r" = -\dfrac{β}{2α} = " + L(v))
+        rows.append((None, X + " = " + L(v) + r" \text{ (διπλή)}"))
+        ok = _zero(num.subs(x, v))
+        out.final = rows[0][1] if len(rows) == 1 else None
+        if out.final is None:
+            return _undo(out)
+        out.check = T.Q_CHK if ok else None
+        out.note = None
+        return True
+    sq = _sqrt_of(D, p)
+    r1 = sp.simplify((-b - sq) / (2 * a))
+    r2 = sp.simplify((-b + sq) / (2 * a))
+    dbl = sp.simplify(-b / (2 * a))
+    def excl(cond, lo, hi):
+        inside = [z for z in lead if (lo is None or _key(z) > _key(lo))
+                  and (hi is None or _key(z) < _key(hi))]
+        return cond + "".join(AND + P_ + r" \neq " + L(z) for z in inside)
+
+    segs = []
+    for lo, hi, t in _pieces(zs):
+        for k in range(1, 8):
+            if not any(sp.simplify(t - z) == 0 for z in lead):
+                break
+            t = (hi - k - 1 if lo is None else lo + k + 1 if hi is None
+                 else lo + (hi - lo) / (k + 2))
+        segs.append(("piece", lo, hi, t))
+    segs = sorted(segs + [("point", z, z, z) for z in zs],
+                  key=lambda s: (_key(s[3]) if s[3] is not None else 0))
+    for kind, lo, hi, t in segs:
+        cond = _cond_tex(p, lo, hi, t if kind == "point" else None)
+        if kind == "point" and any(sp.simplify(t - z) == 0 for z in lead):
+            continue
+        sign = sp.sign(sp.N(D.subs(p, t), 30)) if kind == "piece" else 0
+        if kind == "point":
+            v = sp.simplify(dbl.subs(p, t))
+            out.s(T.Q_ZERO.format(cond="$" + cond + "$"),
+                  X + r" = -\dfrac{β}{2α} = " + L(v))
+            ans = X + " = " + L(v) + r" \text{ (διπλή)}"
+            checks.append((t, ans))
+        elif sign < 0:
+            out.s(T.Q_NEG.format(cond="$" + excl(cond, lo, hi) + "$"))
+            ans = T.Q_NONE_R
+            checks.append((t, ans))
+        else:
+            out.s(T.Q_POS.format(cond="$" + excl(cond, lo, hi) + "$"),
+                  X + r"_{1,2} = \dfrac{-β \pm \sqrt{Δ}}{2α} = " + L(r1) + OR + L(r2))
+            ans = X + " = " + L(r1) + OR + X + " = " + L(r2)
+            checks.append((t, ans))
+        rows.append((excl(cond, lo, hi) if kind == "piece" else cond, ans))
+    # the check: the root formulas identically, and the count of roots at a value of
+    # every row against the algebra system
+    ok = all(_zero(num.subs(x, r)) for r in (r1, r2)) if D.free_symbols or D != 0 else True
+    for t, ans in checks:
+        want = _real_count(num, x, p, t)
+        have = ("all" if ans == T.ALL else 0 if ans in (T.NONE, T.Q_NONE_R)
+                else 1 if "διπλή" in ans or OR not in ans else 2)
+        ok = ok and want == have
+    out.final = rows[0][1] if len(rows) == 1 else (
+        r"\begin{array}{l}" + ROW_SEP.join(cnd + r": \; " + ans for cnd, ans in rows)
+        + r"\end{array}")
+    out.check = T.Q_CHK if ok else None
+    out.note = None
+    return True
+
+
+def _par(e):
+    return r"\left(" + L(e) + r"\right)" if isinstance(e, sp.Add) or e.could_extract_minus_sign() else L(e)
+
+
+def _sqrt_of(D, p):
+    """√Δ with the square factors taken out: ±√Δ is all the roots need, so a square g²
+    gives g (not |g|)."""
+    k, facs = sp.factor_list(D)
+    out, inside = sp.S.One, sp.sympify(k)
+    for base, e in facs:
+        out *= base ** (e // 2)
+        inside *= base ** (e % 2)
+    if inside.is_number and inside < 0:
+        return sp.sqrt(D)
+    return out * sp.sqrt(inside)

@@ -368,30 +368,66 @@ CASES_START, CASES_END = r"\begin{cases} ", r" \end{cases}"
 CASE_TEXTS = {r"\text{αδύνατη}": NONE, r"\text{ταυτότητα}": ALL + "x"}
 
 
+ARRAY_START, ARRAY_END = r"\begin{array}{l}", r"\end{array}"
+CASE_TEXTS[r"\text{αδύνατη στο } \mathbb{R}"] = NONE
+OR_TEX, AND_TEX, DOUBLE = r" \;\text{ ή }\; ", r" \;\text{ και }\; ", r" \text{ (διπλή)}"
+
+
+def _conds(text):
+    """Conditions "p = v", "p \neq v", "p < v", "p > v", "u < p < v" as (name, op, value)."""
+    conds = []
+    for c in [q for part in _top_split(text, ",") for q in part.split(AND_TEX)]:
+        m = re.match(r"^(.*?)\s*<\s*([^<]*?)\s*<\s*(.*)$", c)
+        if m:
+            conds += [(m.group(2).strip(), ">", tex_value(m.group(1))),
+                      (m.group(2).strip(), "<", tex_value(m.group(3)))]
+            continue
+        m = re.match(r"^(.*?)\s*(=|\\neq|<|>)\s*(.*)$", c.strip())
+        if not m:
+            raise ValueError(c)
+        conds.append((m.group(1).strip(), {"=": "=", r"\neq": "!=", "<": "<", ">": ">"}[m.group(2)],
+                      tex_value(m.group(3))))
+    return conds
+
+
+def _row_answer(ans, x):
+    ans = ans.strip()
+    if ans in CASE_TEXTS:
+        return read_answer(CASE_TEXTS[ans], x)
+    ans = ans.replace(DOUBLE, "").replace(OR_TEX, r", \quad ")
+    return read_answer(ans, x)
+
+
 def read_cases(final, x):
-    """The rows of a discussion by the parameter's values: (Answer, conditions), each
-    condition (parameter's LaTeX, "=" or "≠", value); None when the final is no cases."""
+    """The rows of a discussion by the parameter's values, as cases or as an array of
+    "condition: answer": (Answer, conditions); None when the final is neither."""
     f = final.strip()
-    if not (f.startswith(CASES_START) and f.endswith(CASES_END)):
-        return None
     rows = []
-    for row in _top_split(f[len(CASES_START):-len(CASES_END)], r" \\ "):
-        parts = row.split(", & ")
-        if len(parts) != 2:
-            return []
-        conds = []
-        for c in _top_split(parts[1], ","):
-            m = re.match(r"^(.*?)\s*(=|\\neq)\s*(.*)$", c)
-            if not m:
-                return []
-            conds.append((m.group(1).strip(), m.group(2) == "=", tex_value(m.group(3))))
-        rows.append((read_answer(CASE_TEXTS.get(parts[0].strip(), parts[0]), x), conds))
-    return rows
+    try:
+        if f.startswith(CASES_START) and f.endswith(CASES_END):
+            for row in _top_split(f[len(CASES_START):-len(CASES_END)], r" \\ "):
+                parts = row.split(", & ")
+                if len(parts) != 2:
+                    return []
+                rows.append((_row_answer(parts[0], x), _conds(parts[1])))
+            return rows
+        if f.startswith(ARRAY_START) and f.endswith(ARRAY_END):
+            for row in f[len(ARRAY_START):-len(ARRAY_END)].split(r" \\[4pt] "):
+                parts = row.split(r": \; ", 1)
+                if len(parts) != 2:
+                    return []
+                rows.append((_row_answer(parts[1], x), _conds(parts[0])))
+            return rows
+    except (ValueError, SyntaxError, TypeError, sp.SympifyError):
+        return []
+    return None
 
 
 def read_answer(final, x):
     """The Answer of a final in the printer's forms; kind "unread" when it is in none."""
     f = final.strip()
+    if f.endswith(DOUBLE):
+        f = f[:-len(DOUBLE)]  # a double root given alone
     rows = read_cases(f, x)
     if rows is not None:
         if not rows or any(a.kind == "unread" for a, _ in rows):
@@ -769,10 +805,12 @@ def _row_at(sol, sub):
     got = []
     for ans, conds in sol.rows:
         ok = True
-        for name, eq, val in conds:
+        for name, op, val in conds:
             if name not in names:
                 return None
-            ok = ok and ((names[name] == val) == eq)
+            have = names[name]
+            ok = ok and {"=": have == val, "!=": have != val, "<": bool(have < val),
+                         ">": bool(have > val)}[op]
         if ok:
             got.append(ans)
     return got[0] if len(got) == 1 else None

@@ -198,6 +198,51 @@ class Parameters(unittest.TestCase):
                         val = P(tex_to_text(got[0].split(" = ", 1)[1])).subs(p, v)
                         self.assertEqual(want, sp.FiniteSet(sp.nsimplify(val)), v)
 
+    QUAD = [
+        ("x^2 - 2x + m = 0",
+         r"\begin{array}{l}m < 1: \; x = - \sqrt{- m + 1} + 1 \;\text{ ή }\; x = \sqrt{- m + 1} + 1 "
+         r"\\[4pt] m = 1: \; x = 1 \text{ (διπλή)} \\[4pt] m > 1: \; \text{αδύνατη στο } "
+         r"\mathbb{R}\end{array}"),
+        # the leading coefficient vanishes at m = 0: a first-degree row of its own
+        ("m x^2 + 2x + 1 = 0", None),
+        ("(m-1)x^2 - 2m x + m + 2 = 0", None),
+        ("x^2 + m x + 1 = 0", None),
+        ("x^2 - 2m x + m^2 = 0", r"x = m \text{ (διπλή)}"),
+        ("x^2 - a x = 0", None),
+    ]
+
+    def test_second_degree_by_the_sign_of_the_discriminant(self):
+        for text, final in self.QUAD:
+            with self.subTest(text):
+                r = solve(text)
+                self.assertTrue(r["ok"], r)
+                if final:
+                    self.assertEqual(r["final"], final)
+                self.assertEqual(r["check"], "Έλεγχος με τον υπολογιστή για δοκιμαστικές τιμές "
+                                             "της παραμέτρου ✓")
+                self.assertFalse(r["cas"])
+                v = judge(text, "l1")
+                self.assertEqual(v.faults, [], repr(v))
+
+    def test_cases_judged_independently(self):
+        for text, _name, _final, _check in self.CASES:
+            with self.subTest(text):
+                v = judge(text, "l1")
+                self.assertEqual(v.faults, [], repr(v))
+
+    def test_the_judge_refutes_a_wrong_row(self):
+        from tests.engine.eqcheck import Typed, Verdict, _judge_params, read_answer
+        from tests.engine.eqcheck import unknown_of
+        wrong = (r"\begin{array}{l}m < 1: \; \text{αδύνατη στο } \mathbb{R} \\[4pt] m = 1: \; "
+                 r"x = 1 \text{ (διπλή)} \\[4pt] m > 1: \; \text{αδύνατη στο } \mathbb{R}\end{array}")
+        x = unknown_of("x^2 - 2x + m = 0", "x = 1")
+        t = Typed("x^2 - 2x + m = 0", x)
+        ans = read_answer(wrong, x)
+        self.assertEqual(ans.kind, "cases")
+        v = Verdict("x^2 - 2x + m = 0", {"check": "✓"}, ans, x)
+        _judge_params(v, t, ans)
+        self.assertTrue(v.faults)
+
     def test_more_parameters_than_one_keep_the_note_and_no_check(self):
         r = solve("a x = b")
         self.assertTrue(r["ok"], r)

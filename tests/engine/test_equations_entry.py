@@ -60,7 +60,7 @@ class NoUnknown(unittest.TestCase):
 
 class Parameters(unittest.TestCase):
     def test_note_names_the_parameters(self):
-        r = solve("x^2 = a")
+        r = solve("x^3 = a")
         self.assertTrue(r["ok"], r)
         self.assertTrue(r["note"].startswith("Το {names} θεωρείται σταθερά (παράμετρος) και λύνω ως προς ${x}$.".format(names="a", x="x")), r)
 
@@ -93,10 +93,9 @@ class Parameters(unittest.TestCase):
         self.assertIsNone(r["check"])
 
     def test_answers_with_a_parameter_carry_no_check(self):
-        # x^2 = a has no root for a < 0 and one for a = 0; x^2 - 2x + λ = 0 none for λ > 1:
-        # until the cases are discussed, no ✓, and the note says so
-        cases = [("x^2 = a", r"x \in \left\{- \sqrt{a}, \sqrt{a}\right\}", "a"),
-                 ("x^2-2x+λ=0", None, "λ")]
+        # ∛a is the school root of a ≥ 0 only; e^x = a has no root for a ≤ 0: where the
+        # cases are not discussed, no ✓, and the note says so
+        cases = [("x^3 = a", r"x = \sqrt[3]{a}", "a"), ("e^x = a", None, "a")]
         for text, final, name in cases:
             with self.subTest(text):
                 r = solve(text)
