@@ -315,3 +315,55 @@ def _sqrt_of(D, p):
     if inside.is_number and inside < 0:
         return sp.sqrt(D)
     return out * sp.sqrt(inside)
+
+
+def param_abs(out, rl, rr, x, params):
+    """|A| = c with A of first degree in the unknown alone and c a polynomial in one
+    parameter: no solution where c < 0, one where c = 0, two where c > 0."""
+    lhs, rhs = EV(rl), EV(rr)
+    if isinstance(rhs, sp.Abs) and not isinstance(lhs, sp.Abs):
+        lhs, rhs = rhs, lhs
+    if not isinstance(lhs, sp.Abs) or rhs.has(x) or len(params) != 1:
+        return False
+    A, c, p = lhs.args[0], sp.expand(rhs), params[0]
+    if A.free_symbols != {x} or not A.is_polynomial(x) or sp.degree(A, x) != 1:
+        return False
+    if not c.is_polynomial(p):
+        return False
+    zs = _roots_in(c, p)
+    if zs is None:
+        return False
+    X, P_ = L(x), L(p)
+    out.s(T.A_INTRO.format(p=P_, x=X))
+    out.s(T.A_SIGN.format(c=L(c)))
+    k, b = A.coeff(x, 1), A.coeff(x, 0)
+    plus, minus = sp.expand((c - b) / k), sp.expand((-c - b) / k)
+    rows, checks = [], []
+    segs = [("piece", lo, hi, t) for lo, hi, t in _pieces(zs)] + [("point", z, z, z) for z in zs]
+    segs.sort(key=lambda s: _key(s[3]))
+    for kind, lo, hi, t in segs:
+        cond = _cond_tex(p, lo, hi, t if kind == "point" else None)
+        if kind == "point":
+            v = sp.simplify(-b / k)
+            out.s(T.A_ZERO.format(cond="$" + cond + "$"), L(A) + " = 0" + IFF + X + " = " + L(v))
+            ans, count = X + " = " + L(v), 1
+        elif sp.N(c.subs(p, t), 30) < 0:
+            out.s(T.A_NEG.format(cond="$" + cond + "$"))
+            ans, count = T.NONE, 0
+        else:
+            out.s(T.A_POS.format(cond="$" + cond + "$"),
+                  L(A) + " = " + L(c) + OR + L(A) + " = " + L(-c))
+            out.s(T.A_EACH.format(x=X), X + " = " + L(plus) + OR + X + " = " + L(minus), True)
+            ans, count = X + " = " + L(minus) + OR + X + " = " + L(plus), 2
+        rows.append((cond, ans))
+        checks.append((t, count))
+    f = sp.Abs(A) - c
+    ok = bool(_zero(sp.expand(A.subs(x, plus) - c)) and _zero(sp.expand(A.subs(x, minus) + c)))
+    for t, count in checks:
+        ok = ok and _real_count(f, x, p, t) == count
+    out.final = rows[0][1] if len(rows) == 1 else (
+        r"\begin{array}{l}" + ROW_SEP.join(cnd + r": \; " + ans for cnd, ans in rows)
+        + r"\end{array}")
+    out.check = T.Q_CHK if ok else None
+    out.note = None
+    return True

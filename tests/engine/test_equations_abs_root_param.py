@@ -209,9 +209,14 @@ class Parameters(unittest.TestCase):
         ("x^2 + m x + 1 = 0", None),
         ("x^2 - 2m x + m^2 = 0", r"x = m \text{ (διπλή)}"),
         ("x^2 - a x = 0", None),
+        # an absolute value equal to an expression of the parameter: by its sign
+        ("|x-1| = a", r"\begin{array}{l}a < 0: \; \text{αδύνατη} \\[4pt] a = 0: \; x = 1 "
+                      r"\\[4pt] a > 0: \; x = - a + 1 \;\text{ ή }\; x = a + 1\end{array}"),
+        ("|2x+1| = m - 3", None),
+        ("|x| = a^2", None),
     ]
 
-    def test_second_degree_by_the_sign_of_the_discriminant(self):
+    def test_second_degree_and_absolute_value_by_signs(self):
         for text, final in self.QUAD:
             with self.subTest(text):
                 r = solve(text)

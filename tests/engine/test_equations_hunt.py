@@ -344,8 +344,8 @@ class Regressions(unittest.TestCase):
         self.assertFalse(v.result["cas"])
 
     def test_values_wrong_for_some_parameters_are_refused(self):
-        # √x = a gives x = a² also for a < 0; |x| = a gave piecewise values with NaN
-        for text in ("√x = a", "|x| = a"):
+        # √x = a gives x = a² also for a < 0 (|x| = a is discussed by the sign of a now)
+        for text in ("√x = a",):
             with self.subTest(text):
                 self.assertEqual(solve(text), {"ok": False, "err": "Δεν κατάφερα να λύσω αυτή την εξίσωση."})
 
