@@ -47,6 +47,9 @@ def _tn(f, u):
 
 
 def _simp(e):
+    e = sp.sympify(e)
+    if e.is_Rational or e.is_Atom:
+        return e
     with limit(SIMPLIFY_SECONDS) as lim:
         e2 = sp.nsimplify(sp.simplify(e)) if not e.has(sp.asin, sp.acos, sp.atan, sp.acot) \
             else sp.simplify(e)
@@ -160,7 +163,7 @@ def trig_basic(out, T_, u, c, x):
         formula = T.SPECIAL_FORMULAS.get(key, r"\text{σφ}\,x = 0 \Leftrightarrow x = κπ + \dfrac{π}{2}")
         out.s(T.SPECIAL.format(formula=formula), L(u) + " = " + L(fams[0]))
     else:
-        th = _simp(INVERSE[T_](c))
+        th = INVERSE[T_](c)   # known angles evaluate by themselves
         known = not th.has(sp.asin, sp.acos, sp.atan, sp.acot)
         if known:
             out.s(T.KNOWN.format(tt=_tname(T_(th)) if th.is_Symbol else
