@@ -642,15 +642,18 @@ def _trig_shift(out, rl, rr, x, level):
     typed = _trig_nodes(rl, x) + _trig_nodes(rr, x)
     if not typed or (EV(rl) - EV(rr)).free_symbols - {x}:
         return None
-    us = {n.args[0] for n in typed}
+    us = {EV(n.args[0]) for n in typed}
     if len(us) != 1:
         return None
     u = us.pop()
     ab = _linear_in(u, x)
-    if ab is None or ab[1] == 0 or any(EV(n) != n for n in typed):
+    # each term unchanged by evaluation: ημ(x + π/2) would turn into συνx
+    if ab is None or ab[1] == 0 or any(type(EV(n)) is not type(n) or EV(n).args[0] != u
+                                       for n in typed):
         return None
     w = sp.Symbol("t" if x.name == "ω" else "ω", real=True)
-    nl, nr = rl.xreplace({u: w}), rr.xreplace({u: w})
+    rep = {n: type(n)(w) for n in typed}
+    nl, nr = rl.xreplace(rep), rr.xreplace(rep)
     if nl.has(x) or nr.has(x):
         return None
     o = Out()

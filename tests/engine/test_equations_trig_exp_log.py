@@ -56,7 +56,11 @@ class Trigonometric(Judged):
          ["Η εξίσωση έχει <b>και ημίτονο και συνημίτονο</b>"]),
         ("ημ(2x - π/3) = ημx", r"x = 2 κ\pi + \frac{\pi}{3}" + OR + r"x = \frac{2 κ\pi}{3} + \frac{4 \pi}{9}" + KZ,
          ["Ισχύει $\\text{ημ}\\,α = \\text{ημ}\\,β"]),
-        ("ημ(x + π/3) = 1/2", r"x = 2 κ\pi - \frac{\pi}{6}" + OR + r"x = 2 κ\pi + \frac{\pi}{2}" + KZ, []),
+        ("ημ(x + π/3) = 1/2", r"x = 2 κ\pi - \frac{\pi}{6}" + OR + r"x = 2 κ\pi + \frac{\pi}{2}" + KZ,
+         ["Για να δουλέψω πιο εύκολα, θέτω $ω = x + \\frac{\\pi}{3}$", "Επιστρέφω στο $x$"]),
+        # an exercise in degrees: x is a number of degrees
+        ("ημx° = 1/2", r"x = 360 κ + 30" + OR + r"x = 360 κ + 150" + KZ, []),
+        ("2συνx° = 1", r"x = 360 κ + 60" + OR + r"x = 360 κ - 60" + KZ, []),
         ("2ημ^2x + 3συνx = 0", r"x = 2 κ\pi + \frac{2 \pi}{3}" + OR + r"x = 2 κ\pi - \frac{2 \pi}{3}" + KZ,
          ["Αφού $\\text{ημ}^{2}\\,x + \\text{συν}^{2}\\,x = 1$"]),
         ("ημx = συνx", r"x = κ\pi + \frac{\pi}{4}" + KZ, []),
