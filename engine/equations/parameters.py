@@ -367,3 +367,71 @@ def param_abs(out, rl, rr, x, params):
     out.check = T.Q_CHK if ok else None
     out.note = None
     return True
+
+
+def param_frac(out, rl, rr, x, params, level):
+    """The unknown in a denominator, first degree once the denominators are cleared: the
+    solution holds except where it hits a forbidden value or the coefficient is zero."""
+    f = sp.together(EV(rl) - EV(rr))
+    num, den = sp.fraction(f)
+    num, den = sp.expand(num), sp.expand(den)
+    if not den.has(x) or len(params) != 1:
+        return False
+    p = params[0]
+    if not (num.is_polynomial(x, p) and den.is_polynomial(x, p)) or sp.degree(num, x) != 1:
+        return False
+    forbidden = sp.solve(den, x)
+    if not forbidden or any(not r.is_polynomial(p) for r in forbidden):
+        return False
+    A, B = sp.factor(num.coeff(x, 1)), sp.factor(-num.coeff(x, 0))
+    zeros = _roots_in(sp.expand(A), p) if A.free_symbols else []
+    if zeros is None:
+        return False
+    if any(sp.simplify(B.subs(p, z)) == 0 for z in zeros):
+        return False   # every allowed x at that value: not written as a case here
+    s = sp.factor(sp.cancel(B / A))
+    s = sp.expand(s) if s.is_polynomial(p) else s
+    clash = []
+    for r in forbidden:
+        vals = _roots_in(sp.expand(sp.numer(sp.together(s - r))), p)
+        if vals is None:
+            return False
+        clash += vals
+    special = _distinct(zeros + clash)
+    X, P_ = L(x), L(p)
+    out.s(T.INTRO_ONE.format(p=P_, x=X))
+    out.s(T.F_RESTRICT.format(conds=", ".join("$" + X + r" \neq " + L(r) + "$" for r in forbidden)))
+    out.s(T.F_CLEAR.format(d=L(sp.factor(den))), L(sp.expand(A * x)) + " = " + L(sp.expand(B)))
+    if A != 1:
+        out.s(T.F_SOLVE.format(x=X, a=L(A)), X + " = " + L(s))
+    if clash:
+        out.s(T.F_CLASH.format(x=X, s=L(s), when=", ".join("$" + P_ + " = " + L(v) + "$"
+                                                          for v in _distinct(clash)),
+                               conds=", ".join("$" + P_ + r" \neq " + L(v) + "$"
+                                               for v in _distinct(clash))))
+    for v in special:
+        out.s(T.F_SPECIAL.format(p=P_, v=L(v)))
+    ok = bool(_zero(num.subs(x, s))) and not _zero(den.subs(x, s))
+    for v in special:
+        ok = ok and _real_count_rational(f, x, p, v) == 0
+    if not special:
+        out.final = X + " = " + L(s)
+        out.check = T.F_CHK if ok else None
+    else:
+        cond = ", ".join(P_ + r" \neq " + L(v) for v in special)
+        rows = [(X + " = " + L(s), cond)] + [(T.NONE, P_ + " = " + L(v)) for v in special]
+        out.final = (r"\begin{cases} " + r" \\ ".join(a + r", & " + c for a, c in rows)
+                     + r" \end{cases}")
+        out.check = T.CHK_CASES if ok else None
+    out.note = None
+    return True
+
+
+def _real_count_rational(f, x, p, v):
+    g = sp.together(f.subs(p, v))
+    s = None
+    with limit(CHECK_SECONDS):
+        s = sp.solveset(g, x, sp.S.Reals)
+    if s is None:
+        return None
+    return 0 if s == sp.S.EmptySet else len(s) if isinstance(s, sp.FiniteSet) else None

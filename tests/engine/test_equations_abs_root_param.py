@@ -168,6 +168,15 @@ class Parameters(unittest.TestCase):
          r"\begin{cases} x = \frac{1}{m - 1}, & m \neq 0, m \neq 1 \\ \text{ταυτότητα}, & m = 0 "
          r"\\ \text{αδύνατη}, & m = 1 \end{cases}", CHK_PARAM_CASES),
         ("(m^2+1)x = m", "m", r"x = \frac{m}{m^{2} + 1}", CHK_PARAM_ONE),
+        # the unknown in a denominator: x = 2a is the forbidden value x = a when a = 0
+        ("x/(x-a) = 2", "a",
+         r"\begin{cases} x = 2 a, & a \neq 0 \\ \text{αδύνατη}, & a = 0 \end{cases}",
+         CHK_PARAM_CASES),
+        ("(x+m)/(x-1) = 2", "m",
+         r"\begin{cases} x = m + 2, & m \neq -1 \\ \text{αδύνατη}, & m = -1 \end{cases}",
+         CHK_PARAM_CASES),
+        ("1/(x-a) = 1", "a", "x = a + 1",
+         "Επαλήθευση: η λύση ικανοποιεί την εξίσωση για κάθε επιτρεπτή τιμή της παραμέτρου ✓"),
         ("2x + a = 5", "a", r"x = - \frac{a}{2} + \frac{5}{2}", CHK_PARAM_ONE),
     ]
 
