@@ -123,7 +123,13 @@ def abs_eq(out, lhs, rhs, x, level):
                 return None
             return _against_number(out, f, c, x, level, bool(_abs_nodes(f, x)))
         if not _abs_nodes(f, x):
-            return _against_expr(out, f, c, x, level)
+            o = scratch()
+            o.steps = list(out.steps)
+            sol = _against_expr(o, f, c, x, level)
+            if sol is not None:
+                out.steps, out.cas = o.steps, bool(out.cas or o.cas)
+                return sol
+            # f = ±c holds on a whole interval: the cases show where
     return _abs_cases_eq(out, lhs, rhs, x, level)
 
 

@@ -125,13 +125,17 @@ def _sqrt2_eq(out, lhs, rhs, roots, x, level):
     sq = sp.expand(right ** 2)
     text = T.SQ2_SQUARE + (T.SQ2_IDENT if c1 != 0 else "")
     out.s(text, L(A) + " = " + L(sq))
-    got = _linear_in(A - sq, R2)
-    if got is None:
-        return None
-    k, rest = got
-    c = sp.expand(-rest / k)
-    out.s(T.SQ2_AGAIN, L(R2) + " = " + L(c) + IFF + L(B) + " = " + L(sp.expand(c ** 2)))
-    s = _solve(out, B, sp.expand(c ** 2), x, level)
+    if not sp.expand(A - sq).has(R2):
+        # no root left after the first squaring
+        s = _solve(out, A, sq, x, level)
+    else:
+        got = _linear_in(A - sq, R2)
+        if got is None:
+            return None
+        k, rest = got
+        c = sp.expand(-rest / k)
+        out.s(T.SQ2_AGAIN, L(R2) + " = " + L(c) + IFF + L(B) + " = " + L(sp.expand(c ** 2)))
+        s = _solve(out, B, sp.expand(c ** 2), x, level)
     if s.kind == "none":
         return s
     if s.kind != "set":

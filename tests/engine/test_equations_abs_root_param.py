@@ -49,6 +49,10 @@ class SchoolMethods(unittest.TestCase):
         ("||x-1|-2| = 1", r"x \in \left\{-2, 0, 2, 4\right\}", CHK_MANY,
          ["Υπάρχει απόλυτο μέσα σε απόλυτο"]),
         ("|x+2| = 0", "x = -2", CHK_ONE, [r"Ισχύει $|α| = 0 \Leftrightarrow α = 0$:"]),
+        # |f| = g that holds on a whole interval goes on to the cases
+        ("|x| + x = 0", r"x \in \left(-\infty,\, 0\right]", CHK_REGION, ["Ο άγνωστος υπάρχει και έξω"]),
+        ("|x^2-1| = x^2-1", r"x \in \left(-\infty,\, -1\right] \cup \left[1,\, +\infty\right)",
+         CHK_REGION, []),
         # square roots
         ("√(2x+3) = x", "x = 3", CHK_ONE, ["<b>Περιορισμοί:</b> $2 x + 3 \\geq 0$ (υπόρριζο)"]),
         ("√(x+3) = x - 3", "x = 6", CHK_ONE,
@@ -58,6 +62,9 @@ class SchoolMethods(unittest.TestCase):
          ["Αφήνω <b>μόνη της τη μία ρίζα</b>", "Έμεινε <b>μία</b> ρίζα.",
           "Όταν υψώνω στο τετράγωνο μπορεί να εμφανιστούν <b>ξένες ρίζες</b>"]),
         ("sqrt(3x+1) - sqrt(x+4) = 1", "x = 5", CHK_ONE, []),
+        # no root is left after the first squaring
+        ("√x = √(2x-1)", "x = 1", CHK_ONE, ["Όταν υψώνω στο τετράγωνο"]),
+        ("√(x-1) + √(x-2) = 0", NONE, CHK_NONE, []),
         ("x - 3√x + 2 = 0", r"x \in \left\{1, 4\right\}", CHK_MANY, []),
         # powers
         ("x^3 = -8", "x = -2", CHK_ONE, ["Ο εκθέτης $3$ είναι <b>περιττός</b> και το δεύτερο μέλος"]),
