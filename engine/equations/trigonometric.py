@@ -566,7 +566,40 @@ def _rewrites(f, x):
         if h is not None:
             n, g = h
             forms.append((T.HOMOGENEOUS.format(s=L(s), c=L(c), cn=L(c ** n), t=L(sp.tan(u))), g))
+    g = _to_sums(f, x)
+    if g is not None:
+        forms.append((T.TO_SUMS, g))
     return forms
+
+
+def _product_to_sum(a, b):
+    """2·a·b as a sum, for a, b among ημ and συν."""
+    A, B = a.args[0], b.args[0]
+    if isinstance(a, sp.cos) and isinstance(b, sp.sin):
+        a, b, A, B = b, a, B, A
+    if isinstance(a, sp.sin) and isinstance(b, sp.cos):
+        return sp.sin(A + B) + sp.sin(A - B)
+    if isinstance(a, sp.cos) and isinstance(b, sp.cos):
+        return sp.cos(A - B) + sp.cos(A + B)
+    if isinstance(a, sp.sin) and isinstance(b, sp.sin):
+        return sp.cos(A - B) - sp.cos(A + B)
+    return None
+
+
+def _to_sums(f, x):
+    """Every product of two of ημ, συν turned into a sum; 2f, or None without such products."""
+    done = False
+    terms = []
+    for term in sp.Add.make_args(sp.expand(f)):
+        tr = [m for m in sp.Mul.make_args(term) if isinstance(m, (sp.sin, sp.cos)) and m.has(x)]
+        if len(tr) == 2 and tr[0] != tr[1]:
+            rest = term / (tr[0] * tr[1])
+            if not rest.has(x):
+                terms.append(rest * _product_to_sum(*tr))
+                done = True
+                continue
+        terms.append(2 * term)
+    return sp.expand(sp.Add(*terms)) if done else None
 
 
 def _factored(f, x):

@@ -58,6 +58,8 @@ class Trigonometric(Judged):
          ["Ισχύει $\\text{ημ}\\,α = \\text{ημ}\\,β"]),
         ("ημ(x + π/3) = 1/2", r"x = 2 κ\pi - \frac{\pi}{6}" + OR + r"x = 2 κ\pi + \frac{\pi}{2}" + KZ,
          ["Για να δουλέψω πιο εύκολα, θέτω $ω = x + \\frac{\\pi}{3}$", "Επιστρέφω στο $x$"]),
+        ("ημxσυνx = 1/4", r"x = κ\pi + \frac{\pi}{12}" + OR + r"x = κ\pi + \frac{5 \pi}{12}" + KZ,
+         ["Μετατρέπω τα <b>γινόμενα σε αθροίσματα</b>"]),
         # an exercise in degrees: x is a number of degrees
         ("ημx° = 1/2", r"x = 360 κ + 30" + OR + r"x = 360 κ + 150" + KZ, []),
         ("2συνx° = 1", r"x = 360 κ + 60" + OR + r"x = 360 κ - 60" + KZ, []),
