@@ -12,7 +12,7 @@ and x^(log x) = c live here too.
 """
 import sympy as sp
 
-from engine.core import EV, Fail, L, Out, lg, logb
+from engine.core import EV, Fail, L, Out, lg, logb, to_ln
 from engine.core.budget import limit
 from engine.core.records import SYMPY_REFUSES
 from . import log_texts as T
@@ -185,14 +185,18 @@ def _combine(out, lhs, rhs, x, level, base, name, dom):
         m = -m
     B = sp.Integer(10) if base == 10 else sp.E
     with limit(SIMPLIFY_SECONDS) as lim:
-        c_num = sp.simplify(B ** m)
+        c_num = sp.simplify(B ** to_ln(m))
     if lim.expired or not c_num.is_number or not c_num.is_positive:
         return None
     LA = lambda e: name + r"\left(" + L(e) + r"\right)"  # noqa: E731
     if len(pl) + len(pr) > 1:
         right = (LA(N) if N != 1 else "") + ((" + " if N != 1 and not m.could_extract_minus_sign() else "") + L(m) if m != 0 else "")
         out.s(T.COMBINE.format(lg=name), LA(P) + " = " + (right or "0"))
-    if N == 1:
+    if N == 1 and m.has(lg, sp.log):
+        # log A = log c: the one-to-one property, not the definition
+        out.s(T.ONE_TO_ONE, L(P) + " = " + L(c_num))
+        A, C = P, c_num
+    elif N == 1:
         out.s(T.DEFINITION[10 if base == 10 else "e"],
               iff_join(L(P) + " = " + ("10" if base == 10 else "e") + "^{" + L(m) + "}",
                        L(P) + " = " + L(c_num)))

@@ -11,7 +11,7 @@ sub-families that break them.
 """
 import sympy as sp
 
-from engine.core import EV, L, Out
+from engine.core import EV, Fail, L, Out
 from engine.core.budget import limit
 from engine.core.records import NUMERIC_REFUSES, SYMPY_REFUSES
 from . import trig_texts as T
@@ -403,6 +403,9 @@ def trig_branch(out, lhs, rhs, x, level, rawl=None):
     if f.free_symbols - {x}:
         return _with_parameter(out, f, x)
     rs = _restrictions(f, x)
+    if rs and _identity(f):
+        # true wherever it is defined: no answer kind says "every x but these families"
+        raise Fail(T.IDENTITY_RESTRICTED)
     o = Out()
     if rs:
         o.s(T.RESTRICT_HEAD + ", ".join(T.RESTRICT_ONE.format(t=_tname(n), g=_tname(g))
@@ -414,6 +417,12 @@ def trig_branch(out, lhs, rhs, x, level, rawl=None):
     out.steps.extend(o.steps)
     out.cas = bool(out.cas or o.cas)
     return sol
+
+
+def _identity(f):
+    with limit(SIMPLIFY_SECONDS) as lim:
+        g = sp.simplify(f)
+    return not lim.expired and g == 0
 
 
 def _with_parameter(out, f, x):

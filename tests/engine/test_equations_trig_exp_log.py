@@ -104,6 +104,13 @@ class Trigonometric(Judged):
         self.assertTrue(any("έχει λύσεις μόνο όταν $-1 \\leq a \\leq 1$" in t for t in texts(r)))
         self.assertIn(r"\text{τοξημ}\,a", r["final"])
 
+    def test_an_identity_with_restrictions_is_not_all_the_reals(self):
+        # εφx·σφx = 1 fails at κπ/2, where one of them is not defined
+        r = solve("εφx·σφx = 1")
+        self.assertFalse(r["ok"], r)
+        self.assertEqual(r["err"], "Η ισότητα ισχύει για κάθε $x$ όπου ορίζονται οι όροι της "
+                                   "(ταυτότητα με περιορισμούς), όχι για κάθε πραγματικό $x$.")
+
     def test_families_are_compared_exactly(self):
         import sympy as sp
         from engine.equations.trigonometric import _same_family, kappa
@@ -161,6 +168,7 @@ class Logarithmic(Judged):
         ("log(2x + 1) = log(x + 3)", "x = 2", ["Αφού η λογαριθμική συνάρτηση είναι 1-1:"]),
         ("log(x)^2 - 3log(x) + 2 = 0", r"x \in \left\{10, 100\right\}", ["Θέτω $t = \\log x$"]),
         ("log_3(x - 1) = 2", "x = 10", ["<b>Περιορισμός:</b> $x - 1 > 0$"]),
+        ("log(x - 2) + log(x) = log3", "x = 3", ["Αφού η λογαριθμική συνάρτηση είναι 1-1:"]),
         # the row's own algorithm: log²x = 2, so x = 10^(±√2), not 100 and 1/100
         ("x^(log(x)) = 100",
          r"x \in \left\{10^{- \sqrt{2}}, 10^{\sqrt{2}}\right\} \quad\left(\approx 0{,}038529, \approx 25{,}955\right)",
