@@ -34,7 +34,23 @@ class Timeout(BaseException):
         self.deadline = deadline
 
 
-def _alarm(_signum, _frame):
+def _in_bookkeeping(frame):
+    """True inside a limit's own enter/exit, where a time-out would leave the stack unbalanced."""
+    for _ in range(4):
+        if frame is None:
+            return False
+        if frame.f_code in _GUARDED:
+            return True
+        frame = frame.f_back
+    return False
+
+
+def _alarm(_signum, frame):
+    if _in_bookkeeping(frame):
+        # raise it a moment later, in the block's body or around it
+        if _timer_usable():
+            signal.setitimer(signal.ITIMER_REAL, 1e-3)
+        return
     if _STACK:
         now = time.monotonic()
         for d in _STACK:
@@ -117,6 +133,9 @@ class limit:
         # the block around has no time left either: its own time-out, now
         check()
         return mine
+
+
+_GUARDED = frozenset((limit.__enter__.__code__, limit.__exit__.__code__, _arm.__code__))
 
 
 def run_limited(seconds, fn, *args, default=None, **kwargs):

@@ -64,6 +64,18 @@ class OwnChecks(unittest.TestCase):
             self.assertTrue(lim.expired)
             self.assertLess(time.monotonic() - t0, 2)
 
+    def test_a_time_out_during_a_limits_own_bookkeeping_waits_for_its_body(self):
+        def alarm_now():  # the alarm arriving inside enter, after the deadline went on the stack
+            budget._alarm(None, sys._getframe())
+        with mock.patch.object(budget, "_TIMER", [False]), \
+                mock.patch.object(budget, "_arm", alarm_now):
+            with limit(0) as lim:
+                entered = True
+                check()
+        self.assertTrue(entered)
+        self.assertTrue(lim.expired)
+        self.assertEqual(budget._STACK, [])
+
     def test_nothing_is_left_armed(self):
         with limit(0.2):
             pass
