@@ -3,33 +3,20 @@
 Every answer is judged independently (tests/engine/eqcheck.py: substitution at 50
 digits and a sampled search for missed roots), never by the engine's own check.
 """
-import json
 import unittest
 
-from engine.core import run
 from tests.engine.eqcheck import judge
+from tests.engine.eqschool import CHK_MANY, CHK_NONE, CHK_ONE, NONE, SchoolCases, solve, texts
 
-CHK_ONE = "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"
-CHK_MANY = "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"
-CHK_NONE = "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"
 CHK_APPROX = ("Επαλήθευση: οι τιμές ικανοποιούν την εξίσωση (οι προσεγγιστικές με μεγάλη "
               "ακρίβεια) ✓")
-NONE = r"\text{Αδύνατη (καμία λύση)}"
-
-
-def solve(text, level="l1"):
-    return json.loads(run(json.dumps({"kind": "eq", "text": text, "level": level})))
-
-
-def texts(r):
-    return [s["t"] for s in r["steps"]]
 
 
 def maths(r):
     return [s.get("m") or "" for s in r["steps"]]
 
 
-class SchoolMethod(unittest.TestCase):
+class SchoolMethod(SchoolCases, unittest.TestCase):
     # text, final, check, step texts that must appear (by start)
     CASES = [
         ("x^2 - 5x + 6 = 0", r"x \in \left\{2, 3\right\}", CHK_MANY,
@@ -63,18 +50,6 @@ class SchoolMethod(unittest.TestCase):
          r"\approx -1{,}4142, \approx 1{,}4142\right)", CHK_MANY, ["<b>Βγάζω τις παρενθέσεις</b>"]),
         ("x^3 = 8", "x = 2", CHK_ONE, []),
     ]
-
-    def test_solved_by_the_school_method(self):
-        for text, final, check, starts in self.CASES:
-            with self.subTest(text):
-                r = solve(text)
-                self.assertTrue(r["ok"], r)
-                self.assertEqual(r["final"], final)
-                self.assertEqual(r["check"], check)
-                self.assertFalse(r["cas"])
-                got = texts(r)
-                for st in starts:
-                    self.assertTrue(any(t.startswith(st) for t in got), (st, got))
 
     def test_answers_hold_by_an_independent_judge(self):
         for text, *_rest in self.CASES + [("x^3 - 3x + 1 = 0",), ("x^4 + x + 1 = 0",),

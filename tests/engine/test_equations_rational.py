@@ -3,27 +3,13 @@
 Every answer is judged independently (tests/engine/eqcheck.py), never by the engine's
 own check.
 """
-import json
 import unittest
 
-from engine.core import run
 from tests.engine.eqcheck import judge
-
-CHK_ONE = "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"
-CHK_MANY = "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"
-CHK_NONE = "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"
-NONE = r"\text{Αδύνατη (καμία λύση)}"
+from tests.engine.eqschool import CHK_MANY, CHK_NONE, CHK_ONE, NONE, SchoolCases
 
 
-def solve(text, level="l1"):
-    return json.loads(run(json.dumps({"kind": "eq", "text": text, "level": level})))
-
-
-def texts(r):
-    return [s["t"] for s in r["steps"]]
-
-
-class Rational(unittest.TestCase):
+class Rational(SchoolCases, unittest.TestCase):
     # text, final, check, step texts that must appear (by start)
     CASES = [
         ("1/(x-1) + 1/(x+1) = 2/(x^2-1)", NONE, CHK_NONE,
@@ -45,18 +31,6 @@ class Rational(unittest.TestCase):
                                            "Λόγω των περιορισμών <b>απορρίπτεται</b> η $x = 0$."]),
         ("x/(x+1) + 1/x = 1", NONE, CHK_NONE, []),
     ]
-
-    def test_solved_by_the_school_method(self):
-        for text, final, check, starts in self.CASES:
-            with self.subTest(text):
-                r = solve(text)
-                self.assertTrue(r["ok"], r)
-                self.assertEqual(r["final"], final)
-                self.assertEqual(r["check"], check)
-                self.assertFalse(r["cas"])
-                got = texts(r)
-                for st in starts:
-                    self.assertTrue(any(t.startswith(st) for t in got), (st, got))
 
     def test_answers_hold_by_an_independent_judge(self):
         for text, *_rest in self.CASES + [("1/(x-1) = x/(x^2-1) + 1",), ("2/(x+1) = x",)]:
