@@ -14,6 +14,7 @@ from engine.core.budget import limit
 from engine.core.records import SYMPY_REFUSES
 from . import exp_texts as T
 from .common import IFF, Sol, iff_join
+from .school_sub import school_sub
 from .verify import _real_roots_poly
 
 ROOT_SECONDS = 1.0
@@ -313,7 +314,6 @@ def _back(out, roots, B, d, t, x, reject=T.T_REJECT):
 
 def _exp_recip_eq(out, lhs, rhs, x, level):
     """Powers with negative exponents too: a fractional equation in t = B^x > 0."""
-    from .dispatch import solve_eq_core
     f = lhs - rhs
     if f.free_symbols - {x} or not _powers(f, x):
         return None
@@ -326,9 +326,7 @@ def _exp_recip_eq(out, lhs, rhs, x, level):
     bx = B ** (d * x) if B != sp.E else sp.exp(d * x)
     out.s(T.RECIP.format(bx=L(bx), t=L(t)), r", \qquad ".join(n.strip("$") for n in notes))
     out.s(T.RECIP_EQ.format(t=L(t)), L(g) + " = 0")
-    o = Out()
-    s = solve_eq_core(o, g, sp.S.Zero, t, level)
-    if s is None or o.cas or s.kind not in ("set", "none"):
+    s = school_sub(out, g, sp.S.Zero, t, level)
+    if s is None:
         return None
-    out.steps.extend(o.steps)
     return _back(out, sorted(s.vals, key=lambda v: float(v)), B, d, t, x, T.RECIP_REJECT)

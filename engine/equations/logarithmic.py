@@ -17,6 +17,7 @@ from engine.core.budget import limit
 from engine.core.records import SYMPY_REFUSES
 from . import log_texts as T
 from .common import IFF, Sol, iff_join
+from .school_sub import school_sub
 from .verify import _real_roots_poly, domain_set
 
 ROOT_SECONDS = 1.0
@@ -79,16 +80,6 @@ def _roots(g, t):
     if any(r.has(sp.Float, sp.CRootOf) for r in rs):
         return None
     return rs
-
-
-def _solve_algebraic(out, lhs, rhs, x, level):
-    from .dispatch import solve_eq_core
-    o = Out()
-    s = solve_eq_core(o, lhs, rhs, x, level)
-    if s is None or o.cas or s.kind not in ("set", "none"):
-        return None
-    out.steps.extend(o.steps)
-    return s
 
 
 def log_eq(out, lhs, rhs, x, level):
@@ -208,7 +199,7 @@ def _combine(out, lhs, rhs, x, level, base, name, dom):
                   LA(P) + " = " + LA(N * c_num))
         out.s(T.ONE_TO_ONE, L(P) + " = " + L(sp.expand(N * c_num)))
         A, C = P, sp.expand(N * c_num)
-    s = _solve_algebraic(out, sp.expand(A), C, x, level)
+    s = school_sub(out, sp.expand(A), C, x, level)
     if s is None:
         return None
     if s.kind == "none":
@@ -234,7 +225,7 @@ def log_definition(out, lhs, rhs, x, level):
     out.s(T.ROW8_DEF, iff_join(L(u) + " = " + L(b) + "^{" + L(rhs) + "}", L(u) + " = " + L(val)))
     if u == x:
         return Sol([val]) if val.is_positive else Sol(kind="none")
-    s = _solve_algebraic(out, u, val, x, level)
+    s = school_sub(out, u, val, x, level)
     if s is None:
         return None
     if s.kind == "none":

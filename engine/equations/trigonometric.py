@@ -16,6 +16,7 @@ from engine.core.budget import limit
 from engine.core.records import NUMERIC_REFUSES, SYMPY_REFUSES
 from . import trig_texts as T
 from .common import IFF, Sol, iff_join
+from .school_sub import school_sub
 from .verify import _real_roots_poly
 
 TRIG = (sp.sin, sp.cos, sp.tan, sp.cot)
@@ -479,7 +480,7 @@ def _core(out, lhs, rhs, x, level, depth, rawl=None):
         return None
     f = sp.expand(lhs - rhs)
     if not f.has(*TRIG):
-        return _algebraic(out, lhs, rhs, x, level)
+        return school_sub(out, lhs, rhs, x, level)
     if rhs == 0 and isinstance(lhs, sp.Mul) and sum(a.has(x) for a in lhs.args) >= 2:
         return _trig_prod(out, lhs, x, level, depth)
     sol = _one_function(out, f, x, (lhs, rhs) if isinstance(lhs, TRIG) else None)
@@ -665,16 +666,6 @@ def _trig_prod(out, lhs, x, level, depth):
         elif s.kind != "none":
             return None
     return _gsol(fams, x)
-
-
-def _algebraic(out, lhs, rhs, x, level):
-    from .dispatch import solve_eq_core
-    o = Out()
-    s = solve_eq_core(o, lhs, rhs, x, level)
-    if s is None or o.cas or s.kind not in ("set", "none"):
-        return None
-    out.steps.extend(o.steps)
-    return s
 
 
 # --- a shifted argument ---------------------------------------------------------------
