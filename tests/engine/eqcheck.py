@@ -20,6 +20,7 @@ from sympy.parsing.sympy_parser import (convert_xor, implicit_multiplication_app
 
 from engine import run
 from engine.core import EV, P, split_rel, to_ln
+from tests.engine.texread import braced as _braced, tex_reader
 
 DPS = 50
 GRID = ([i / 10 for i in range(-400, 401)]
@@ -890,52 +891,15 @@ def _fmt(r):
 IFF = r"\;\Leftrightarrow\;"
 
 
-def _braced(s, i):
-    """The text inside the brace group that opens at s[i], and the index after it."""
-    depth = 0
-    for j in range(i, len(s)):
-        if s[j] == "{":
-            depth += 1
-        elif s[j] == "}":
-            depth -= 1
-            if depth == 0:
-                return s[i + 1:j], j + 1
-    raise ValueError("unbalanced braces")
+_TYPED = ((r"\left", ""), (r"\right", ""), ("{,}", ","), (r"\cdot", "*"), (r"\,", " "),
+          (r"\;", " "), (r"\quad", " "))
+_read_typed = tex_reader(_TYPED, sqrt="√(%s)", pi="π")
 
 
 def tex_to_text(tex):
     """LaTeX of the Greek printer back to the way a pupil types it (enough for
     the chains of first-degree steps)."""
-    s = tex.replace(r"\left", "").replace(r"\right", "").replace("{,}", ",")
-    s = s.replace(r"\cdot", "*").replace(r"\,", " ").replace(r"\;", " ").replace(r"\quad", " ")
-    out, i = "", 0
-    while i < len(s):
-        for cmd in (r"\dfrac", r"\frac"):
-            if s.startswith(cmd, i):
-                a, j = _braced(s, i + len(cmd))
-                b, k = _braced(s, j)
-                out += "((%s)/(%s))" % (tex_to_text(a), tex_to_text(b))
-                i = k
-                break
-        else:
-            if s.startswith(r"\sqrt", i):
-                a, j = _braced(s, i + 5)
-                out += "√(%s)" % tex_to_text(a)
-                i = j
-            elif s.startswith(r"\pi", i):
-                out += "π"
-                i += 3
-            elif s[i] == "^" and i + 1 < len(s) and s[i + 1] == "{":
-                a, j = _braced(s, i + 1)
-                out += "^(%s)" % tex_to_text(a)
-                i = j
-            elif s[i] in "{}":
-                out += "(" if s[i] == "{" else ")"
-                i += 1
-            else:
-                out += s[i]
-                i += 1
-    return out
+    return _read_typed(tex)
 
 
 def step_forms(result):

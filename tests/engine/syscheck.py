@@ -17,6 +17,7 @@ from sympy.parsing.sympy_parser import (implicit_multiplication_application, par
 
 from engine import run
 from engine.core import EV, P, split_rel, to_ln
+from tests.engine.texread import tex_reader
 
 DPS = 50
 TOL = mpmath.mpf("1e-40")
@@ -37,55 +38,15 @@ def equations(text):
     return out
 
 
-def _braced(s, i):
-    depth = 0
-    for j in range(i, len(s)):
-        if s[j] == "{":
-            depth += 1
-        elif s[j] == "}":
-            depth -= 1
-            if depth == 0:
-                return s[i + 1:j], j + 1
-    raise ValueError("unbalanced braces")
+_PYTHON = ((r"\left", ""), (r"\right", ""), ("{,}", "."), (r"\cdot", "*"), (r"\,", " "),
+           (r"\;", " "), (r"\text{ημ}", "sin"), (r"\text{συν}", "cos"), (r"\text{εφ}", "tan"),
+           (r"\ln", " ln"), (r"\log", " lg"))
+_read_python = tex_reader(_PYTHON, sqrt="sqrt(%s)", pi="pi", root="((%s)^(1/%s))")
 
 
 def tex_to_text(tex):
     """The printer's LaTeX of a value back to typed text."""
-    s = tex.replace(r"\left", "").replace(r"\right", "").replace("{,}", ".")
-    s = s.replace(r"\cdot", "*").replace(r"\,", " ").replace(r"\;", " ")
-    s = s.replace(r"\text{ημ}", "sin").replace(r"\text{συν}", "cos").replace(r"\text{εφ}", "tan")
-    s = s.replace(r"\ln", " ln").replace(r"\log", " lg")
-    out, i = "", 0
-    while i < len(s):
-        if s.startswith(r"\dfrac", i) or s.startswith(r"\frac", i):
-            k = i + (6 if s.startswith(r"\dfrac", i) else 5)
-            a, j = _braced(s, k)
-            b, k = _braced(s, j)
-            out += "((%s)/(%s))" % (tex_to_text(a), tex_to_text(b))
-            i = k
-        elif s.startswith(r"\sqrt", i):
-            if s[i + 5] == "[":
-                n = s[i + 6:s.index("]", i)]
-                a, j = _braced(s, s.index("]", i) + 1)
-                out += "((%s)^(1/%s))" % (tex_to_text(a), n)
-            else:
-                a, j = _braced(s, i + 5)
-                out += "sqrt(%s)" % tex_to_text(a)
-            i = j
-        elif s.startswith(r"\pi", i):
-            out += "pi"
-            i += 3
-        elif s[i] == "^" and i + 1 < len(s) and s[i + 1] == "{":
-            a, j = _braced(s, i + 1)
-            out += "^(%s)" % tex_to_text(a)
-            i = j
-        elif s[i] in "{}":
-            out += "(" if s[i] == "{" else ")"
-            i += 1
-        else:
-            out += s[i]
-            i += 1
-    return out
+    return _read_python(tex)
 
 
 KAPPA = sp.Symbol("k")
