@@ -4,11 +4,12 @@ import unittest
 from sympy import (Abs, Add, E, Float, FiniteSet, I, Integer, Interval, Mul, Pow, Rational, S,
                    Union, acos, asin, asinh, atan, cos, cot, diff, log, oo, pi, sin, sqrt, tan)
 
-from engine.core import (EV, LR, Lsum, M, P, chain, from_ln, lg, logb, oterms, pr, pw,
+from engine.core import (EV, LR, Lsum, M, chain, from_ln, lg, logb, oterms, pr, pw,
                          subs_show, sym, tidy)
 from engine.core import L
 from engine.core.printer import _HOLDERS, _deg
 from engine.core.symbols import VARIABLES
+from tests.engine.readcases import written_table
 
 x, y, a, t, lam = sym("x"), sym("y"), sym("a"), sym("t"), sym("λ")
 
@@ -112,9 +113,7 @@ class AsWritten(unittest.TestCase):
             ("ημ(π/2)", r"\text{ημ}\left(\frac{\pi}{2}\right)"),
             ("x+(-2)", r"x - 2"),
         ]
-        for text, tex in cases:
-            with self.subTest(text=text):
-                self.assertEqual(LR(P(text, False)), tex)
+        written_table(self, cases)
 
     def test_written_minus_of_a_negative(self):
         self.assertEqual(LR(Mul(-1, -3, evaluate=False)), r"-\left(-3\right)")

@@ -6,6 +6,7 @@ from sympy import (Abs, E, Rational, S, acos, asin, atan, cos, cot, exp, log, oo
                    tan)
 
 from engine.core import P, lg, logb, pick_var, prep, preview, run, safe_expand_log, split_rel, sym
+from tests.engine.readcases import UNREADABLE, fail_table, preview_table, value_table
 
 x, y, a, b, t, theta = (sym(c) for c in "xyabtθ")
 
@@ -112,9 +113,7 @@ class Parse(unittest.TestCase):
             ("2^-1000", Rational(1, 2 ** 1000)),
             ("x^1000", x ** 1000),
         ]
-        for text, expected in cases:
-            with self.subTest(text=text):
-                self.assertEqual(P(text), expected)
+        value_table(self, cases, exact=True, written=False)
 
     def test_variables_are_the_real_ones(self):
         self.assertTrue(P("x").is_real)
@@ -135,7 +134,7 @@ class Parse(unittest.TestCase):
 
 class ReaderFailures(unittest.TestCase):
     def cannot_read(self, text):
-        return "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις παρενθέσεις και τα σύμβολα (π.χ. 3(x−2), x^2, √(x+1), ημx).".format(text.strip())
+        return UNREADABLE.format(text.strip())
 
     def test_messages(self):
         cases = [
@@ -211,12 +210,7 @@ class ReaderFailures(unittest.TestCase):
             ("x + oo", "Δεν κατάλαβα τη γραφή «x + oo». Έλεγξε τις συναρτήσεις και τις "
                        "παρενθέσεις (π.χ. ln|x|, ημ(2x), √(x+1))."),
         ]
-        for text, message in cases:
-            with self.subTest(text=text):
-                with self.assertRaises(Exception) as ctx:
-                    P(text)
-                self.assertEqual(type(ctx.exception).__name__, "Fail")
-                self.assertEqual(ctx.exception.text, message)
+        fail_table(self, cases)
 
     def test_user_text_is_escaped_in_messages(self):
         r = json.loads(run(json.dumps({"kind": "preview", "text": "<img src=x onerror=1>"})))
@@ -253,9 +247,7 @@ class Caps(unittest.TestCase):
                  ("(x+1)^100", (x + 1) ** 100),
                  ("x^999", x ** 999),
                  ("2^9000", S(2) ** 9000)]
-        for text, want in cases:
-            with self.subTest(text):
-                self.assertEqual(P(text), want)
+        value_table(self, cases, exact=True, written=False)
 
 
 class Relations(unittest.TestCase):
@@ -309,9 +301,7 @@ class Preview(unittest.TestCase):
             ("2x", "int", "2 x"),
             ("x", "nonsense", "x"),
         ]
-        for text, kind, tex in cases:
-            with self.subTest(text=text, kind=kind):
-                self.assertEqual(preview(text, kind), {"ok": True, "tex": tex})
+        preview_table(self, cases)
 
     def test_failures(self):
         cases = [("", "expr", "Δεν έγραψες τίποτα."), ("x=", "eq", "Λείπει ένα από τα δύο μέλη."),

@@ -4,16 +4,11 @@ import unittest
 
 from sympy import Abs, E, Pow, Rational, cos, log, pi, simplify, sin, sqrt, tan, cot
 
-from engine.core import LR, P, lg, logb, prep, preview, split_rel, sym
+from engine.core import P, lg, logb, prep, preview, split_rel, sym
+from tests.engine.readcases import (UNREADABLE, fail_table, preview_table, read_fails, unreadable,
+                                    value_table, written_table)
 
 x, y, z, theta, lam = (sym(c) for c in "xyzθλ")
-
-
-def read_fails(test, text, message):
-    with test.assertRaises(Exception) as ctx:
-        P(text)
-    test.assertEqual(type(ctx.exception).__name__, "Fail")
-    test.assertEqual(ctx.exception.text, message)
 
 
 class AbsoluteBars(unittest.TestCase):
@@ -57,9 +52,7 @@ class AbsoluteBars(unittest.TestCase):
             ("log_2|x|", logb(2, Abs(x))),
             ("|log_2 x|-1", Abs(logb(2, x)) - 1),
         ]
-        for text, expected in cases:
-            with self.subTest(text=text):
-                self.assertEqual(simplify(P(text) - expected), 0)
+        value_table(self, cases, written=False)
 
     def test_prepared(self):
         cases = [("|3-π|", "Abs(3-pi)"), ("2|x|-|x-π|", "2*Abs(x)-Abs(x-pi)"),
@@ -106,16 +99,11 @@ class WrittenSigns(unittest.TestCase):
             ("-2(x-1)", "expr", r"- 2 \left(x - 1\right)"),
             ("2-(-3)", "expr", r"2 - \left(-3\right)"),
         ]
-        for text, kind, tex in cases:
-            with self.subTest(text=text):
-                self.assertEqual(preview(text, kind), {"ok": True, "tex": tex})
+        preview_table(self, cases)
 
     def test_values_unchanged(self):
-        for text, value in (("-(x-4)", 4 - x), ("-(-3)", 3), ("-(-x)", x), ("-3^2", -9),
-                            ("-(x-4)(x+1)", -(x - 4) * (x + 1)), ("-x/2", -x / 2)):
-            with self.subTest(text=text):
-                self.assertEqual(P(text), value)
-                self.assertEqual(simplify(P(text, False).doit() - value), 0)
+        value_table(self, (("-(x-4)", 4 - x), ("-(-3)", 3), ("-(-x)", x), ("-3^2", -9),
+                           ("-(x-4)(x+1)", -(x - 4) * (x + 1)), ("-x/2", -x / 2)), exact=True)
 
 
 class StudentTyping(unittest.TestCase):
@@ -243,37 +231,24 @@ class StudentTyping(unittest.TestCase):
             ("λ^2-1", lam ** 2 - 1),
             ("2θ+1", 2 * theta + 1),
         ]
-        for text, expected in cases:
-            with self.subTest(text=text):
-                got = P(text)
-                self.assertEqual(simplify(got - expected), 0, got)
-                # the reading as written means the same
-                self.assertEqual(simplify(P(text, False).doit() - expected), 0)
+        # the reading as written means the same too
+        value_table(self, cases)
 
     def test_failures(self):
-        cases = [
-            ("ημ π/2", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
-            ("ημ 2π/3", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
-            ("ημ-x", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
-            ("ημ -x", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
-            ("ημ^2π/3", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
-            ("ημx(x+1)", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
-            ("lnx(x-1)", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
-            ("συν^2 π/3", "Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, π.χ. ημ(2πx), ln(3x)."),
-            ("∛", "Μετά τη ρίζα γράψε σε παρένθεση τι είναι μέσα, π.χ. √(x+1) ή √(2)x."),
-            ("∛-8", "Μετά τη ρίζα γράψε σε παρένθεση τι είναι μέσα, π.χ. √(x+1) ή √(2)x."),
-            ("2 ,5", "Βρήκα κόμμα εκεί που δεν το περίμενα. Για δεκαδικούς γράψε 0,5 (χωρίς κενό)."),
-        ]
-        for text, message in cases:
-            with self.subTest(text=text):
-                read_fails(self, text, message)
+        bracket = ("Μετά τη συνάρτηση βάλε σε παρένθεση όλο αυτό στο οποίο εφαρμόζεται, "
+                   "π.χ. ημ(2πx), ln(3x).")
+        root = "Μετά τη ρίζα γράψε σε παρένθεση τι είναι μέσα, π.χ. √(x+1) ή √(2)x."
+        cases = [(text, bracket) for text in ("ημ π/2", "ημ 2π/3", "ημ-x", "ημ -x", "ημ^2π/3",
+                                              "ημx(x+1)", "lnx(x-1)", "συν^2 π/3")]
+        cases += [("∛", root), ("∛-8", root),
+                  ("2 ,5", "Βρήκα κόμμα εκεί που δεν το περίμενα. Για δεκαδικούς γράψε 0,5 (χωρίς κενό).")]
+        fail_table(self, cases)
 
     def test_no_tuple_left_inside_the_reading(self):
         # the parser's own rewriting of "xx^(-1)" after a function name leaves x^() inside
         for text in ("lg xx^(-1)", "-log xx1⁻¹"):
             with self.subTest(text=text):
-                self.assertEqual(preview(text), {"ok": False,
-                                                 "err": "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις παρενθέσεις και τα σύμβολα (π.χ. 3(x−2), x^2, √(x+1), ημx).".format(text)})
+                self.assertEqual(preview(text), {"ok": False, "err": UNREADABLE.format(text)})
 
     def test_written_forms_print(self):
         cases = [
@@ -300,9 +275,7 @@ class StudentTyping(unittest.TestCase):
             ("1/1", r"\frac{1}{1}"),
             ("1/1+x", r"\frac{1}{1} + x"),
         ]
-        for text, tex in cases:
-            with self.subTest(text=text):
-                self.assertEqual(LR(P(text, False)), tex)
+        written_table(self, cases)
 
 
 class Brackets(unittest.TestCase):
@@ -331,20 +304,15 @@ class Brackets(unittest.TestCase):
             ("log_{2}{x}", logb(2, x)),
             ("[|x|-1]^2", (Abs(x) - 1) ** 2),
         ]
-        for text, expected in cases:
-            with self.subTest(text=text):
-                self.assertEqual(simplify(P(text) - expected), 0)
-                self.assertEqual(simplify(P(text, False).doit() - expected), 0)
+        value_table(self, cases)
 
     def test_equation(self):
         self.assertEqual(preview("3[2(x-1) - 1] = x", "eq"),
                          {"ok": True, "tex": r"3 \left(2 \left(x - 1\right) - 1\right) = x"})
 
     def test_mismatched(self):
-        for text in ("3[2(x-1] - 1)", "(x-1]", "[x-1)", "{x+1]", "[x+1", "x+1]", "[(x+1]",
-                     "√[5]{x}"):
-            with self.subTest(text=text):
-                read_fails(self, text, "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις παρενθέσεις και τα σύμβολα (π.χ. 3(x−2), x^2, √(x+1), ημx).".format(text))
+        unreadable(self, ("3[2(x-1] - 1)", "(x-1]", "[x-1)", "{x+1]", "[x+1", "x+1]", "[(x+1]",
+                          "√[5]{x}"))
 
 
 class LogarithmBases(unittest.TestCase):
@@ -377,14 +345,10 @@ class LogarithmBases(unittest.TestCase):
             ("log^2_{1/2} x", logb(Rational(1, 2), x) ** 2),
             ("log_2²(x+1)", logb(2, x + 1) ** 2),
         ]
-        for text, expected in cases:
-            with self.subTest(text=text):
-                self.assertEqual(simplify(P(text) - expected), 0)
+        value_table(self, cases, written=False)
 
     def test_unreadable(self):
-        for text in ("log_2^(2 x)", "log_()(x)", "log_2^2", "log_{1/2"):
-            with self.subTest(text=text):
-                read_fails(self, text, "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις παρενθέσεις και τα σύμβολα (π.χ. 3(x−2), x^2, √(x+1), ημx).".format(text))
+        unreadable(self, ("log_2^(2 x)", "log_()(x)", "log_2^2", "log_{1/2"))
 
     def test_preview(self):
         self.assertEqual(preview("log_(1/2)(x) = 2", "eq"),
@@ -420,10 +384,7 @@ class Degrees(unittest.TestCase):
             ("30° 15′ 36″", Rational(3026, 18000) * pi),
             ("ημ30°15'", sin(Rational(121, 720) * pi)),
         ]
-        for text, expected in cases:
-            with self.subTest(text=text):
-                self.assertEqual(simplify(P(text) - expected), 0)
-                self.assertEqual(simplify(P(text, False).doit() - expected), 0)
+        value_table(self, cases)
 
     def test_degrees_and_minutes_are_no_product(self):
         # 30°15' once read as 30° times 15
@@ -447,9 +408,7 @@ class Degrees(unittest.TestCase):
             self.assertEqual(simplify(v.subs(k, 1) - v.subs(k, 0)), 360)
 
     def test_unreadable(self):
-        for text in ("π°", "x°°"):
-            with self.subTest(text=text):
-                read_fails(self, text, "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις παρενθέσεις και τα σύμβολα (π.χ. 3(x−2), x^2, √(x+1), ημx).".format(text))
+        unreadable(self, ("π°", "x°°"))
 
 
 class VulgarFractions(unittest.TestCase):
@@ -458,10 +417,7 @@ class VulgarFractions(unittest.TestCase):
     def test_readings(self):
         cases = [("½", Rational(1, 2)), ("¼x", x / 4), ("x½", x / 2), ("2½", Rational(5, 2)),
                  ("3¾·4", 15), ("x^½", sqrt(x)), ("⅔+⅓", 1), ("1⅞", Rational(15, 8))]
-        for text, expected in cases:
-            with self.subTest(text=text):
-                self.assertEqual(P(text), expected)
-                self.assertEqual(simplify(P(text, False).doit() - expected), 0)
+        value_table(self, cases, exact=True)
 
     def test_mixed_number_is_no_product(self):
         self.assertEqual(preview("2½"), {"ok": True, "tex": r"2 + \frac{1}{2}"})
@@ -471,15 +427,10 @@ class Percentages(unittest.TestCase):
     def test_readings(self):
         cases = [("10%", Rational(1, 10)), ("20%·150", 30), ("12,5%", Rational(1, 8)),
                  ("100%", 1), ("0,5 %", Rational(1, 200)), ("x·15%", Rational(3, 20) * x)]
-        for text, expected in cases:
-            with self.subTest(text=text):
-                self.assertEqual(P(text), expected)
-                self.assertEqual(simplify(P(text, False).doit() - expected), 0)
+        value_table(self, cases, exact=True)
 
     def test_no_number_before_the_sign(self):
-        for text in ("x%", "%"):
-            with self.subTest(text=text):
-                read_fails(self, text, "Δεν κατάλαβα τη γραφή «{}». Έλεγξε τις παρενθέσεις και τα σύμβολα (π.χ. 3(x−2), x^2, √(x+1), ημx).".format(text))
+        unreadable(self, ("x%", "%"))
 
 
 class SignedDivision(unittest.TestCase):
@@ -519,9 +470,7 @@ class RelationSigns(unittest.TestCase):
 
     def test_previews(self):
         cases = [("x=<2", r"x \leq 2"), ("x=>2", r"x \geq 2"), ("x<>2", r"x \neq 2")]
-        for text, tex in cases:
-            with self.subTest(text=text):
-                self.assertEqual(preview(text, "ineq"), {"ok": True, "tex": tex})
+        preview_table(self, cases, kind="ineq")
 
 
 if __name__ == "__main__":
