@@ -25,6 +25,19 @@ def all_math(res):
     return " | ".join(st.get("m", "") for st in res["steps"])
 
 
+def worked(test, text, step, math, final):
+    """The exercise worked out exactly, with a step of that text and that piece of mathematics,
+    and that final where one is given: the result and the value its final shows."""
+    res = solve(text)
+    test.assertTrue(res["ok"], res)
+    test.assertIn(step, all_text(res))
+    test.assertIn(math, all_math(res))
+    if final is not None:
+        test.assertEqual(res["final"], final)
+    test.assertEqual(res["check"], EXACT)
+    return res, res["final"].split(" = ")[-1].split(" \\approx ")[0]
+
+
 # input -> (exact value, text of a step that must be there, a piece of its mathematics, final)
 CASES = [
     ("1/2 + 1/3", sp.Rational(5, 6), "ΕΚΠ$(2, 3) = 6$",
@@ -120,16 +133,9 @@ class Logarithms(unittest.TestCase):
     def test_worked_out_by_the_properties(self):
         for text, val, step, math, final in LOG_CASES:
             with self.subTest(text, step=step):
-                res = solve(text)
-                self.assertTrue(res["ok"], res)
-                self.assertIn(step, all_text(res))
-                self.assertIn(math, all_math(res))
-                if final is not None:
-                    self.assertEqual(res["final"], final)
-                self.assertEqual(res["check"], EXACT)
+                res, shown = worked(self, text, step, math, final)
                 self.assertFalse(res["cas"])
                 self.assertEqual(judge(text).faults, [])
-                shown = res["final"].split(" = ")[-1].split(" \\approx ")[0]
                 if "log" not in shown:
                     self.assertEqual(P(_plain(shown)), val)
 
@@ -191,14 +197,7 @@ class NumberTable(unittest.TestCase):
     def test_cases(self):
         for text, val, step, math, final in CASES:
             with self.subTest(text, step=step):
-                res = solve(text)
-                self.assertTrue(res["ok"], res)
-                self.assertIn(step, all_text(res))
-                self.assertIn(math, all_math(res))
-                if final is not None:
-                    self.assertEqual(res["final"], final)
-                self.assertEqual(res["check"], EXACT)
-                shown = res["final"].split(" = ")[-1].split(" \\approx ")[0]
+                _, shown = worked(self, text, step, math, final)
                 if "{,}" not in shown and "dfrac" not in shown:
                     self.assertEqual(sp.simplify(P(_plain(shown)) - val), 0)
 
