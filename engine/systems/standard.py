@@ -10,7 +10,7 @@ import sympy as sp
 from engine.core import EV, L, LR, Lsum, oterms, pr
 from engine.equations import _has_par, iff_join, terms_of
 from . import texts as T
-from .common import ilcm_dens, ordinal, signed_join
+from .common import cases, ilcm_dens, ordinal, rows, signed_join, std_line
 
 
 def _blank(s):
@@ -91,3 +91,18 @@ def typed_line(a, b):
 
 def needs_rearranging(eqs, stds):
     return any(_blank(typed_line(a, b)) != _blank(s) for (a, b), s in zip(eqs, stds))
+
+
+def standard_form(out, q, heading, bare=None):
+    """The rows of a linear system in standard form. Where the typed equations are not in it,
+    the steps that bring them there, under `heading`; with no typed equations, the standard
+    form under `bare` (when given)."""
+    rs = rows(q.F, q.order)
+    stds = [std_line(r, q.order) for r in rs]
+    if q.eqs is not None and needs_rearranging(q.eqs, stds):
+        out.s(heading)
+        std_steps(out, q.eqs, q.order, stds)
+        out.s(T.BECOMES, cases(stds))
+    elif q.eqs is None and bare is not None:
+        out.s(bare, cases(stds))
+    return rs

@@ -8,11 +8,11 @@ import sympy as sp
 from engine.core import L, Lsum, chain
 from engine.equations import iff_join
 from . import texts as T
-from .common import (Ln, nice_terms, System, cases, dpar, linsolve, rows, show_subs, signed_join,
-                     solve_for_str, solved_for, std_line, sys_final, as_sub, satisfies, inconsistent)
+from .common import (Ln, nice_terms, System, cases, dpar, linsolve, show_subs, signed_join,
+                     solve_for_str, solved_for, sys_final, as_sub, satisfies, inconsistent)
 from .context import school_method
 from .degenerate import free_form, indefinite_text
-from .standard import needs_rearranging, std_steps
+from .standard import standard_form
 
 DET_LEVELS = ("l2", "l3")
 
@@ -62,14 +62,7 @@ class ThreeByThree:
         return q.linear and q.n == 3 and q.m == 3
 
     def solve(self, out, q, ctx):
-        rs = rows(q.F, q.order)
-        stds = [std_line(r, q.order) for r in rs]
-        if q.eqs is not None and needs_rearranging(q.eqs, stds):
-            out.s(T.STD3)
-            std_steps(out, q.eqs, q.order, stds)
-            out.s(T.BECOMES, cases(stds))
-        elif q.eqs is None:
-            out.s(T.STD3_BARE, cases(stds))
+        rs = standard_form(out, q, T.STD3, T.STD3_BARE)
         method = school_method(q.method, q.level, DET_LEVELS)
         if method == "det":
             return det3(out, rs, q.F, q.order)
