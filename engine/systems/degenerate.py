@@ -46,12 +46,19 @@ def degenerate(out, D, Dx, Dy, F, order, quiet=False):
         return out
     if not quiet:
         out.s(T.DEG_ZERO.format(x=L(x), y=L(y)))
+    return not_unique(out, F, order)
+
+
+def not_unique(out, F, order, none=T.FIN_NONE, none_check=T.CHK_NONE, many_check=T.CHK_INFINITE):
+    """The answer of a linear system with no single solution: `none` with `none_check` when
+    it has none (the check only when its equations really contradict each other), else the
+    indeterminate answer with `many_check` when some unknown is free and the formulas hold."""
     got = free_form(F, order)
     if got is None:
-        out.final = T.FIN_NONE
-        out.check = T.CHK_NONE if inconsistent(F, order) else None
+        out.final = none
+        out.check = none_check if inconsistent(F, order) else None
         return out
     bound, free = got
     out.final = indefinite_text(order, bound, free)
-    out.check = T.CHK_INFINITE if free and satisfies(F, bound) else None
+    out.check = many_check if free and satisfies(F, bound) else None
     return out

@@ -9,9 +9,9 @@ from engine.core import L, Lsum, chain
 from engine.equations import iff_join
 from . import texts as T
 from .common import (Ln, nice_terms, System, cases, dpar, linsolve, show_subs, signed_join,
-                     solve_for_str, solved_for, sys_final, as_sub, satisfies, inconsistent)
+                     solve_for_str, solved_for, sys_final, as_sub, satisfies)
 from .context import school_method
-from .degenerate import free_form, indefinite_text
+from .degenerate import free_form, indefinite_text, not_unique
 from .standard import standard_form
 
 DET_LEVELS = ("l2", "l3")
@@ -93,15 +93,7 @@ def det3(out, rs, F, order):
 
 
 def _not_unique(out, F, order):
-    got = free_form(F, order)
-    if got is None:
-        out.final = T.FIN_IMPOSSIBLE
-        out.check = T.CHK_CAS if inconsistent(F, order) else None
-        return out
-    bound, free = got
-    out.final = indefinite_text(order, bound, free)
-    out.check = T.CHK_CAS if free and satisfies(F, bound) else None
-    return out
+    return not_unique(out, F, order, T.FIN_IMPOSSIBLE, T.CHK_CAS, T.CHK_CAS)
 
 
 def _pivot(rs):
