@@ -12,6 +12,7 @@ from engine.core import L
 from engine.inequalities.sets import set_tex
 from . import abs_root_texts as T
 from .common import Sol, scratch
+from .context import solve_side
 from .fallback import _samples
 from .linear import _sub_solve
 from .verify import _real_roots_poly
@@ -72,9 +73,8 @@ def _sub(out, f, g, x, level):
 
 def _sub_deep(out, f, g, x, level):
     """f = g with its own steps shown (an inner absolute value)."""
-    from .dispatch import solve_eq_core
     o = scratch()
-    s = solve_eq_core(o, f, g, x, level)
+    s = solve_side(o, f, g, x, level)
     for st in o.steps:
         st["sub"] = True
     out.steps.extend(o.steps)
@@ -239,3 +239,16 @@ def _abs_cases_eq(out, lhs, rhs, x, level):
     out.s(T.CASES_UNION)
     S = sp.Union(*pieces, sp.FiniteSet(*vals))
     return Sol(_samples(S), kind="general", text=L(x) + r" \in " + set_tex(S))
+
+# --- the dispatcher's rows of this family ------------------------------------------
+
+class AbsoluteValue:
+    """|x - 1| = 2: the cases of the absolute values."""
+    name = "absolute value"
+
+    def applies(self, q):
+        return q.f.has(sp.Abs)
+
+    def solve(self, out, q, ctx):
+        sol = abs_eq(out, q.lhs_e, q.rhs_e, q.x, q.level)
+        return sol if sol is not None else ctx.fallback(out, q)

@@ -9,12 +9,13 @@ import re
 
 import sympy as sp
 
-from engine.core import EV, L, Lsum, Out
+from engine.core import EV, Fail, L, Lsum, Out, SYMPY_REFUSES
 from . import texts as T
 
 IFF = r" \;\Leftrightarrow\; "
 REL_TEX = {"=": "=", "<": "<", ">": ">", "<=": r"\leq", ">=": r"\geq", "!=": r"\neq"}
 KINDS = ("set", "none", "all", "allbut", "general")
+TRIG = (sp.sin, sp.cos, sp.tan, sp.cot)
 
 
 class Sol:
@@ -104,16 +105,17 @@ def scratch(out=None):
 def trial(fn, *args, school=False):
     """Runs a solver on a scratch recorder; (sol, recorder) or None.
 
-    Any exception counts as "not my form"; with school=True an answer that
-    needed the algebra system is refused too.
+    None when the solver gives None, refuses with a Fail or meets a form the library
+    refuses; with school=True an answer that needed the algebra system is refused too.
+    Any other exception is a bug and goes on.
     """
     o = scratch()
     try:
         sol = fn(o, *args)
-    except RecursionError:
-        raise
-    except Exception:
-        return None
+    except Fail:
+        return None  # the trial's way of saying "not this form": the caller goes on
+    except SYMPY_REFUSES:
+        return None  # a domain or a factoring the library cannot do: not this method
     if sol is None or (school and o.cas):
         return None
     return sol, o
@@ -121,3 +123,21 @@ def trial(fn, *args, school=False):
 
 def has_unknown(e, x):
     return isinstance(e, sp.Basic) and e.has(x)
+
+
+def nodes(e):
+    return sp.preorder_traversal(e)
+
+
+def is_poly(e, x):
+    """e is a polynomial in x; False where the library cannot classify the form."""
+    try:
+        return e.is_polynomial(x)
+    except SYMPY_REFUSES:
+        return False  # is_polynomial refuses some forms it cannot expand
+
+
+def var_exponent(e, x):
+    """The unknown in an exponent, or e^(...) of it."""
+    return any((isinstance(n, sp.Pow) and n.exp.has(x)) or isinstance(n, sp.exp)
+               and n.has(x) for n in nodes(e))

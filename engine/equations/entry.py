@@ -5,24 +5,33 @@
 """
 import sympy as sp
 
-from engine.core import EV, Fail, L, LR, Out, P, lg, log_value, logb, pick_var, split_rel, to_ln
+from engine.core import (EV, SYMPY_REFUSES, Fail, L, LR, Out, P, lg, log_value, logb, pick_var,
+                         split_rel, to_ln)
 from engine.core.budget import limit
 from . import texts as T
 from .common import Sol, scratch
-from .dispatch import solve_eq_core
-from .fallback import generic_eq
+from .context import opened
+from .dispatch import new_ctx, solve_eq_core
+from .fallback import _samples, generic_eq
 from .final import _final_eq, refuted
-from .registry import family
-from .fallback import _samples
+from .parameters import param_abs, param_frac, param_linear, param_quad
+from .trigonometric import _trig_shift
 from .verify import _bad_points, defined_at, domain_set, is_real_value
 
 INEQ = ("<", ">", "<=", ">=")
 REFUTE_SECONDS = 1.5   # the search for a wrong answer by sampling
 ZERO_SECONDS = 1.0     # the proof that an equality of numbers holds
-PARAM_TRIES = ("param_quad", "param_frac", "param_abs")
+# after the first-degree discussion, each on its own recorder
+PARAM_TRIES = ((param_quad, False), (param_frac, True), (param_abs, False))
 
 
 def solve_eq(text, level="gym"):
+    # one context for the request: the side equations of every method solved by the rows
+    with opened(new_ctx(level)):
+        return _solve_eq(text, level)
+
+
+def _solve_eq(text, level):
     sides, rels = split_rel(text)
     if rels != ["="]:
         if any(r in INEQ for r in rels):
@@ -54,15 +63,11 @@ def solve_eq(text, level="gym"):
         # no solver of parameters took it: an answer without the discussion of the cases
         out.note += " " + (T.NO_CASES if len(params) == 1 else T.NO_CASES_MANY)
     try:
-        sol = None
-        shift = family("_trig_shift")
-        if shift is not None:
-            sol = shift(out, left, right, x, level)
+        sol = _trig_shift(out, left, right, x, level)
         if sol is None:
             sol = solve_eq_core(out, left, right, x, level, raw=(left, right))
-    except (Fail, RecursionError):
-        raise
-    except Exception:
+    except SYMPY_REFUSES:
+        # a school method meets a relation of the parameters the library cannot decide
         if not params:
             raise
         out.steps = []
@@ -153,8 +158,8 @@ def _region(out, sol, x, sides):
         return None
     try:
         gaps = sp.Complement(sp.S.Reals, dom)
-    except Exception:
-        return None
+    except SYMPY_REFUSES:
+        return None  # a set the library cannot complement: no region
     if isinstance(gaps, sp.FiniteSet) or gaps == sp.S.EmptySet:
         return None
     where = sp.Complement(dom, sp.FiniteSet(*sol.vals)) if sol.vals else dom
@@ -193,20 +198,14 @@ def _zero(d):
 
 
 def _param_solvers(out, left, right, x, params, level):
-    fn = family("param_linear")
-    if fn is not None and fn(out, left, right, x, params):
+    if param_linear(out, left, right, x, params):
         return out
-    for name in PARAM_TRIES:
-        fn = family(name)
-        if fn is None:
-            continue
+    for fn, with_level in PARAM_TRIES:
         o = scratch(out)
         try:
-            args = (o, left, right, x, params) + ((level,) if name == "param_frac" else ())
+            args = (o, left, right, x, params) + ((level,) if with_level else ())
             if fn(*args):
                 return o
-        except RecursionError:
-            raise
-        except Exception:
-            continue
+        except SYMPY_REFUSES:
+            continue  # a relation of the parameters the library cannot decide: the next one
     return None

@@ -13,7 +13,8 @@ from engine.core import L, Out
 from engine.core.budget import limit
 from engine.core.records import SYMPY_REFUSES
 from . import exp_texts as T
-from .common import IFF, Sol, iff_join
+from .common import IFF, Sol, _absorb, iff_join, trial, var_exponent
+from .context import solve_side
 from .school_sub import school_sub
 from .verify import _real_roots_poly
 
@@ -71,9 +72,8 @@ def _simp(e):
 
 
 def _solve_exponents(out, e1, e2, x, level):
-    from .dispatch import solve_eq_core
     o = Out()
-    s = solve_eq_core(o, e1, e2, x, level)
+    s = solve_side(o, e1, e2, x, level)
     out.steps.extend(o.steps)
     out.cas = bool(out.cas or o.cas)
     return s
@@ -330,3 +330,22 @@ def _exp_recip_eq(out, lhs, rhs, x, level):
     if s is None:
         return None
     return _back(out, sorted(s.vals, key=lambda v: float(v)), B, d, t, x, T.RECIP_REJECT)
+
+# --- the dispatcher's rows of this family ------------------------------------------
+
+class Exponential:
+    """2^x = 8: one base, a common factor, a new unknown; then the reciprocal form."""
+    name = "exponential"
+
+    def applies(self, q):
+        return var_exponent(q.f, q.x)
+
+    def solve(self, out, q, ctx):
+        sol = exp_eq(out, q.lhs_e, q.rhs_e, q.x, q.level)
+        if sol is not None:
+            return sol
+        got = trial(_exp_recip_eq, q.lhs_e, q.rhs_e, q.x, q.level)
+        if got:
+            _absorb(out, got[1])
+            return got[0]
+        return ctx.fallback(out, q)

@@ -13,7 +13,7 @@ from engine.core.budget import check, limit
 from . import texts as T
 from .common import Sol, _absorb, trial
 from .final import dec
-from .registry import family
+from .mixed import _extremum_eq, _prod_eq
 from .simplest import simplest
 from .verify import as_number, defined_at, maybe_real, real_solutions
 
@@ -26,13 +26,15 @@ XX_MAX = 7
 SCAN_MAX = 12
 
 
+def fall_back(out, q):
+    """The algebra system's turn for an equation no school method answered."""
+    return generic_eq(out, q.lhs_e, q.rhs_e, q.x, raw=(q.lhs, q.rhs))
+
+
 def generic_eq(out, lhs, rhs, x, raw=None):
     """raw: the sides as typed, whose denominators count even when they cancel."""
     f = to_ln(lhs) - to_ln(rhs)
-    for name, args in (("_prod_eq", (lhs - rhs, x, lhs, rhs)), ("_extremum_eq", (f, x))):
-        fn = family(name)
-        if fn is None:
-            continue
+    for fn, args in ((_prod_eq, (lhs - rhs, x, lhs, rhs)), (_extremum_eq, (f, x))):
         got = trial(fn, *args, school=True)
         if got:
             _absorb(out, got[1])
@@ -51,13 +53,6 @@ def generic_eq(out, lhs, rhs, x, raw=None):
         out.s(T.XX_UNIQUE.format(x=X, n=n))
         return Sol([sp.Integer(k)])
     if s is None or s.has(sp.ConditionSet):
-        fn = family("_mono_root")
-        if fn is not None:
-            got = trial(fn, f, x, lhs, rhs)
-            if got:
-                _absorb(out, got[1])
-                out.cas = False
-                return got[0]
         return _numeric(out, f, x, lhs, sides)
     out.s(T.CAS_SOLVE)
     return _from_set(s, x)
@@ -380,3 +375,29 @@ def _polish(f, x, r):
             return sp.Float(best, 30)
     except Exception:
         return r
+
+
+# --- the dispatcher's rows handed straight to the algebra system ---------------------
+
+class VariableBaseAndExponent:
+    """x^x = 27: the unknown in a base and its exponent; an obvious root or the algebra
+    system."""
+    name = "variable base and exponent"
+
+    def applies(self, q):
+        return any(isinstance(n, sp.Pow) and n.base.has(q.x) and n.exp.has(q.x)
+                   for n in sp.preorder_traversal(q.f))
+
+    def solve(self, out, q, ctx):
+        return ctx.fallback(out, q)
+
+
+class NotRational:
+    """a x = 3 beyond the parameter methods, or a side that is no rational function."""
+    name = "not rational"
+
+    def applies(self, q):
+        return bool(q.others) or not q.f.is_rational_function(q.x)
+
+    def solve(self, out, q, ctx):
+        return ctx.fallback(out, q)

@@ -11,9 +11,10 @@ inequalities and systems reuse them.
 """
 import sympy as sp
 
-from engine.core import EV, L, LR, Lsum, oterms, pr, tidy
+from engine.core import EV, L, LR, Lsum, SYMPY_REFUSES, join_signed, oterms, pr, tidy
 from . import texts as T
 from .common import IFF, Sol, _same_tex, _sol_text, iff_join, rel_tex, scratch, show_eq, terms_of
+from .context import solve_side
 
 
 # --- coefficients and terms -------------------------------------------------
@@ -84,17 +85,6 @@ def _typed(e):
     return L(e) if EV(e) == e else LR(e)
 
 
-def _signed(pieces):
-    """Join (negative, text) pieces into one sum text."""
-    out = ""
-    for i, (neg, txt) in enumerate(pieces):
-        if i == 0:
-            out = ("-" if neg else "") + txt
-        else:
-            out += (" - " if neg else " + ") + txt
-    return out or "0"
-
-
 # --- clearing numeric denominators -------------------------------------------
 
 def _body_den(b):
@@ -144,7 +134,7 @@ def _clear_num_den(out, lt, rt, x, rel="="):
             else:
                 body = LR(sp.Mul(ac, b, evaluate=False))
             pieces.append((c < 0, L(M) + r"\cdot " + body))
-        return _signed(pieces)
+        return join_signed(pieces)
 
     nl, nr = [new(t) for t in lt], [new(t) for t in rt]
     keep = T.KEEP_SENSE if rel not in ("=", "!=") else ""
@@ -184,7 +174,7 @@ def _detail(t):
                 a, b = abs(k), (-s if s.could_extract_minus_sign() else s)
                 bt = pr(b)
                 pieces.append((neg, L(a) + r"\cdot " + bt))
-            return _signed(pieces), True, terms
+            return join_signed(pieces), True, terms
     if _has_par(t):
         return Lsum(terms), True, terms
     return Lsum(terms), False, terms
@@ -223,16 +213,15 @@ def _open_par(out, lt, rt, rel="="):
 
 
 def _join_texts(texts):
-    out = ""
+    """Sum texts joined into one, a leading minus taken as the operator."""
+    pieces = []
     for i, t in enumerate(texts):
         t = t.strip()
-        if i == 0:
-            out = t
-        elif t.startswith("-"):
-            out += " - " + t[1:].lstrip()
+        if i and t.startswith("-"):
+            pieces.append((True, t[1:].lstrip()))
         else:
-            out += " + " + t
-    return out or "0"
+            pieces.append((False, t))
+    return join_signed(pieces)
 
 
 # --- separating, collecting, dividing ----------------------------------------
@@ -282,8 +271,8 @@ def lin_chain(lhs, rhs, v, name=None, allow_sym=False):
     f = sp.expand(EV(lhs) - EV(rhs))
     try:
         p = sp.Poly(f, v)
-    except Exception:
-        return None
+    except SYMPY_REFUSES:
+        return None  # no polynomial in v: no first-degree chain
     if p.degree() != 1:
         return None
     a = p.coeff_monomial(v)
@@ -291,15 +280,14 @@ def lin_chain(lhs, rhs, v, name=None, allow_sym=False):
     if a.free_symbols or (b.free_symbols and not allow_sym):
         return None
     forms = [_typed(lhs) + " = " + _typed(rhs)]
-    try:
+    # sides given as Python numbers (a caller's 0) keep the short chain
+    if isinstance(lhs, sp.Basic) and isinstance(rhs, sp.Basic):
         lts, rts = terms_of(lhs), terms_of(rhs)
         unk = [t for t in lts if EV(t).has(v)] + [_neg(t) for t in rts if EV(t).has(v)]
         kn = ([t for t in rts if not EV(t).has(v) and EV(t) != 0]
               + [_neg(t) for t in lts if not EV(t).has(v) and EV(t) != 0])
         if len(unk) > 1 or len(kn) > 1 or len(lts) > 1 or len(rts) > 1:
             forms.append(Lsum(unk) + " = " + (Lsum(kn) if kn else "0"))
-    except Exception:
-        pass
     V = L(v)
     forms.append(L(a * v) + " = " + L(b))
     if a != 1:
@@ -320,10 +308,9 @@ def lin_chain(lhs, rhs, v, name=None, allow_sym=False):
 
 def _sub_solve(out, f, g, x, level):
     """Solves f = g and shows it as one sub-step."""
-    from .dispatch import solve_eq_core
     ch = lin_chain(f, g, x)
     o = scratch()
-    sol = solve_eq_core(o, f, g, x, level)
+    sol = solve_side(o, f, g, x, level)
     out.cas = bool(out.cas or o.cas)
     if ch and sol.kind == "set":
         out.s("$" + ch + "$", None, True)

@@ -17,6 +17,7 @@ from engine.core.budget import limit
 from engine.core.records import SYMPY_REFUSES
 from . import log_texts as T
 from .common import IFF, Sol, iff_join
+from .context import solve_side
 from .school_sub import school_sub
 from .verify import _real_roots_poly, domain_set
 
@@ -254,10 +255,9 @@ def change_base(out, lhs, rhs, x, level):
     new = sp.Add(*[t.replace(logb, lambda bb, a: sp.log(a)) if t.has(logb) else t * lb
                    for t in terms])
     out.s(T.CHANGE_BASE.format(b=L(b)), L(new) + " = 0")
-    from .dispatch import solve_eq_core
     o = Out()
     ln_l, ln_r = _sides_of(new)
-    s = solve_eq_core(o, ln_l, ln_r, x, level)
+    s = solve_side(o, ln_l, ln_r, x, level)
     out.steps.extend(o.steps)
     out.cas = bool(out.cas or o.cas)
     return s
@@ -313,3 +313,67 @@ def log_both_sides(out, lhs, rhs, x, level):
     vals = [Bv ** q] + ([Bv ** -q] if q != 0 else [])
     out.s(text, r" \;\text{ ή }\; ".join(L(x) + " = " + B + "^{" + L(e) + "}" for e in ([q, -q] if q != 0 else [q])))
     return Sol(_sorted(vals))
+
+# --- the dispatcher's rows of this family ------------------------------------------
+
+class LogPower:
+    """x^(log x) = 100: the logarithm of both sides."""
+    name = "power with a logarithm exponent"
+
+    def applies(self, q):
+        e, x = q.lhs_e, q.x
+        return (isinstance(e, sp.Pow) and e.base == x and e.exp in (lg(x), sp.log(x))
+                and q.rhs_e.is_number and q.rhs_e.is_positive)
+
+    def solve(self, out, q, ctx):
+        sol = log_both_sides(out, q.lhs_e, q.rhs_e, q.x, q.level)
+        return sol if sol is not None else ctx.fallback(out, q)
+
+
+class ChangeOfBase:
+    """log_2(x) + log_2(x - 2) = 3: to natural logarithms (a base that is not one refused
+    with its message)."""
+    name = "change of base"
+
+    def applies(self, q):
+        bs = [n for n in sp.preorder_traversal(q.f) if isinstance(n, logb)]
+        if not bs or q.others:
+            return False
+        bases = {n.args[0] for n in bs}
+        if len(bases) != 1:
+            return False
+        b = next(iter(bases))
+        if not b.is_number:
+            return False
+        if not (b.is_positive and b != 1):
+            return True
+        return not (isinstance(q.lhs_e, logb) and not q.rhs_e.has(q.x))
+
+    def solve(self, out, q, ctx):
+        sol = change_base(out, q.lhs_e, q.rhs_e, q.x, q.level)
+        return sol if sol is not None else ctx.fallback(out, q)
+
+
+class LogDefinition:
+    """log_x(9) = 2: by the definition of the logarithm."""
+    name = "definition of the logarithm"
+
+    def applies(self, q):
+        e = q.lhs_e
+        return isinstance(e, logb) and not e.args[0].has(q.x) and not q.rhs_e.has(q.x)
+
+    def solve(self, out, q, ctx):
+        sol = log_definition(out, q.lhs_e, q.rhs_e, q.x, q.level)
+        return sol if sol is not None else ctx.fallback(out, q)
+
+
+class Logarithmic:
+    """ln x + ln(x - 3) = 1: the domain first, then one logarithm on each side."""
+    name = "logarithmic"
+
+    def applies(self, q):
+        return q.f.has(sp.log, lg)
+
+    def solve(self, out, q, ctx):
+        sol = log_eq(out, q.lhs_e, q.rhs_e, q.x, q.level)
+        return sol if sol is not None else ctx.fallback(out, q)

@@ -8,10 +8,11 @@ point. A domain of several intervals (ln|x| + x) is not settled this way.
 """
 import sympy as sp
 
-from engine.core import L
+from engine.core import L, lg
 from engine.core.budget import limit
+from engine.core.records import SYMPY_REFUSES
 from . import mixed_texts as T
-from .common import Sol
+from .common import Sol, _absorb, is_poly, trial
 
 H = sp.Rational(1, 1000)
 SECONDS = 1.5
@@ -241,3 +242,46 @@ def _prod_eq(out, f, x, lhs, rhs):
         out.s(T.NONE_LEFT)
         return Sol(kind="none")
     return Sol(kept)
+
+# --- the dispatcher's rows of this family ------------------------------------------
+
+def _mixed(f, x):
+    """f = 0 mixes logarithms or powers of x with other factors, or is a + ln x = c x."""
+    if f.has(sp.sin, sp.cos, sp.tan, sp.Abs) or f.free_symbols != {x}:
+        return False
+    nodes = list(sp.preorder_traversal(f))
+    logs = [n for n in nodes if isinstance(n, (sp.log, lg))]
+    exps = [n for n in nodes if isinstance(n, sp.exp)
+            or (isinstance(n, sp.Pow) and n.exp.has(x))]
+    if not logs and not exps:
+        return False
+    W = sp.Dummy("W")
+    g = f.xreplace({n: W for n in logs + exps})
+    num = sp.fraction(sp.together(f))[0]
+    facs = [b for b, _ in sp.factor_list(num)[1] if b.has(x)] if is_poly(num, x) else \
+        [a for a in sp.Mul.make_args(sp.factor(num)) if a.has(x)]
+    k = len(facs)
+    if g.has(x):
+        gn, gd = sp.fraction(sp.together(g))
+        return k > 1 or gd.has(x) or any(_always_pos(a, x) for a in sp.Mul.make_args(gn))
+    return (len(logs) == 1 and not exps and g.is_polynomial(W) and sp.degree(g, W) == 1
+            and logs[0].args[0] == x and isinstance(f, sp.Add) and len(f.args) == 2)
+
+
+class MixedProduct:
+    """x e^x = 0: factors of different kinds, each set to zero; None when the product
+    needs the algebra system."""
+    name = "mixed product"
+
+    def applies(self, q):
+        try:
+            return _mixed(q.f, q.x)
+        except SYMPY_REFUSES:
+            return False  # a numerator the library cannot factor: no product to split
+
+    def solve(self, out, q, ctx):
+        got = trial(_prod_eq, q.f, q.x, q.lhs_e, q.rhs_e, school=True)
+        if not got:
+            return None
+        _absorb(out, got[1])
+        return got[0]

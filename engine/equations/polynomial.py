@@ -16,9 +16,9 @@ from engine.core.budget import limit
 from engine.operations import _show, delta_str, factor_full
 from . import poly_texts as T
 from . import texts as TE
-from .common import Sol, iff_join
+from .common import Sol, iff_join, is_poly
 from .fallback import generic_eq
-from .linear import _has_par, _neg, _open_par, lin_chain, linear_eq
+from .linear import _clear_num_den, _has_par, _neg, _open_par, lin_chain, linear_eq
 
 SOLVE_SECONDS = 1.0     # the algebra system's roots of one factor of degree three or more
 NROOTS_SECONDS = 2.0
@@ -381,3 +381,38 @@ def zero_product(out, lhs, x, level):
         if sol.kind == "set":
             roots += sol.vals
     return _set(roots)
+
+# --- the dispatcher's rows of this family ------------------------------------------
+
+class ZeroProduct:
+    """(x - 1)(x + 2) = 0: a product of factors of degree at most two, each set to zero."""
+    name = "zero product"
+
+    def applies(self, q):
+        if q.rhs_e != 0 or not isinstance(q.lhs_e, sp.Mul):
+            return False
+        facs = [a for a in q.lhs_e.args if a.has(q.x)]
+        if len(facs) < 2:
+            return False
+        for a in facs:
+            b = a.base if isinstance(a, sp.Pow) and a.exp.is_Integer and a.exp > 0 else a
+            if not is_poly(b, q.x) or sp.degree(b, q.x) > 2:
+                return False
+        return True
+
+    def solve(self, out, q, ctx):
+        sol = zero_product(out, q.lhs_e, q.x, q.level)
+        return sol if sol is not None else ctx.fallback(out, q)
+
+
+class Polynomial:
+    """3(x - 2) = x/2 + 4: numeric denominators cleared, brackets opened, then by degree."""
+    name = "polynomial"
+
+    def applies(self, q):
+        return True
+
+    def solve(self, out, q, ctx):
+        lt, rt = _clear_num_den(out, q.lt, q.rt, q.x)
+        lt, rt = _open_par(out, lt, rt)
+        return poly_eq(out, lt, rt, q.x, q.level)

@@ -11,7 +11,8 @@ import sympy as sp
 
 from engine.core import EV, L
 from . import abs_root_texts as T
-from .common import IFF, Sol, iff_join, scratch
+from .common import IFF, Sol, iff_join, is_poly, scratch
+from .context import solve_side
 from .linear import _sub_solve, lin_chain
 
 
@@ -116,12 +117,40 @@ def rational_power_eq(out, lhs, rhs, x, level):
                    + L(inv) + "}", L(A) + " = " + L(v)))
     if A == x:
         return Sol([v])
-    from .dispatch import solve_eq_core
     o = scratch()
-    sol = solve_eq_core(o, A, v, x, level)
+    sol = solve_side(o, A, v, x, level)
     out.steps.extend(o.steps)
     out.cas = bool(out.cas or o.cas)
     if sol.kind != "set":
         return sol if sol.kind == "none" else None
     keep = [s for s in sol.vals if sp.N(A.subs(x, s), 30) >= 0]
     return Sol(keep) if keep else Sol(kind="none")
+
+# --- the dispatcher's rows of this family ------------------------------------------
+
+class PowerOfFirstDegreeBase:
+    """(2x - 1)^3 = 27 and every polynomial equation: a power of a first-degree base first;
+    None for the later rows otherwise."""
+    name = "power of a first-degree base"
+
+    def applies(self, q):
+        return not q.others and is_poly(q.f, q.x)
+
+    def solve(self, out, q, ctx):
+        return power_eq(out, q.lhs_e, q.rhs_e, q.x, q.level)
+
+
+class RationalExponent:
+    """x^(2/3) = 4: both sides to the inverse power."""
+    name = "rational exponent"
+
+    def applies(self, q):
+        e = q.lhs_e
+        return (isinstance(e, sp.Pow) and e.exp.is_Rational and e.exp > 0
+                and not e.exp.is_Integer and e.exp != sp.S.Half and e.base.has(q.x)
+                and is_poly(e.base, q.x) and q.rhs_e.is_number and q.rhs_e.is_real
+                and not q.others)
+
+    def solve(self, out, q, ctx):
+        sol = rational_power_eq(out, q.lhs_e, q.rhs_e, q.x, q.level)
+        return sol if sol is not None else ctx.fallback(out, q)

@@ -10,6 +10,7 @@ from engine.core import L
 from engine.core.budget import limit
 from . import abs_root_texts as T
 from .common import IFF, Sol, scratch
+from .context import solve_side
 
 CHECK_SECONDS = 1.0
 
@@ -33,9 +34,8 @@ def _linear_in(f, R):
 
 def _solve(out, f, g, x, level):
     """f = g by the dispatcher, its steps shown as sub-steps."""
-    from .dispatch import solve_eq_core
     o = scratch()
-    s = solve_eq_core(o, f, g, x, level)
+    s = solve_side(o, f, g, x, level)
     for st in o.steps:
         st["sub"] = True
     out.steps.extend(o.steps)
@@ -157,3 +157,17 @@ def _sqrt2_eq(out, lhs, rhs, roots, x, level):
         if same:
             good.append(v)
     return Sol(good) if good else Sol(kind="none")
+
+# --- the dispatcher's rows of this family ------------------------------------------
+
+class SquareRoot:
+    """√(x + 3) = x - 3: the conditions, squaring, the check."""
+    name = "square root"
+
+    def applies(self, q):
+        return any(isinstance(n, sp.Pow) and n.exp == sp.S.Half and n.has(q.x)
+                   for n in sp.preorder_traversal(q.f))
+
+    def solve(self, out, q, ctx):
+        sol = sqrt_eq(out, q.lhs_e, q.rhs_e, q.x, q.level)
+        return sol if sol is not None else ctx.fallback(out, q)

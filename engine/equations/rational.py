@@ -156,3 +156,21 @@ def rational_eq(out, lt, rt, x, level):
         out.s(T.ALLBUT.format(x=X))
         return Sol(restr, kind="allbut") if restr else Sol(kind="all")
     return sol
+
+# --- the dispatcher's rows of this family ------------------------------------------
+
+class Rational:
+    """1/x = 2: the unknown in a denominator (typed, even when it cancels, as in x^2/x)."""
+    name = "rational"
+
+    def applies(self, q):
+        for t in q.lt + q.rt:
+            if sp.fraction(sp.together(EV(t)))[1].has(q.x):
+                return True
+            if any(d.has(q.x) for d in _denominators(tidy(t))):
+                return True
+        return False
+
+    def solve(self, out, q, ctx):
+        sol = rational_eq(out, q.lt, q.rt, q.x, q.level)
+        return sol if sol is not None else ctx.fallback(out, q)

@@ -15,7 +15,7 @@ from engine.core import EV, Fail, L, Out
 from engine.core.budget import limit
 from engine.core.records import NUMERIC_REFUSES, SYMPY_REFUSES
 from . import trig_texts as T
-from .common import IFF, Sol, iff_join
+from .common import IFF, TRIG, Sol, iff_join
 from .school_sub import school_sub
 from .verify import _real_roots_poly
 
@@ -704,3 +704,16 @@ def _trig_shift(out, rl, rr, x, level):
         out.s("", L(u) + " = " + L(fam) + IFF + L(x) + " = " + L(r), sub=True)
         got.append(r)
     return _gsol(got, x)
+
+# --- the dispatcher's rows of this family ------------------------------------------
+
+class Trigonometric:
+    """ημx = 1/2: the basic equations, a new unknown, factors, α·ημx + β·συνx."""
+    name = "trigonometric"
+
+    def applies(self, q):
+        return q.f.has(*TRIG)
+
+    def solve(self, out, q, ctx):
+        sol = trig_branch(out, q.lhs_e, q.rhs_e, q.x, q.level, q.lhs)
+        return sol if sol is not None else ctx.fallback(out, q)

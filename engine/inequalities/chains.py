@@ -6,7 +6,7 @@
 import sympy as sp
 
 from engine.core import EV, L
-from engine.equations import IFF
+from engine.equations.common import IFF
 from . import texts as T
 from .relations import FLIP, RLX
 

@@ -6,7 +6,8 @@ denominators, open the parentheses, move every term to the left.
 import sympy as sp
 
 from engine.core import EV, Lsum, oterms
-from engine.equations import _clear_num_den, _open_par, iff_join
+from engine.equations.common import iff_join
+from engine.equations.linear import _clear_num_den, _open_par
 from . import texts as T
 from .relations import RLX
 

@@ -14,7 +14,7 @@ import sympy as sp
 
 from engine.core import L, sym
 from engine.core.wrap import _wrap
-from engine.equations import IFF, iff_join
+from engine.equations.common import IFF, iff_join
 from . import texts as T
 from .attempt import attempt, bounded, keep
 from .chains import ineq_chain

@@ -6,7 +6,8 @@
 import sympy as sp
 
 from engine.core import L
-from engine.equations import _sep, iff_join
+from engine.equations.common import iff_join
+from engine.equations.linear import _sep
 from . import texts as T
 from .clearing import clear
 from .relations import FLIP, RLX, holds

@@ -9,7 +9,7 @@ import sympy as sp
 
 from engine.core import L, lg, logb, to_ln
 from engine.core.wrap import _wrap
-from engine.equations import IFF
+from engine.equations.common import IFF
 from . import texts as T
 from .attempt import attempt, bounded, keep
 from .exponential import _factors, log_domain, ray

@@ -9,7 +9,7 @@ of the parameter; otherwise it gives way, and a parameter no solver takes is ref
 import sympy as sp
 
 from engine.core import EV, L, LR, Lsum, Out, chain, oterms
-from engine.equations import iff_join
+from engine.equations.common import iff_join
 from . import texts as T
 from .attempt import GIVES_UP, bounded
 from .chains import ineq_chain

@@ -2,7 +2,7 @@
 import sympy as sp
 
 from engine.core import EV, Out
-from engine.equations import terms_of
+from engine.equations.common import terms_of
 
 
 def typed_denominators(e, x):

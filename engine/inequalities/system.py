@@ -8,7 +8,7 @@ import re
 import sympy as sp
 
 from engine.core import EV, Fail, L, LR, Out, P, pick_var, split_rel, to_ln
-from engine.equations import IFF
+from engine.equations.common import IFF
 from . import texts as T
 from .entry import solve_ineq
 from .problem import copy_sub
