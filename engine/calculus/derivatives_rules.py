@@ -18,28 +18,26 @@ def _sub(q):
     return q.depth > 0
 
 
-class Constant:
-    name = "constant"
+class AtSight:
+    """A derivative known at sight (0 of a constant, 1 of the variable): `test(q)` says whether
+    it applies, `text(q)` is its step, said only inside a larger derivative."""
+
+    def __init__(self, name, test, text, value):
+        self.name, self._test, self._text, self._value = name, test, text, value
 
     def applies(self, q):
-        return not q.e.has(q.x)
+        return self._test(q)
 
     def solve(self, out, q, ctx):
         if q.depth > 0:
-            out.s(T.CONST_SUB.format(lp=lp(q.e)), sub=True)
-        return sp.S.Zero
+            out.s(self._text(q), sub=True)
+        return self._value
 
 
-class Variable:
-    name = "the variable"
-
-    def applies(self, q):
-        return q.e == q.x
-
-    def solve(self, out, q, ctx):
-        if q.depth > 0:
-            out.s(T.VAR_SUB.format(x=L(q.x)), sub=True)
-        return sp.S.One
+CONSTANT = AtSight("constant", lambda q: not q.e.has(q.x),
+                   lambda q: T.CONST_SUB.format(lp=lp(q.e)), sp.S.Zero)
+VARIABLE = AtSight("the variable", lambda q: q.e == q.x,
+                   lambda q: T.VAR_SUB.format(x=L(q.x)), sp.S.One)
 
 
 class Polynomial:
@@ -118,11 +116,15 @@ class ConstantFactor:
         return c * dr
 
 
-class Atom:
-    name = "basic derivative"
+class Always:
+    """A rule that applies to anything: the last resorts."""
 
     def applies(self, q):
         return True
+
+
+class Atom(Always):
+    name = "basic derivative"
 
     def solve(self, out, q, ctx):
         return ctx.atom(out, q)
@@ -143,27 +145,37 @@ def split_fraction(e):
     return sp.Mul(*num), sp.Mul(*den)
 
 
+def _two_parts(out, q, ctx, f, g):
+    """The derivatives of the two parts of a product or a quotient, with their steps."""
+    return ctx.d(out, f, q.depth + 1), ctx.d(out, g, q.depth + 1)
+
+
+class WithDenominator:
+    """A fraction with the variable in its denominator; `numeric` says whether its numerator
+    is a number (the constant over a denominator) or not (the quotient rule)."""
+    numeric = False
+
+    def applies(self, q):
+        if not q.e.is_Mul:
+            return False
+        n, g = split_fraction(q.e)
+        return g.has(q.x) and n.is_number == self.numeric
+
+
 def _square(g):
     if g.is_Pow or isinstance(g, sp.exp):
         return r"\left(%s\right)^2" % L(g)
     return wrap(g) + "^2"
 
 
-class Quotient:
+class Quotient(WithDenominator):
     name = "quotient"
-
-    def applies(self, q):
-        if not q.e.is_Mul:
-            return False
-        n, g = split_fraction(q.e)
-        return g.has(q.x) and not n.is_number
 
     def solve(self, out, q, ctx):
         x = q.x
         n, g = split_fraction(q.e)
         out.s(T.QUOTIENT.format(n=L(n), d=L(g)), sub=_sub(q))
-        fd = ctx.d(out, n, q.depth + 1)
-        gd = ctx.d(out, g, q.depth + 1)
+        fd, gd = _two_parts(out, q, ctx, n, g)
         a, b = sp.expand(fd * g), sp.expand(n * gd)
         sq = _square(g)
         mid1 = mid2 = None
@@ -181,14 +193,9 @@ class Quotient:
         return (fd * g - n * gd) / g ** 2
 
 
-class ConstantOver:
+class ConstantOver(WithDenominator):
     name = "constant over a denominator"
-
-    def applies(self, q):
-        if not q.e.is_Mul:
-            return False
-        n, g = split_fraction(q.e)
-        return g.has(q.x) and n.is_number
+    numeric = True
 
     def solve(self, out, q, ctx):
         n, g = split_fraction(q.e)
@@ -216,18 +223,14 @@ class Product:
         factors = list(q.e.as_ordered_factors())
         f, g = factors[0], sp.Mul(*factors[1:])
         out.s(T.PRODUCT.format(f=L(f), g=L(g)), sub=_sub(q))
-        fd = ctx.d(out, f, q.depth + 1)
-        gd = ctx.d(out, g, q.depth + 1)
+        fd, gd = _two_parts(out, q, ctx, f, g)
         out.s(T.APPLY, r"%s = %s\cdot %s + %s\cdot %s" % (lp(q.e), wrap(fd), wrap(g), wrap(f),
                                                           wrap(gd)), sub=_sub(q))
         return fd * g + f * gd
 
 
-class Library:
+class Library(Always):
     name = "by the library"
-
-    def applies(self, q):
-        return True
 
     def solve(self, out, q, ctx):
         r = no_sign(sp.diff(q.e, q.x))
@@ -236,5 +239,5 @@ class Library:
 
 
 # The teacher's order; the atoms (table, chain rules) sit after the constant factor.
-RULES = [Constant(), Variable(), Polynomial(), Sum(), ConstantFactor(), Atom(), Quotient(),
+RULES = [CONSTANT, VARIABLE, Polynomial(), Sum(), ConstantFactor(), Atom(), Quotient(),
          ConstantOver(), Product(), Library()]
