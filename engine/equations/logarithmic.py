@@ -240,8 +240,17 @@ def change_base(out, lhs, rhs, x, level):
     """Logarithms of one base b: linear in them, ln by the change of base; else t = log_b x."""
     f = sp.expand(lhs - rhs)
     nodes = [n for n in sp.preorder_traversal(f) if isinstance(n, logb)]
-    b = nodes[0].args[0]
-    _check_base(b)
+    bases = []
+    for n in nodes:
+        _check_base(n.args[0])
+        if n.args[0] not in bases:
+            bases.append(n.args[0])
+    if len(bases) > 1:
+        return _to_one_base(out, f, nodes, bases, x, level)
+    b = bases[0]
+    one = _linear_one_log(out, f, nodes, b, x, level)
+    if one is not None:
+        return one
     lb = sp.log(b)
     terms = sp.Add.make_args(f)
     linear = True
@@ -260,6 +269,87 @@ def change_base(out, lhs, rhs, x, level):
     s = solve_side(o, ln_l, ln_r, x, level)
     out.steps.extend(o.steps)
     out.cas = bool(out.cas or o.cas)
+    return s
+
+
+def common_base(bases):
+    """(B, {b: m}) with every base b = B^m, m rational, or None: 3 and 9 are 3 and 3²."""
+    from .exponential import _root_base
+    got = {}
+    B = None
+    for b in bases:
+        rb = _root_base(sp.nsimplify(b))
+        if rb is None:
+            return None
+        if B is None:
+            B = rb[0]
+        if rb[0] != B:
+            return None
+        got[b] = sp.Integer(rb[1])
+    return B, got
+
+
+def _to_one_base(out, f, nodes, bases, x, level):
+    """log₃x + log₉x = 3: every logarithm written with the common base 3, then solved."""
+    cb = common_base(bases)
+    if cb is None:
+        return None
+    B, ms = cb
+    rep, notes = {}, []
+    for n in nodes:
+        b, a = n.args
+        if n in rep:
+            continue
+        rep[n] = logb(B, a) / ms[b]
+        if b != B:
+            la = r"\log_{" + L(B) + "} " + _arg(a)
+            notes.append(r"\log_{" + L(b) + "} " + _arg(a) + r" = \dfrac{" + la + r"}{\log_{"
+                         + L(B) + "} " + L(b) + r"} = " + L(rep[n]))
+    g = sp.expand(f.xreplace(rep))
+    o = Out()
+    o.s(T.ONE_BASE.format(B=L(B)), r", \qquad ".join(notes))
+    D = 1
+    if len({n for n in sp.preorder_traversal(g) if isinstance(n, logb)}) > 1:
+        # fractions of logarithms of different quantities cleared first: 2log₂x + log₂(x − 1)
+        for t in sp.Add.make_args(g):
+            D = sp.ilcm(D, sp.fraction(t.as_coeff_Mul()[0])[1])
+    g = sp.expand(g * D)
+    gl, gr = _sides_of(g)
+    o.s(T.ONE_BASE_EQ + (T.ONE_BASE_MUL.format(D=D) if D != 1 else ":"), L(gl) + " = " + L(gr))
+    s = solve_side(o, gl, gr, x, level)
+    if s is None or o.cas:
+        return None
+    out.steps.extend(o.steps)
+    return s
+
+
+def _arg(a):
+    return L(a) if a.is_Symbol or a.is_number else r"\left(" + L(a) + r"\right)"
+
+
+def _linear_one_log(out, f, nodes, b, x, level):
+    """c·log_b(u) + k = 0 with one logarithm: log_b(u) = −k/c, then its definition."""
+    if len(set(nodes)) != 1:
+        return None
+    n = nodes[0]
+    t = sp.Dummy("t")
+    g = sp.expand(f.xreplace({n: t}))
+    if g.has(x):
+        return None
+    try:
+        p = sp.Poly(g, t)
+    except SYMPY_REFUSES:
+        return None
+    if p.degree() != 1:
+        return None
+    v = sp.simplify(-p.nth(0) / p.nth(1))
+    if p.nth(1) != 1 or p.nth(0) != 0 and sp.expand(f - n) != p.nth(0):
+        out.s(T.SOLVE_FOR_LOG.format(lt=L(n)), L(n) + " = " + L(v))
+    o = Out()
+    s = solve_side(o, n, v, x, level)
+    if s is None or o.cas:
+        return None
+    out.steps.extend(o.steps)
     return s
 
 
@@ -340,13 +430,13 @@ class ChangeOfBase:
         if not bs or q.others:
             return False
         bases = {n.args[0] for n in bs}
-        if len(bases) != 1:
+        if not all(b.is_number for b in bases):
             return False
-        b = next(iter(bases))
-        if not b.is_number:
-            return False
-        if not (b.is_positive and b != 1):
+        if any(not (b.is_positive and b != 1) for b in bases):
             return True
+        if len(bases) > 1:
+            # several bases, powers of one: log₃x + log₉x = 3
+            return not q.f.has(sp.log, lg) and common_base(bases) is not None
         return not (isinstance(q.lhs_e, logb) and not q.rhs_e.has(q.x))
 
     def solve(self, out, q, ctx):

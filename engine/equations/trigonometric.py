@@ -9,6 +9,7 @@ sub-families that break them.
     2ημx = 1        ->  x = 2κπ + π/6  ή  x = 2κπ + 5π/6
     ημ2x·εφx = 0    ->  x = κπ  (the members κπ + π/2 of κπ/2 break συνx ≠ 0)
 """
+import mpmath
 import sympy as sp
 
 from engine.core import EV, Fail, L, Out
@@ -27,7 +28,6 @@ MAX_DEPTH = 4
 SIMPLIFY_SECONDS = 0.5
 ROOT_SECONDS = 1.0
 MAX_SPLIT = 6   # residues of κ tried when the restrictions split a family
-SAME_PERIOD_MAX = 20
 
 
 def kappa():
@@ -83,6 +83,14 @@ def _norm_family(v):
     p = v.coeff(k)
     if p.is_number and p.is_negative:
         v = sp.expand(v.subs(k, -k))
+        p = -p
+    q = sp.expand(v - p * k)
+    if p != 0 and isinstance(q, sp.Add):
+        # κπ − π + τοξεφ2 is κπ + τοξεφ2: a whole multiple of the period comes off
+        extra = [t for t in q.args if not t.has(sp.asin, sp.acos, sp.atan, sp.acot)
+                 and (t / p).is_Integer]
+        if extra and len(extra) < len(q.args):
+            v = sp.expand(v - sp.Add(*extra))
     return v
 
 
@@ -97,14 +105,71 @@ def _same_family(a, b):
     """Exactly the same set: the same period, offsets equal modulo it."""
     pa, qa = _parts(a)
     pb, qb = _parts(b)
-    if sp.simplify(pa - pb) != 0:
+    if sp.simplify(abs(pa) - abs(pb)) != 0:
         return False
-    if pa == 0:
-        return sp.simplify(qa - qb) == 0
-    if abs(float(pa)) > SAME_PERIOD_MAX:
-        return sp.simplify(qa - qb) == 0
-    r = sp.simplify((qa - qb) / pa)
-    return bool(r.is_integer)
+    return _multiple(qa - qb, pa)
+
+
+def _multiple(d, p):
+    """d is an integer multiple of p (d itself is 0 when p is 0), decided exactly."""
+    if p == 0:
+        return sp.simplify(d) == 0
+    r = sp.nsimplify(sp.simplify(d / p)) if not d.has(sp.asin, sp.acos, sp.atan, sp.acot) \
+        else sp.simplify(d / p)
+    return bool(r.is_Integer)
+
+
+def _inside(a, b):
+    """Every member of family a is a member of family b."""
+    pa, qa = _parts(a)
+    pb, qb = _parts(b)
+    if pb == 0:
+        return pa == 0 and sp.simplify(qa - qb) == 0
+    return _multiple(pa, pb) and _multiple(qa - qb, pb)
+
+
+def _merged(fams, least=None):
+    """The families written with as few as possible: one inside another is dropped, and n
+    families p·κ + q + j·p/n (j = 0 … n − 1) become one, (p/n)·κ + q, when p/n is not below
+    `least` (the smallest period of the equation's terms: 2κπ ± π/3 stays as it is)."""
+    fams = [_norm_family(v) for v in fams]
+    changed = True
+    while changed:
+        changed = False
+        for i, a in enumerate(fams):
+            if any(j != i and _inside(a, b) and not (_inside(b, a) and j > i)
+                   for j, b in enumerate(fams)):
+                fams = fams[:i] + fams[i + 1:]
+                changed = True
+                break
+        if changed:
+            continue
+        for i, a in enumerate(fams):
+            p, q = _parts(a)
+            if p == 0:
+                continue
+            same = [b for b in fams if sp.simplify(_parts(b)[0] - p) == 0]
+            for n in range(len(same), 1, -1):
+                step = p / n
+                if least is None or float(abs(step)) < least - 1e-9:
+                    continue
+                group = []
+                for j in range(n):
+                    want = p * kappa() + q + j * step
+                    hit = next((b for b in same if _same_family(b, want)), None)
+                    if hit is None:
+                        break
+                    group.append(hit)
+                else:
+                    best = min(group, key=lambda b: abs(float(_parts(b)[1])))
+                    new = step * kappa() + _parts(best)[1]
+                    fams = [b for b in fams if b not in group]
+                    fams.insert(min(i, len(fams)), new)
+                    changed = True
+                    break
+            if changed:
+                break
+    return fams
 
 
 def _gsol(vals, x):
@@ -320,6 +385,8 @@ def _trig_lincomb(out, lhs, rhs, x):
     g = sp.expand(-(f - a * s - b * c))
     if any(e.has(x) or not e.is_number for e in (a, b, g)) or a == 0 or b == 0:
         return None
+    if g == 0 and not _known_phi(a, b):
+        return None   # α·ημx + β·συνx = 0 is homogeneous: εφx = −β/α
     tf = lambda e: L(e)  # noqa: E731
     if sp.expand(lhs - a * s - b * c) != 0 or sp.expand(rhs - g) != 0:
         out.s(T.LIN_FORM, L(a * s + b * c) + " = " + L(g))
@@ -328,14 +395,27 @@ def _trig_lincomb(out, lhs, rhs, x):
           r"\sqrt{α^2 + β^2} = \sqrt{" + _par(a) + "^2 + " + _par(b) + "^2} = " + L(R))
     A, B, C = _simp(a / R), _simp(b / R), _simp(g / R)
     out.s(T.LIN_DIV.format(R=L(R)), L(A * s + B * c) + " = " + L(C))
-    phi = _simp(sp.acos(A))
-    if phi.has(sp.acos) or sp.simplify(sp.sin(phi) - abs(B)) != 0:
-        return None
     sg = 1 if B > 0 else -1
-    out.s(T.LIN_KNOWN.format(a=L(A), b=L(abs(B)), phi=L(phi)))
+    phi = _simp(sp.acos(A))
+    if not phi.has(sp.acos) and sp.simplify(sp.sin(phi) - abs(B)) == 0:
+        out.s(T.LIN_KNOWN.format(a=L(A), b=L(abs(B)), phi=L(phi)))
+    else:
+        # φ in (0, π) with συνφ = A, ημφ = |B|: τοξεφ(|B|/A), or π minus it when A < 0
+        r = _simp(abs(B) / abs(A))
+        phi = sp.atan(r) if A > 0 else sp.pi - sp.atan(r)
+        if not phi.is_number or abs(float(sp.cos(phi)) - float(A)) > 1e-12 \
+                or abs(float(sp.sin(phi)) - float(abs(B))) > 1e-12:
+            return None
+        out.s(T.LIN_PHI.format(a=L(A), b=L(abs(B)), phi=L(phi)))
     v = u + sg * phi
     out.s(T.LIN_SUM[sg], r"\text{ημ}\left(" + L(v) + r"\right) = " + L(C))
     return trig_basic(out, sp.sin, sp.expand(v), C, x)
+
+
+def _known_phi(a, b):
+    R = sp.sqrt(a ** 2 + b ** 2)
+    phi = _simp(sp.acos(a / R))
+    return not phi.has(sp.acos) and sp.simplify(sp.sin(phi) - abs(b / R)) == 0
 
 
 # --- the general reducer -----------------------------------------------------------
@@ -415,9 +495,134 @@ def trig_branch(out, lhs, rhs, x, level, rawl=None):
     sol = _apply_restrictions(o, sol, rs, x)
     if sol is None:
         return None
+    if sol.kind == "general":
+        fams = _merged(sol.vals, _least_period(f, x))
+        if len(fams) < len(sol.vals):
+            sol = _gsol(fams, x)
+            o.s(T.MERGE, sol.text.split(r", \quad")[0])
+    if not _sound(f, sol, x):
+        return None
     out.steps.extend(o.steps)
     out.cas = bool(out.cas or o.cas)
     return sol
+
+
+# --- a check of our own: members that satisfy, and no root left out ---------------------
+
+SAMPLES = 720   # points per period searched for roots the families miss
+PERIODS = 3
+
+
+def _period(f, x):
+    """The common period of the trigonometric terms of f (a float), or None."""
+    ps = []
+    for n in _trig_nodes(f, x):
+        ab = _linear_in(n.args[0], x)
+        if ab is None or not ab[0].is_number:
+            return None
+        ps.append((sp.pi if isinstance(n, (sp.tan, sp.cot)) else 2 * sp.pi) / abs(ab[0]))
+    if not ps:
+        return None
+    nums, dens = [1], [1]
+    for q in ps[1:]:
+        r = sp.nsimplify(q / ps[0])
+        if not r.is_Rational:
+            return None
+        nums.append(int(r.p))
+        dens.append(int(r.q))
+    return float(ps[0] * sp.ilcm(*nums) / sp.igcd(*dens)) if len(nums) > 1 else float(ps[0])
+
+
+def _least_period(f, x):
+    ps = []
+    for n in _trig_nodes(f, x):
+        ab = _linear_in(n.args[0], x)
+        if ab is None or not ab[0].is_number:
+            return None
+        ps.append(float((sp.pi if isinstance(n, (sp.tan, sp.cot)) else 2 * sp.pi) / abs(ab[0])))
+    return min(ps) if ps else None
+
+
+def _sound(f, sol, x):
+    """True unless a member of a family fails f = 0, or sampling over several periods finds
+    a root no family holds (then the answer is not given)."""
+    if sol.kind not in ("general", "none"):
+        return True
+    try:
+        fm = sp.lambdify(x, f, "mpmath")
+        ff = sp.lambdify(x, f, "math")
+    except Exception:
+        return True
+    fams = []
+    k = kappa()
+    for v in sol.vals:
+        p, q = _parts(v)
+        try:
+            p, q = float(p), float(q)
+        except TypeError:
+            return False
+        fams.append((p, q))
+        with mpmath.workdps(40):
+            for j in (-3, -2, -1, 0, 1, 2, 3):
+                try:
+                    val = fm(sp.N(v.subs(k, j), 40))
+                    if abs(val) > 1e-20:
+                        return False
+                except (ZeroDivisionError, ValueError, TypeError, OverflowError):
+                    return False
+    P = _period(f, x)
+    span = PERIODS * P if P else 40.0
+    n = SAMPLES * (PERIODS if P else 40)
+    lo = -span / 2 + 0.0123 * (P or 1)
+    h = span / n
+
+    def at(t):
+        try:
+            return ff(t)
+        except (ZeroDivisionError, ValueError, OverflowError):
+            return None
+
+    prev_t, prev = lo, at(lo)
+    for i in range(1, n + 1):
+        t = lo + i * h
+        cur = at(t)
+        if cur is not None and prev is not None and (cur == 0 or cur * prev < 0):
+            r = _bisect(at, prev_t, t, prev) if cur != 0 else t
+            if r is not None and not _held(r, fams, P):
+                return False
+        prev_t, prev = t, cur
+    return True
+
+
+def _bisect(at, a, b, fa):
+    """The root between a and b where f changes sign, or None at a pole."""
+    for _ in range(60):
+        m = (a + b) / 2
+        fm_ = at(m)
+        if fm_ is None:
+            return None
+        if fm_ == 0:
+            return m
+        if fm_ * fa < 0:
+            b = m
+        else:
+            a, fa = m, fm_
+    r = (a + b) / 2
+    v = at(r)
+    return r if v is not None and abs(v) < 1e-6 else None
+
+
+def _held(r, fams, P):
+    tol = 1e-6 * max(1.0, P or 1.0)
+    for p, q in fams:
+        if p == 0:
+            if abs(r - q) < tol:
+                return True
+        else:
+            m = (r - q) / p
+            if abs(m - round(m)) * abs(p) < tol:
+                return True
+    return False
 
 
 def _identity(f):
@@ -494,6 +699,9 @@ def _core(out, lhs, rhs, x, level, depth, rawl=None):
             if sol is not None:
                 out.steps.extend(o.steps)
                 return sol
+    sol = _half_angle(out, lhs, rhs, x, level, depth)
+    if sol is not None:
+        return sol
     o = Out()
     got = _to_same(o, lhs, rhs, x)
     if got is not None:
@@ -509,6 +717,35 @@ def _core(out, lhs, rhs, x, level, depth, rawl=None):
         o.s(step, L(g) + " = 0")
         sol = _core(o, g, sp.S.Zero, x, level, depth + 1)
         if sol is not None:
+            out.steps.extend(o.steps)
+            return sol
+    return None
+
+
+def _half_angle(out, lhs, rhs, x, level, depth):
+    """συν2w with every other term a ημ w (or every one a συν w): all written with the half
+    angle by συν2α = 1 − 2ημ²α (or 2συν²α − 1), then solved again."""
+    nodes = set(_trig_nodes(lhs - rhs, x))
+    for n in sorted((n for n in nodes if isinstance(n, sp.cos)), key=L):
+        w = sp.expand(n.args[0] / 2)
+        rest = nodes - {n}
+        if not rest or any(m.args[0] != w for m in rest) or len({type(m) for m in rest}) != 1:
+            continue
+        F = type(next(iter(rest)))
+        if F not in (sp.sin, sp.cos):
+            continue
+        by = 2 * sp.cos(w) ** 2 - 1 if F is sp.cos else 1 - 2 * sp.sin(w) ** 2
+        nl, nr = lhs.xreplace({n: by}), rhs.xreplace({n: by})
+        o = Out()
+        o.s(T.HALF[KEYS[F]].format(dw=L(n.args[0]), w=_tn(F, w)),
+            L(n) + " = " + L(by) + IFF + L(nl) + " = " + L(nr))
+        g = sp.expand(nl - nr)
+        if g == 0:
+            o.s(T.HALF_ALL.format(x=L(x)))
+            sol = Sol(kind="all")
+        else:
+            sol = _core(o, sp.expand(nl), sp.expand(nr), x, level, depth + 1)
+        if sol is not None and not o.cas:
             out.steps.extend(o.steps)
             return sol
     return None

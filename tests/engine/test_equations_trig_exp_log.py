@@ -74,6 +74,24 @@ class Trigonometric(Judged):
         ("συν2x + ημx = 0",
          r"x = 2 κ\pi - \frac{\pi}{6}" + OR + r"x = 2 κ\pi + \frac{7 \pi}{6}" + OR + r"x = 2 κ\pi + \frac{\pi}{2}" + KZ, []),
         ("εφx = σφx", r"x = κ\pi - \frac{\pi}{4}" + OR + r"x = κ\pi + \frac{\pi}{4}" + KZ, []),
+        # φ is no known angle: τοξεφ(4/3), with συνφ = 3/5 and ημφ = 4/5
+        ("3ημx + 4συνx = 5", r"x = 2 κ\pi - \text{τοξεφ}\,\frac{4}{3} + \frac{\pi}{2}" + KZ,
+         ["Οι συντελεστές δεν είναι γνωστοί τριγωνομετρικοί αριθμοί"]),
+        ("3ημx - 4συνx = 1", r"x = 2 κ\pi + \text{τοξημ}\,\frac{1}{5} + \text{τοξεφ}\,\frac{4}{3}" + OR
+         + r"x = 2 κ\pi - \text{τοξημ}\,\frac{1}{5} + \text{τοξεφ}\,\frac{4}{3} + \pi" + KZ, []),
+        ("-3ημx + 4συνx = 2", r"x = 2 κ\pi - \pi + \text{τοξημ}\,\frac{2}{5} + \text{τοξεφ}\,\frac{4}{3}" + OR
+         + r"x = 2 κ\pi - \text{τοξημ}\,\frac{2}{5} + \text{τοξεφ}\,\frac{4}{3}" + KZ, []),
+        # half angles: συνx = 1 − 2ημ²(x/2); the four families of period 4π are two of 2π
+        ("συνx = 2ημ^2(x/2)", r"x = 2 κ\pi - \frac{\pi}{3}" + OR + r"x = 2 κ\pi + \frac{\pi}{3}" + KZ,
+         ["Η εξίσωση έχει τη γωνία $x$ και τη μισή της", "Γράφω τις λύσεις πιο σύντομα"]),
+        ("συν2x - 3συνx + 2 = 0",
+         r"x = 2 κ\pi + \frac{\pi}{3}" + OR + r"x = 2 κ\pi - \frac{\pi}{3}" + OR + r"x = 2 κ\pi" + KZ,
+         ["Η εξίσωση έχει τη γωνία $2 x$ και τη μισή της. Με τον τύπο της <b>διπλάσιας γωνίας</b> "
+          "$\\text{συν}2α = 2\\text{συν}^2α - 1$"]),
+        ("συνx + συν(x/2) = 0",
+         r"x = 4 κ\pi + 2 \pi" + OR + r"x = 4 κ\pi + \frac{2 \pi}{3}" + OR + r"x = 4 κ\pi - \frac{2 \pi}{3}" + KZ, []),
+        # 2κπ + π/2 lies inside κπ + π/2: written once
+        ("(1 - ημx)συνx = 0", r"x = κ\pi + \frac{\pi}{2}" + KZ, ["Γράφω τις λύσεις πιο σύντομα"]),
         # SymPy's own families of this one miss x = 2π + 4κπ
         ("ημ(3x) = ημ(x/2)", r"x = \frac{4 κ\pi}{5}" + OR + r"x = \frac{4 κ\pi}{7} + \frac{2 \pi}{7}" + KZ, []),
     ]
@@ -90,6 +108,19 @@ class Trigonometric(Judged):
                 self.assertEqual(r["final"], NONE)
                 self.assertFalse(r["cas"])
                 self.assertTrue(any("είναι εκτός" in t for t in texts(r)), texts(r))
+
+    def test_impossible_and_identity_by_the_school_methods(self):
+        for text, final, step in (
+                ("ημx + 2συνx = 3", NONE, "Οι συντελεστές δεν είναι γνωστοί"),
+                ("2συν^2(x/2) = 1 + συνx", r"\text{Ταυτότητα: αληθεύει για κάθε }x \in \mathbb{R}",
+                 "Τα δύο μέλη είναι ίσα για κάθε $x$")):
+            with self.subTest(text):
+                v = judge(text)
+                self.assertEqual(v.faults, [], v)
+                self.assertEqual(v.result["final"], final)
+                self.assertFalse(v.result["cas"])
+                self.assertIn("✓", v.result["check"])
+                self.assertTrue(any(t.startswith(step) for t in texts(v.result)), texts(v.result))
 
     def test_restrictions_drop_only_the_members_that_break_them(self):
         # ημ2x = 0 gives κπ/2; εφx is undefined at κπ + π/2, so κπ is left
@@ -119,7 +150,12 @@ class Trigonometric(Judged):
                  (k * sp.pi, k * sp.pi + sp.pi, True),
                  (k * sp.pi, 2 * k * sp.pi, False),
                  (k * sp.pi / 2, k * sp.pi / 2 + sp.pi / 4, False),
-                 (30 * k, 30 * k + 30, False),
+                 # exactly, whatever the period: 30κ + 30 is 30(κ + 1)
+                 (30 * k, 30 * k + 30, True),
+                 (360 * k + 30, 360 * k + 390, True),
+                 (360 * k + 30, 360 * k + 150, False),
+                 (2 * k * sp.pi + sp.pi / 2, k * sp.pi + sp.pi / 2, False),
+                 (2 * k * sp.pi + sp.atan(2), 2 * k * sp.pi + sp.atan(2) - 4 * sp.pi, True),
                  (30 * k, 30 * k, True)]
         for a, b, want in cases:
             with self.subTest(a=a, b=b):
@@ -175,6 +211,14 @@ class Logarithmic(Judged):
          ["<b>Περιορισμός:</b> $x > 0$. Ο άγνωστος"]),
         # not linear in the logarithms of base 2: t = log₂x, no change of base
         ("(log_2(x))^2 - 3log_2(x) + 2 = 0", r"x \in \left\{2, 4\right\}", ["<b>Περιορισμός:</b> $x > 0$. Θέτω"]),
+        # several bases, powers of one: all written with that base first
+        ("log_3(x) + log_9(x) = 3", "x = 9",
+         ["Οι βάσεις των λογαρίθμων είναι δυνάμεις του $3$", "Λύνω ως προς $\\log_{3} x$"]),
+        ("log_2(x) + log_4(x) + log_16(x) = 7", "x = 16", ["Οι βάσεις των λογαρίθμων είναι δυνάμεις του $2$"]),
+        ("log_4(x) - log_2(x) = 2", r"x = \frac{1}{16}", []),
+        ("log_2(x) + log_4(x - 1) = 1", "x = 2",
+         ["Η εξίσωση γίνεται (πολλαπλασιάζω όλους τους όρους με $2$):", "<b>Πεδίο ορισμού:</b>"]),
+        ("2log_3(x) = 4", "x = 9", ["Λύνω ως προς $\\log_{3} x$", "<b>Περιορισμός:</b> $x > 0$"]),
     ]
 
     def test_school_methods(self):
