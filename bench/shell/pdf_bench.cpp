@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/gtk_app.hpp"
+#include "platform/print.hpp"
 #include "platform/run_app.hpp"
 
 namespace {
@@ -61,24 +62,13 @@ void bare_failed_cb(WebKitPrintOperation*, GError* error, gpointer) {
   std::exit(1);
 }
 
-// The baseline: a print operation to a file, A4, nothing around it.
+// The baseline: the program's own print operation to a file, A4, nothing around it.
 void bare_print() {
   auto file = state.folder / ("bare-" + std::to_string(state.round) + ".pdf");
   char* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
-  GtkPrintSettings* settings = gtk_print_settings_new();
-  gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
-  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-  g_free(uri);
-  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
-  GtkPageSetup* setup = gtk_page_setup_new();
-  gtk_page_setup_set_paper_size(setup, a4);
-  gtk_paper_size_free(a4);
   WebKitPrintOperation* op = webkit_print_operation_new(view());
-  webkit_print_operation_set_print_settings(op, settings);
-  webkit_print_operation_set_page_setup(op, setup);
-  g_object_unref(settings);
-  g_object_unref(setup);
+  zelvo::platform::print_to_pdf_file(op, uri);
+  g_free(uri);
   g_signal_connect(op, "failed", G_CALLBACK(bare_failed_cb), nullptr);
   g_signal_connect(op, "finished", G_CALLBACK(bare_finished_cb), nullptr);
   state.started = clock_type::now();

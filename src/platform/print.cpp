@@ -127,23 +127,9 @@ class webkit_printer final : public pdf::printer {
     test_event(label, "print", job->file.filename().string());
 
     webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    // The file printer's name is translated, like the rest of GTK's print dialog.
-    gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    g_free(uri);
-    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
-    gtk_print_settings_set_paper_size(settings, a4);
-    GtkPageSetup* setup = gtk_page_setup_new();
-    gtk_page_setup_set_paper_size(setup, a4);
-    gtk_paper_size_free(a4);
-
     WebKitPrintOperation* operation = webkit_print_operation_new(view);
-    webkit_print_operation_set_print_settings(operation, settings);
-    webkit_print_operation_set_page_setup(operation, setup);
-    g_object_unref(settings);
-    g_object_unref(setup);
+    print_to_pdf_file(operation, uri);
+    g_free(uri);
     auto* data = new operation_data{job, std::nullopt};
     g_signal_connect_data(operation, "failed", G_CALLBACK(failed_cb), data, nullptr,
                           GConnectFlags{});
@@ -157,6 +143,27 @@ class webkit_printer final : public pdf::printer {
   bool m_closing{false};
   std::set<std::shared_ptr<print_job>> m_jobs;
 };
+
+}  // namespace
+
+void print_to_pdf_file(WebKitPrintOperation* operation, const char* uri) {
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  // The file printer's name is translated, like the rest of GTK's print dialog.
+  gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  gtk_print_settings_set_paper_size(settings, a4);
+  GtkPageSetup* setup = gtk_page_setup_new();
+  gtk_page_setup_set_paper_size(setup, a4);
+  gtk_paper_size_free(a4);
+  webkit_print_operation_set_print_settings(operation, settings);
+  webkit_print_operation_set_page_setup(operation, setup);
+  g_object_unref(settings);
+  g_object_unref(setup);
+}
+
+namespace {
 
 struct print_services {
   std::shared_ptr<webkit_printer> printer;
