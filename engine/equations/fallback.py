@@ -8,14 +8,14 @@ an obvious root with monotonicity); otherwise the answer is marked `cas`.
 """
 import sympy as sp
 
-from engine.core import EV, Fail, L, chain, subs_show, to_ln
+from engine.core import EV, NUMERIC_REFUSES, SYMPY_REFUSES, Fail, L, chain, subs_show, to_ln
 from engine.core.budget import check, limit
 from . import texts as T
 from .common import Sol, _absorb, trial
 from .final import dec
 from .mixed import _extremum_eq, _prod_eq
 from .simplest import simplest
-from .verify import as_number, defined_at, maybe_real, real_solutions
+from .verify import EVAL_REFUSES, as_number, defined_at, maybe_real, real_solutions
 
 NSOLVE_STARTS = (-5, -2, -1, -0.3, 0.5, 1, 2, 5)
 NSOLVE_SECONDS = 0.3   # one start of Newton's method
@@ -93,8 +93,8 @@ def _period(f, x):
         return None
     try:
         p = sp.periodicity(f, x)
-    except Exception:
-        return None
+    except SYMPY_REFUSES:
+        return None  # periodicity refuses the form: no period
     return p if p is not None and p.is_number and p.is_positive else None
 
 
@@ -151,8 +151,8 @@ def _from_set(s, x):
     if all(isinstance(p, sp.Interval) for p in parts):
         try:
             gaps = sp.Complement(sp.S.Reals, s)
-        except Exception:
-            gaps = None
+        except SYMPY_REFUSES:
+            gaps = None  # a union the library cannot complement: no gaps
     if isinstance(gaps, sp.FiniteSet) and all(v.is_real for v in gaps):
         return Sol(sorted(gaps, key=lambda v: float(sp.N(v))), kind="allbut")
     fams = _families(s)
@@ -206,8 +206,8 @@ def _scan_starts(f, x):
     """Brackets of sign changes of f on a wide grid: roots the fixed starts may miss."""
     try:
         fn = sp.lambdify(x, f, "mpmath")
-    except Exception:
-        return []
+    except SYMPY_REFUSES:
+        return []  # an expression lambdify cannot print: no scan
     mags = [10 ** (k / 8) for k in range(-24, 25)]
     grid = sorted([-m for m in mags] + [0.0] + mags)
     starts, prev = [], None
@@ -215,8 +215,8 @@ def _scan_starts(f, x):
         check()
         try:
             v = complex(fn(g))
-        except Exception:
-            prev = None
+        except NUMERIC_REFUSES:
+            prev = None  # no value at this grid point: the scan goes on
             continue
         if abs(v.imag) > 1e-9 * max(1.0, abs(v.real)):
             prev = None
@@ -242,8 +242,8 @@ def _nroot(f, x, sides, g, found):
         try:
             r = sp.nsolve(f, x, g, solver="illinois") if isinstance(g, tuple) \
                 else sp.nsolve(f, x, g)
-        except Exception:
-            r = None
+        except EVAL_REFUSES:
+            r = None  # Newton's method fails from this start
     if r is None:
         return
     r = sp.N(r, 20)
@@ -255,8 +255,8 @@ def _nroot(f, x, sides, g, found):
         return
     try:
         size = abs(complex(sp.N(f.subs(x, sp.Float(v, 15)))))
-    except Exception:
-        return
+    except EVAL_REFUSES:
+        return  # no value at the root found: dropped
     found.append((v, size))
 
 
@@ -353,8 +353,8 @@ def _exact_root(fs, x, r):
                 zero = sp.simplify(d) == 0
             if zero:
                 return q
-        except Exception:
-            continue
+        except EVAL_REFUSES:
+            continue  # no exact value of this candidate: the next one
     return None
 
 
@@ -368,13 +368,13 @@ def _polish(f, x, r):
             for solver in ("mnewton", "secant"):
                 try:
                     s = mpmath.findroot(fn, mpmath.mpf(r), solver=solver)
-                except Exception:
-                    continue
+                except NUMERIC_REFUSES:
+                    continue  # this refinement does not converge: the other one
                 if abs(mpmath.im(s)) < 1e-20 and abs(fn(mpmath.re(s))) < size:
                     best, size = mpmath.re(s), abs(fn(mpmath.re(s)))
             return sp.Float(best, 30)
-    except Exception:
-        return r
+    except EVAL_REFUSES:
+        return r  # no refinement: the root as found
 
 
 # --- the dispatcher's rows handed straight to the algebra system ---------------------

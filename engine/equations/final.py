@@ -11,11 +11,11 @@ returned when the check ran and passed.
 import mpmath
 import sympy as sp
 
-from engine.core import EV, L, to_ln
+from engine.core import EV, SYMPY_REFUSES, L, to_ln
 from engine.core.budget import limit
 from . import texts as T
-from .verify import (covers, defined_at, is_real_value, maybe_real, numeric, real_solutions,
-                     sampled_roots, same_finite, sides_agree)
+from .verify import (EVAL_REFUSES, covers, defined_at, is_real_value, maybe_real, numeric,
+                     real_solutions, sampled_roots, same_finite, sides_agree)
 
 KAPPA_TRIES = (0, 1, -2)
 CHECK_SECONDS = 2.0   # the whole verification of one answer
@@ -61,8 +61,8 @@ def _family_ok(vals, x, f, sides):
                 d = numeric(f.subs(x, w))
                 if d is None or not d.is_number or abs(complex(d)) >= 1e-9:
                     return False, bool(ks)
-            except Exception:
-                return False, bool(ks)
+            except EVAL_REFUSES:
+                return False, bool(ks)  # no value of the difference: not shown to be a root
             if not ks:
                 break
     return True, bool(ks)
@@ -138,8 +138,8 @@ def _allbut_ok(ref, vals):
     want = sp.Complement(sp.S.Reals, sp.FiniteSet(*vals))
     try:
         return ref == want or ref.symmetric_difference(want) == sp.S.EmptySet
-    except Exception:
-        return False
+    except SYMPY_REFUSES:
+        return False  # sets the library cannot compare: no check
 
 
 def _final_approx(vals, x, lhs, rhs):
@@ -195,8 +195,8 @@ def refuted(sol, x, lhs, rhs, raw=None):
         return False
     try:
         rational = all(sp.sympify(e).is_rational_function(x) for e in (lhs, rhs))
-    except Exception:
-        rational = False
+    except SYMPY_REFUSES:
+        rational = False  # a side the library cannot classify: not rational
     kind = sol.kind
     vals = [v for v in sol.vals if maybe_real(v)]
     if kind == "set":

@@ -6,18 +6,23 @@ it returns is filtered by the real domain of the equation.
 
     >>> real_solutions(1/(x**2+1) + 1 - (x**2+2)/(x**2+1), x)   # Reals
 """
+import functools
+
 import sympy as sp
 
 from engine.core.budget import check, limit
+from engine.core.records import NUMERIC_REFUSES, SYMPY_REFUSES
 
 TOL = sp.Float("1e-12")
+# what a substitution or a numeric value raises on valid input
+EVAL_REFUSES = SYMPY_REFUSES + NUMERIC_REFUSES
 
 
 def numeric(v, prec=30):
     try:
         return sp.N(v, prec)
-    except Exception:
-        return None
+    except EVAL_REFUSES:
+        return None  # no numeric value of this number
 
 
 def is_real_value(v):
@@ -54,8 +59,8 @@ def maybe_real(v):
         try:
             if is_real_value(v.subs(sub)):
                 return True
-        except Exception:
-            continue
+        except EVAL_REFUSES:
+            continue  # no value at this sample: the next one
     return False
 
 
@@ -67,8 +72,8 @@ def defined_at(f, x, v):
         return all(defined_at(g, x, v) for g in f)
     try:
         nodes = list(sp.preorder_traversal(f))
-    except Exception:
-        return False
+    except SYMPY_REFUSES:
+        return False  # not an expression to walk
     for node in nodes:
         if isinstance(node, sp.Pow) and node.has(x) and not _pow_defined(node, x, v):
             return False
@@ -76,8 +81,8 @@ def defined_at(f, x, v):
             continue
         try:
             val = node.subs(x, v)
-        except Exception:
-            return False
+        except EVAL_REFUSES:
+            return False  # no value at v: not defined there
         if val.has(sp.zoo, sp.nan, sp.oo, -sp.oo):
             return False
         if val.free_symbols:
@@ -93,8 +98,8 @@ def _pow_defined(p, x, v):
     try:
         b = p.base.subs(x, v)
         e = p.exp.subs(x, v)
-    except Exception:
-        return False
+    except EVAL_REFUSES:
+        return False  # no base or exponent at v: not defined there
     if b.free_symbols or e.free_symbols:
         return True
     if p.base.has(x) and p.exp.has(x):
@@ -121,8 +126,8 @@ def _real_roots_poly(p, x):
     try:
         poly = sp.Poly(p, x)
         rational = all(c.is_Rational for c in poly.all_coeffs())
-    except Exception:
-        rational = False
+    except SYMPY_REFUSES:
+        rational = False  # no polynomial in x: not rational
     if rational:
         return _rational_poly_roots(poly)
     s = None
@@ -240,10 +245,6 @@ def as_number(v):
     return v
 
 
-_MEMO = {}
-_MEMO_MAX = 64
-
-
 def real_solutions(f, x, sides=None):
     """The real solution set of f = 0 (a SymPy set), or None when unknown.
 
@@ -251,19 +252,17 @@ def real_solutions(f, x, sides=None):
     when they cancel in f (1/(x-1) = 1/(x-1) is not true at 1). The fallback
     and the check ask for the same set: it is computed once."""
     f = sp.sympify(f)
-    key = (f, x, tuple(sides) if sides else None)
+    sides = tuple(sides) if sides else None
     try:
-        return _MEMO[key]
-    except (KeyError, TypeError):
-        pass
-    s = _real_solutions(f, x, sides)
-    if len(_MEMO) >= _MEMO_MAX:
-        _MEMO.clear()
-    try:
-        _MEMO[key] = s
+        hash(sides)
     except TypeError:
-        pass
-    return s
+        return _real_solutions(f, x, sides)  # a side that is no key: computed afresh
+    return _remembered(f, x, sides)
+
+
+@functools.lru_cache(maxsize=64)
+def _remembered(f, x, sides):
+    return _real_solutions(f, x, sides)
 
 
 def _real_solutions(f, x, sides):
@@ -277,8 +276,8 @@ def _real_solutions(f, x, sides):
             s = sp.solveset(f, x, sp.S.Reals)
         if s is None:
             return None
-    except Exception:
-        return None
+    except SYMPY_REFUSES:
+        return None  # solveset refuses the equation: no reference set
     s = _finite_pieces(s)
     if isinstance(s, sp.FiniteSet):
         s = sp.FiniteSet(*[as_number(v) for v in s])
@@ -295,8 +294,8 @@ def _real_solutions(f, x, sides):
         return s
     try:
         return _tidy_set(sp.Intersection(s, dom))
-    except Exception:
-        return None
+    except SYMPY_REFUSES:
+        return None  # the library cannot intersect with the domain
 
 
 def _finite_pieces(s):
@@ -313,8 +312,8 @@ def _finite_pieces(s):
                                            and s.contains(v) != sp.false for v in cands):
             return s
         return sp.FiniteSet(*keep)
-    except Exception:
-        return s
+    except SYMPY_REFUSES:
+        return s  # membership the library cannot decide: the set as it is
 
 
 def _conditions(e, x):
@@ -362,8 +361,8 @@ def domain_set(parts, x):
             with limit(SOLVESET_SECONDS):
                 try:
                     part = _where(b, rel, x)
-                except Exception:
-                    part = None
+                except SYMPY_REFUSES:
+                    part = None  # a condition the library cannot solve: the domain unknown
             if part is None:
                 return None
             dom = sp.Intersection(dom, part)
@@ -389,8 +388,8 @@ def _tidy_set(s):
         with limit(SIMPLIFY_SECONDS):
             try:
                 return sp.simplify(s)
-            except Exception:
-                pass
+            except SYMPY_REFUSES:
+                pass  # a set the library cannot simplify: as it is
     return s
 
 
@@ -400,8 +399,8 @@ def _bad_points(parts, x):
         for den in _denominators(sp.sympify(p)):
             try:
                 r = _real_roots_poly(den, x)
-            except Exception:
-                return None
+            except SYMPY_REFUSES:
+                return None  # a denominator without real roots found: no points known
             if r is None:
                 return None
             bad.update(r)
@@ -439,8 +438,8 @@ def sides_agree(lhs, rhs, x, v, tol=1e-6):
         return False
     try:
         d = f.subs(x, v)
-    except Exception:
-        return False
+    except EVAL_REFUSES:
+        return False  # no value of the difference at v: not a solution
     if d == 0:
         return True
     n = numeric(d, NUMERIC_DPS)
@@ -456,8 +455,8 @@ def sides_agree(lhs, rhs, x, v, tol=1e-6):
     with limit(SIMPLIFY_SECONDS):
         try:
             return sp.simplify(d, ratio=1.2) == 0
-        except Exception:
-            return False
+        except SYMPY_REFUSES:
+            return False  # simplify refuses: not shown to vanish
     return False
 
 
@@ -496,13 +495,13 @@ def _eq_num(a, b):
         n = numeric(a - b, NUMERIC_DPS)
         if n is not None and n.is_number:
             return abs(complex(n)) < 1e-30 * max(1.0, _size(a))
-    except Exception:
-        pass
+    except EVAL_REFUSES:
+        pass  # no numeric difference: the exact test decides
     with limit(SIMPLIFY_SECONDS):
         try:
             return sp.simplify(a - b) == 0
-        except Exception:
-            return False
+        except SYMPY_REFUSES:
+            return False  # simplify refuses: not shown equal
     return False
 
 
@@ -524,8 +523,8 @@ def _sampler(f, sides, x):
     try:
         fns = [sp.lambdify(x, e, "mpmath") for e in (f,) + tuple(sides)]
         cfns = [(sp.lambdify(x, b, "mpmath"), rel) for b, rel in conds]
-    except Exception:
-        return None
+    except SYMPY_REFUSES:
+        return None  # an expression lambdify cannot print: no sampling
     small = mpmath.mpf(10) ** -20
 
     def at(t):

@@ -10,6 +10,7 @@ from engine.core import EV, L, LR, Out
 from . import texts as T
 from .chains import ineq_chain
 from .dispatch import _ineq_core
+from .judge import judge
 from .problem import join_marks
 from .relations import RLX
 from .sets import _ineq_final
@@ -26,7 +27,6 @@ def _half_text(a, op, b, S, x):
 
 
 def double_ineq(out, members, signs, x, level):
-    from .entry import judge
     from .trigonometric import chain
     fam = chain(out, members, signs, x, level)
     if fam is not None:

@@ -8,12 +8,15 @@ import sympy as sp
 
 from engine.core import EV, Fail, LR, Out, P, pick_var, split_rel
 from . import texts as T
+from .context import opened
 from .dispatch import _ineq_core
+from .double import double_ineq
+from .judge import judge
 from .params import solve_params
 from .relations import RLX, SIGNS
 from .sets import _ineq_final
+from .system import _ineq_system
 from .trigonometric import Families
-from .verify import clauses_of, verdict
 
 LINE_BREAKS = ("\n", ";", "\u037e")
 
@@ -46,14 +49,13 @@ def input_tex(members, signs):
 
 def solve_ineq(text, level="gym"):
     if isinstance(text, str) and any(c in text.strip() for c in LINE_BREAKS):
-        from .system import _ineq_system
-        return _ineq_system(text, level)
+        return _ineq_system(text, level, solve_ineq)
     members, signs, x = read(text)
     out = Out()
     out.input = input_tex(members, signs)
     if len(signs) > 1:
-        from .double import double_ineq
-        return double_ineq(out, members, signs, x, level)
+        with opened(_ineq_core):
+            return double_ineq(out, members, signs, x, level)
     rl, rr = members
     params = sorted((EV(rl) - EV(rr)).free_symbols - {x}, key=lambda s: s.name)
     if params:
@@ -74,13 +76,3 @@ def solve_ineq(text, level="gym"):
         out.sset, out.xvar = ss, x
     return out
 
-
-def judge(out, ss, members, signs, x, params=()):
-    """True when the answer passed a real check; a refuted answer is never shown."""
-    if params:
-        return False
-    ok = verdict(ss, clauses_of(members, signs, x), x,
-                 exact=not getattr(out, "cas_set", False))
-    if ok is False:
-        raise Fail(T.NOT_SOLVED)
-    return ok is True

@@ -13,6 +13,7 @@ from engine.equations.common import iff_join
 from . import texts as T
 from .attempt import GIVES_UP, bounded
 from .chains import ineq_chain
+from .dispatch import _ineq_core
 from .exponential import ray
 from .relations import FLIP, RLX, holds
 from .sets import _ineq_final, _simp_set, _sorted_pts
@@ -185,7 +186,6 @@ def _nested(S):
 
 
 def _param_quad_ineq(out, rl, rr, op, x, level):
-    from .dispatch import _ineq_core
     got = _one_param(rl, rr, x)
     if got is None:
         return False

@@ -10,7 +10,6 @@ import sympy as sp
 from engine.core import EV, Fail, L, LR, Out, P, pick_var, split_rel, to_ln
 from engine.equations.common import IFF
 from . import texts as T
-from .entry import solve_ineq
 from .problem import copy_sub
 from .sets import _ineq_final, set_tex
 from .verify import clauses_of, verdict
@@ -59,10 +58,10 @@ def _condition(line):
     return o
 
 
-def _line(line, level):
+def _line(line, level, solve_line):
     if "≠" in line or "!=" in line:
         return _condition(line)
-    o = solve_ineq(line, level)
+    o = solve_line(line, level)
     if getattr(o, "periodic", False):
         # families with κ do not meet the other lines' sets here
         raise Fail(T.PERIODIC_SYSTEM)
@@ -77,13 +76,15 @@ def _piece(S):
     return r"\left[" + t + r"\right]" if r"\cup" in t else t
 
 
-def _ineq_system(text, level):
+def _ineq_system(text, level, solve_line):
+    """The lines of text, each solved by solve_line (the entry's one inequality), and the
+    common part of their sets."""
     lines = [ln.strip() for ln in _SPLIT.split(text) if ln.strip()]
     if not lines:
         raise Fail(T.SYS_EMPTY)
     if len(lines) > MAX_LINES:
         raise Fail(T.SYS_LONG.format(n=MAX_LINES))
-    results = [_line(ln, level) for ln in lines]
+    results = [_line(ln, level, solve_line) for ln in lines]
     for r in results:
         if getattr(r, "sset", None) is None:
             raise Fail(T.SYS_ONLY)

@@ -447,7 +447,7 @@ def chain(out, members, signs, x, level):
 
 
 def _chain(o, M, signs, x, level, Tf, u, g, t):
-    from .dispatch import _ineq_core
+    from .context import solve_side as _ineq_core
     Tu = L(Tf(u, evaluate=False))
     o.s(T.TRIG_CHAIN.format(t=L(t), tu=Tu),
         L(M[0]) + " " + RLX[signs[0]] + " " + L(g) + " " + RLX[signs[1]] + " " + L(M[2]))

@@ -15,8 +15,8 @@ from engine.core import run
 ROOT = os.path.dirname(os.path.dirname(engine.__file__))
 
 # Circles still inside a package that has not been reshaped yet: a circle whose modules all
-# lie in one of these packages is known; any other fails.
-KNOWN_CIRCLES = ("engine.equations", "engine.inequalities")
+# lie in one of these packages is known; any other fails. Every package is reshaped now.
+KNOWN_CIRCLES = ()
 
 
 def engine_modules():
@@ -118,21 +118,21 @@ class Imports(unittest.TestCase):
         self.assertEqual(circles(graph), [["a", "b", "c"]])
         self.assertEqual(circles({"a": {"b"}, "b": set()}), [])
 
-    def test_no_catch_all_in_the_expressions_and_the_core(self):
+    def test_no_catch_all_in_the_engine(self):
         # the entry's internal-failure path is the one place that takes every exception
-        for pkg in ("operations", "core"):
-            folder = os.path.join(ROOT, "engine", pkg)
-            for fname in sorted(os.listdir(folder)):
-                if not fname.endswith(".py") or (pkg, fname) == ("core", "entry.py"):
-                    continue
-                with open(os.path.join(folder, fname), encoding="utf-8") as f:
-                    tree = ast.parse(f.read())
-                for node in ast.walk(tree):
-                    if isinstance(node, ast.ExceptHandler):
-                        with self.subTest(file=fname, line=node.lineno):
-                            self.assertFalse(node.type is None or (
-                                isinstance(node.type, ast.Name)
-                                and node.type.id in ("Exception", "BaseException")))
+        entry = os.path.join(ROOT, "engine", "core", "entry.py")
+        for name, path in sorted(engine_modules().items()):
+            if path == entry:
+                continue
+            with open(path, encoding="utf-8") as f:
+                tree = ast.parse(f.read())
+            for node in ast.walk(tree):
+                if isinstance(node, ast.ExceptHandler):
+                    caught = node.type.elts if isinstance(node.type, ast.Tuple) else [node.type]
+                    with self.subTest(module=name, line=node.lineno):
+                        self.assertFalse(node.type is None or any(
+                            isinstance(c, ast.Name) and c.id in ("Exception", "BaseException")
+                            for c in caught))
 
 
 def ask(text, op="auto"):
@@ -193,6 +193,77 @@ class FailureKinds(unittest.TestCase):
         for owner, name, text, op in cases:
             with self.subTest(name=name, text=text), mock.patch.object(owner, name, self.boom):
                 r = ask(text, op)
+                self.assertFalse(r["ok"])
+                self.assertIn("planted", r.get("debug", ""))
+
+
+def solve(text, level="l2"):
+    return json.loads(run(json.dumps({"kind": "eq", "text": text, "level": level})))
+
+
+class EquationFailureKinds(unittest.TestCase):
+    """The same for the equation methods: a planted bug in a recognition test or in a
+    method's solve is never taken for "not this method" or for the algebra system's turn."""
+
+    def boom(self, *args, **kwargs):
+        raise KeyError("planted")
+
+    def test_the_exercises_answer_without_a_plant(self):
+        for text, final in (("|x-1| = 2", r"x \in \left\{-1, 3\right\}"),
+                            ("3(x-2) = x/2 + 4", "x = 4"),
+                            ("x e^x = 0", "x = 0"),
+                            ("2^x = 8", "x = 3"),
+                            ("√(x+3) = x - 3", "x = 6"),
+                            ("ημx = 1/2", r"x = 2 κ\pi + \frac{\pi}{6} \;\text{ ή }\; "
+                             r"x = 2 κ\pi + \frac{5 \pi}{6}, \quad κ \in \mathbb{Z}")):
+            with self.subTest(text=text):
+                r = solve(text)
+                self.assertEqual(r["final"], final)
+                self.assertFalse(r["cas"])
+
+    def test_a_planted_bug_in_a_recognition_test(self):
+        import engine.equations.absolute as absolute
+        import engine.equations.mixed as mixed
+        import engine.equations.polynomial as polynomial
+        import engine.equations.power  # noqa: F401
+        import engine.equations.radical as radical
+        cases = ((mixed.MixedProduct, "applies", "3(x-2) = x/2 + 4"),   # the first row
+                 (absolute.AbsoluteValue, "applies", "|x-1| = 2"),
+                 (radical.SquareRoot, "applies", "√(x+3) = x - 3"),
+                 (polynomial.Polynomial, "applies", "3(x-2) = x/2 + 4"),
+                 (mixed, "_mixed", "2^x = 8"),
+                 (engine.equations.power, "is_poly", "3(x-2) = x/2 + 4"))
+        for owner, name, text in cases:
+            with self.subTest(name=name, text=text), mock.patch.object(owner, name, self.boom):
+                r = solve(text)
+                self.assertFalse(r["ok"])
+                self.assertIn("planted", r.get("debug", ""))
+
+    def test_a_planted_bug_in_a_method(self):
+        import engine.equations.absolute as absolute
+        import engine.equations.exponential as exponential
+        import engine.equations.mixed as mixed
+        import engine.equations.polynomial as polynomial
+        import engine.equations.trigonometric as trigonometric
+        cases = ((absolute.AbsoluteValue, "solve", "|x-1| = 2"),
+                 (absolute, "abs_eq", "|x-1| = 2"),
+                 (polynomial, "poly_eq", "3(x-2) = x/2 + 4"),
+                 (mixed, "_prod_eq", "x e^x = 0"),              # run as a trial
+                 (exponential, "exp_eq", "2^x = 8"),
+                 (trigonometric, "trig_branch", "ημx = 1/2"),
+                 (polynomial, "linear_eq", "3(x-2) = x/2 + 4"))
+        for owner, name, text in cases:
+            with self.subTest(name=name, text=text), mock.patch.object(owner, name, self.boom):
+                r = solve(text)
+                self.assertFalse(r["ok"])
+                self.assertIn("planted", r.get("debug", ""))
+
+    def test_a_planted_bug_in_an_inequality_method(self):
+        import engine.inequalities.linear as linear
+        for attr in ("applies", "solve"):
+            with self.subTest(attr=attr), mock.patch.object(linear.METHOD, attr, self.boom):
+                r = json.loads(run(json.dumps({"kind": "ineq", "text": "2x - 3 < 5",
+                                               "level": "gym"})))
                 self.assertFalse(r["ok"])
                 self.assertIn("planted", r.get("debug", ""))
 
