@@ -75,6 +75,8 @@ def iff_join(*parts):
 
 
 def _absorb(out, o2):
+    """The steps of a scratch recorder into out, with its own check (`_chk`, set by a method
+    only after that check ran and passed) and its algebra-system flag."""
     out.steps.extend(o2.steps)
     chk = getattr(o2, "_chk", None)
     if chk:

@@ -84,6 +84,7 @@ def _solve_eq(text, level):
     if wrong:
         raise Fail(T.NOT_SOLVED)
     if not out.check:
+        # a method's own check, set only when it ran and passed (the extremum's sampling)
         out.check = getattr(out, "_chk", None)
     return out
 
