@@ -4,7 +4,7 @@ import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
-import { chromium } from "playwright-core";
+import { launchChromium } from "../lib/browser.mjs";
 
 const ROOT = new URL("../../", import.meta.url).pathname;
 
@@ -31,14 +31,9 @@ export async function startServer(dir = PAGE_DIR) {
   };
 }
 
-// playwright starts chromium with a fresh profile of its own and passes --no-sandbox itself.
+// Chromium by the launcher the other browser suites use.
 export async function launch() {
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync"],
-  });
+  const browser = await launchChromium();
   return {
     browser,
     close: () => browser.close(),
