@@ -9,11 +9,15 @@ sub-families that break them.
     2ημx = 1        ->  x = 2κπ + π/6  ή  x = 2κπ + 5π/6
     ημ2x·εφx = 0    ->  x = κπ  (the members κπ + π/2 of κπ/2 break συνx ≠ 0)
 """
+import re
+from contextvars import ContextVar
+
 import mpmath
 import sympy as sp
 
 from engine.core import EV, Fail, L, Out
 from engine.core.budget import limit
+from engine.core.printer import Degrees
 from engine.core.records import NUMERIC_REFUSES, SYMPY_REFUSES
 from . import trig_texts as T
 from .common import IFF, TRIG, Sol, iff_join
@@ -41,10 +45,118 @@ def _tname(a):
 
 def _tn(f, u):
     """The name of f(u) without evaluating it: ημ(x − π/3) stays as typed."""
-    coef, rest = u.as_coeff_Mul()
-    bare = u.is_Symbol or u.is_Integer or (coef.is_Integer and rest.is_Symbol)
-    arg = L(u) if bare else r"\left(" + L(u) + r"\right)"
+    v = sp.expand(u * 180 / sp.pi) if _DEG.get() else u
+    coef, rest = v.as_coeff_Mul()
+    bare = v.is_Symbol or v.is_Number or (coef.is_Integer and rest.is_Symbol)
+    arg = _ang(u) if bare else r"\left(" + _ang(u) + r"\right)"
     return r"\text{" + NAMES[f] + r"}\," + arg
+
+
+# --- an exercise in degrees: x° is read as πx/180, and its steps are written in degrees ----
+
+_DEG = ContextVar("trig_equation_in_degrees", default=False)
+_INVERSES = (sp.asin, sp.acos, sp.atan, sp.acot)
+_IN_DEGREES = ((r"2κπ", r"κ\cdot 360°"), (r"κπ", r"κ\cdot 180°"), (r"\dfrac{π}{2}", "90°"),
+               (r"π", "180°"))
+
+
+def _degrees_in(f, x):
+    """Every angle of f is x° (a coefficient of x that is π over a multiple of 30 or more)."""
+    nodes = _trig_nodes(f, x)
+    if not nodes:
+        return False
+    for n in nodes:
+        ab = _linear_in(n.args[0], x)
+        if ab is None:
+            return False
+        r = sp.nsimplify(ab[0] / sp.pi)
+        if not (r.is_Rational and r.q >= 30):
+            return False
+    return True
+
+
+def _ang(e):
+    """LaTeX of an angle (in radians inside): in degrees when the exercise is in degrees."""
+    if not _DEG.get():
+        return L(e)
+    return _deg_tex(sp.expand(sp.sympify(e) * 180 / sp.pi))
+
+
+def _val(v):
+    """LaTeX of a value of the unknown, a number of degrees when the exercise is in degrees."""
+    return _deg_tex(sp.expand(v)) if _DEG.get() else L(v)
+
+
+def _deg_tex(v):
+    k = kappa()
+    ck = v.coeff(k)
+    rest = sp.expand(v - ck * k)
+    pieces = []   # (negative, LaTeX)
+    if ck != 0:
+        pieces.append((bool(ck.could_extract_minus_sign()), r"κ\cdot " + _deg_num(abs(ck))))
+    var = sp.Add(*[t for t in sp.Add.make_args(rest) if t.free_symbols])
+    if var != 0:
+        tv = L(var)
+        pieces.append((tv.startswith("-"), tv.lstrip("- ") if tv.startswith("-") else tv))
+    for t in sp.Add.make_args(rest):
+        if t.free_symbols or t == 0:
+            continue
+        if t.is_Rational:
+            pieces.append((t < 0, _deg_num(abs(t))))
+        else:
+            r = sp.expand(t * sp.pi / 180)
+            neg = bool(r.could_extract_minus_sign())
+            pieces.append((neg, L(-r if neg else r)))
+    if not pieces:
+        return "0°"
+    out = ("-" if pieces[0][0] else "") + pieces[0][1]
+    for neg, tex in pieces[1:]:
+        out += (" - " if neg else " + ") + tex
+    return out
+
+
+def _deg_num(c):
+    return Degrees(c).shown if c.is_Rational else L(c) + "°"
+
+
+def _tl(e):
+    """LaTeX of an expression whose angles are printed by A: 2ημ²x° − 1 as 2ημ²x − 1."""
+    if not _DEG.get():
+        return L(e)
+    e = sp.sympify(e)
+    nodes = sorted({n for n in sp.preorder_traversal(e) if isinstance(n, TRIG)}, key=str)
+    if not nodes:
+        return L(e)
+    names = {}
+    rep = {}
+    for i, n in enumerate(nodes):
+        tok = "TRIG" + "abcdefghijklmnopqrstuvwxyz"[i % 26] * (1 + i // 26)
+        rep[n] = sp.Symbol(tok)
+        names[tok] = n
+    tex = L(e.xreplace(rep))
+    for tok in sorted(names, key=len, reverse=True):
+        n = names[tok]
+        name, arg = r"\text{" + NAMES[type(n)] + "}", _tn(type(n), n.args[0])
+        arg = arg[len(name):]
+        tex = re.sub(tok + r"\^\{([^{}]+)\}", lambda m: name + "^{" + m.group(1) + "}" + arg, tex)
+        tex = tex.replace(tok, name + arg)
+    return tex
+
+
+def _in_degree_words(steps):
+    """The hand-written formulas of the steps (2κπ + θ, π − θ) in degrees."""
+    def conv(tex):
+        for a, b in _IN_DEGREES:
+            tex = tex.replace(a, b)
+        return tex
+
+    for st in steps:
+        if st.get("m"):
+            st["m"] = conv(st["m"])
+        if st.get("t"):
+            # the π of the Greek words stays: only the mathematics between $ signs changes
+            parts = st["t"].split("$")
+            st["t"] = "$".join(conv(p) if i % 2 else p for i, p in enumerate(parts))
 
 
 def _simp(e):
@@ -186,6 +298,14 @@ def _gsol(vals, x):
     return Sol(fams, kind="general", text=text)
 
 
+def _shown(sol, x):
+    """The answer of a general Sol as a step writes it (in degrees for an exercise in degrees)."""
+    if not _DEG.get():
+        return sol.text
+    text = T.OR.join(L(x) + " = " + _val(v) for v in sol.vals)
+    return text + (r", \quad " + T.KZ if any(v.has(kappa()) for v in sol.vals) else "")
+
+
 def _solve_linear(u, fam, x):
     a, b = _linear_in(u, x, kappa_ok=True)
     return sp.expand((fam - b) / a)
@@ -200,8 +320,8 @@ def _pmt(th):
     return "+ " + _par(th)
 
 
-def _par(th):
-    t = L(th)
+def _par(th, angle=True):
+    t = _ang(th) if angle else L(th)
     if isinstance(th, sp.Add) or th.could_extract_minus_sign():
         return r"\left(" + t + r"\right)"
     return t
@@ -227,7 +347,7 @@ def trig_basic(out, T_, u, c, x):
     if key in special:
         fams = special[key]
         formula = T.SPECIAL_FORMULAS.get(key, r"\text{σφ}\,x = 0 \Leftrightarrow x = κπ + \dfrac{π}{2}")
-        out.s(T.SPECIAL.format(formula=formula), L(u) + " = " + L(fams[0]))
+        out.s(T.SPECIAL.format(formula=formula), _ang(u) + " = " + _ang(fams[0]))
     else:
         th = INVERSE[T_](c)   # known angles evaluate by themselves
         known = not th.has(sp.asin, sp.acos, sp.atan, sp.acot)
@@ -236,9 +356,9 @@ def trig_basic(out, T_, u, c, x):
                                  r"\text{" + NAMES[T_] + r"}\," + _par(th), c=L(c)),
                   tu + " = " + r"\text{" + NAMES[T_] + r"}\," + _par(th))
         else:
-            out.s(T.THETA.format(th=L(th), T=r"\text{" + NAMES[T_] + "}", c=L(c)),
+            out.s(T.THETA.format(th=_ang(th), T=r"\text{" + NAMES[T_] + "}", c=L(c)),
                   tu + " = " + r"\text{" + NAMES[T_] + r"}\,θ")
-        U = L(u)
+        U = _ang(u)
         if T_ is sp.sin:
             fams = [2 * k * sp.pi + th, 2 * k * sp.pi + sp.pi - th]
             math = (U + r" = 2κπ " + _pmt(th) + T.OR + U + r" = 2κπ + π - " + _par(th))
@@ -257,11 +377,14 @@ def _families_for(out, u, fams, x):
     """Each family of u solved for x, with its steps."""
     if u == x:
         return _gsol(fams, x)
+    if _DEG.get() and sp.expand(u * 180 / sp.pi) == x:
+        # x° = κ·360° + 30° is already x = 360κ + 30
+        return _gsol([_norm_family(_solve_linear(u, fam, x)) for fam in fams], x)
     out.s((T.SOLVE_EACH if len(fams) > 1 else T.SOLVE_ONE).format(x=L(x)))
     got = []
     for fam in fams:
         r = _norm_family(_solve_linear(u, fam, x))
-        out.s("", L(u) + " = " + L(fam) + IFF + L(x) + " = " + L(r), sub=True)
+        out.s("", _ang(u) + " = " + _ang(fam) + IFF + L(x) + " = " + _val(r), sub=True)
         got.append(r)
     return _gsol(got, x)
 
@@ -288,14 +411,14 @@ def _trig_same(out, F, a, b, x):
             # the unknown cancels: an equality in κ alone
             sols = sp.solve(d, k) if d.has(k) else ([] if d != 0 else [k])
             if not any(s.is_integer for s in sols):
-                out.s(T.CASE_NONE.format(a=L(a), b=L(rhs)), sub=True)
+                out.s(T.CASE_NONE.format(a=_ang(a), b=_ang(rhs)), sub=True)
                 continue
             return None
         r = sp.expand(-ab[1] / ab[0])
-        out.s("", L(a) + " = " + L(rhs) + IFF + L(x) + " = " + L(r), sub=True)
+        out.s("", _ang(a) + " = " + _ang(rhs) + IFF + L(x) + " = " + _val(r), sub=True)
         n = _norm_family(r)
         if n != sp.expand(r):
-            out.s(T.NEG_KAPPA.format(x=L(x), r=L(n)), sub=True)
+            out.s(T.NEG_KAPPA.format(x=L(x), r=_val(n)), sub=True)
         got.append(n)
     if not got:
         return Sol(kind="none")
@@ -389,16 +512,16 @@ def _trig_lincomb(out, lhs, rhs, x):
         return None   # α·ημx + β·συνx = 0 is homogeneous: εφx = −β/α
     tf = lambda e: L(e)  # noqa: E731
     if sp.expand(lhs - a * s - b * c) != 0 or sp.expand(rhs - g) != 0:
-        out.s(T.LIN_FORM, L(a * s + b * c) + " = " + L(g))
+        out.s(T.LIN_FORM, _tl(a * s + b * c) + " = " + L(g))
     R = _simp(sp.sqrt(a ** 2 + b ** 2))
     out.s(T.LIN_R.format(a=tf(a), b=tf(b)),
-          r"\sqrt{α^2 + β^2} = \sqrt{" + _par(a) + "^2 + " + _par(b) + "^2} = " + L(R))
+          r"\sqrt{α^2 + β^2} = \sqrt{" + _par(a, False) + "^2 + " + _par(b, False) + "^2} = " + L(R))
     A, B, C = _simp(a / R), _simp(b / R), _simp(g / R)
-    out.s(T.LIN_DIV.format(R=L(R)), L(A * s + B * c) + " = " + L(C))
+    out.s(T.LIN_DIV.format(R=L(R)), _tl(A * s + B * c) + " = " + L(C))
     sg = 1 if B > 0 else -1
     phi = _simp(sp.acos(A))
     if not phi.has(sp.acos) and sp.simplify(sp.sin(phi) - abs(B)) == 0:
-        out.s(T.LIN_KNOWN.format(a=L(A), b=L(abs(B)), phi=L(phi)))
+        out.s(T.LIN_KNOWN.format(a=L(A), b=L(abs(B)), phi=_ang(phi)))
     else:
         # φ in (0, π) with συνφ = A, ημφ = |B|: τοξεφ(|B|/A), or π minus it when A < 0
         r = _simp(abs(B) / abs(A))
@@ -406,9 +529,9 @@ def _trig_lincomb(out, lhs, rhs, x):
         if not phi.is_number or abs(float(sp.cos(phi)) - float(A)) > 1e-12 \
                 or abs(float(sp.sin(phi)) - float(abs(B))) > 1e-12:
             return None
-        out.s(T.LIN_PHI.format(a=L(A), b=L(abs(B)), phi=L(phi)))
+        out.s(T.LIN_PHI.format(a=L(A), b=L(abs(B)), phi=_ang(phi)))
     v = u + sg * phi
-    out.s(T.LIN_SUM[sg], r"\text{ημ}\left(" + L(v) + r"\right) = " + L(C))
+    out.s(T.LIN_SUM[sg], r"\text{ημ}\left(" + _ang(v) + r"\right) = " + L(C))
     return trig_basic(out, sp.sin, sp.expand(v), C, x)
 
 
@@ -469,11 +592,11 @@ def _apply_restrictions(out, sol, rs, x):
             return None
         if not parts:
             bad = next(g for g in gs if _vanishes(g, x, fam.subs(kappa(), 0)))
-            out.s(T.REJECT_FAMILY.format(x=L(x), fam=L(fam), g=L(bad)))
+            out.s(T.REJECT_FAMILY.format(x=L(x), fam=_val(fam), g=_tl(bad)))
             continue
         if len(parts) != 1 or sp.expand(parts[0] - fam) != 0:
             g2 = _gsol(parts, x)
-            out.s(T.KEEP_FAMILY.format(x=L(x), fam=L(fam), kept=g2.text))
+            out.s(T.KEEP_FAMILY.format(x=L(x), fam=_val(fam), kept=_shown(g2, x)))
         kept += parts
     return _gsol(kept, x) if kept else Sol(kind="none")
 
@@ -481,6 +604,19 @@ def _apply_restrictions(out, sol, rs, x):
 def trig_branch(out, lhs, rhs, x, level, rawl=None):
     """The dispatcher's trigonometric row."""
     f = EV(lhs) - EV(rhs)
+    deg = not (f.free_symbols - {x}) and _degrees_in(f, x)
+    token = _DEG.set(deg)
+    try:
+        n = len(out.steps)
+        sol = _trig_branch(out, lhs, rhs, x, level, rawl, f)
+        if deg:
+            _in_degree_words(out.steps[n:])
+        return sol
+    finally:
+        _DEG.reset(token)
+
+
+def _trig_branch(out, lhs, rhs, x, level, rawl, f):
     if f.free_symbols - {x}:
         return _with_parameter(out, f, x)
     rs = _restrictions(f, x)
@@ -499,7 +635,7 @@ def trig_branch(out, lhs, rhs, x, level, rawl=None):
         fams = _merged(sol.vals, _least_period(f, x))
         if len(fams) < len(sol.vals):
             sol = _gsol(fams, x)
-            o.s(T.MERGE, sol.text.split(r", \quad")[0])
+            o.s(T.MERGE, _shown(sol, x).split(r", \quad")[0])
     if not _sound(f, sol, x):
         return None
     out.steps.extend(o.steps)
@@ -714,7 +850,7 @@ def _core(out, lhs, rhs, x, level, depth, rawl=None):
         return sol
     for step, g in _rewrites(f, x):
         o = Out()
-        o.s(step, L(g) + " = 0")
+        o.s(step, _tl(g) + " = 0")
         sol = _core(o, g, sp.S.Zero, x, level, depth + 1)
         if sol is not None:
             out.steps.extend(o.steps)
@@ -737,8 +873,8 @@ def _half_angle(out, lhs, rhs, x, level, depth):
         by = 2 * sp.cos(w) ** 2 - 1 if F is sp.cos else 1 - 2 * sp.sin(w) ** 2
         nl, nr = lhs.xreplace({n: by}), rhs.xreplace({n: by})
         o = Out()
-        o.s(T.HALF[KEYS[F]].format(dw=L(n.args[0]), w=_tn(F, w)),
-            L(n) + " = " + L(by) + IFF + L(nl) + " = " + L(nr))
+        o.s(T.HALF[KEYS[F]].format(dw=_ang(n.args[0]), w=_tn(F, w)),
+            _tl(n) + " = " + _tl(by) + IFF + _tl(nl) + " = " + _tl(nr))
         g = sp.expand(nl - nr)
         if g == 0:
             o.s(T.HALF_ALL.format(x=L(x)))
@@ -777,8 +913,8 @@ def _to_same(out, lhs, rhs, x):
         F = sp.cos
     if b is None:
         return None
-    out.s(T.TO_SAME.format(a=L(lhs), r=L(rhs), ident=ident),
-          L(lhs) + " = " + r"\text{" + NAMES[F] + r"}\left(" + L(sp.expand(b)) + r"\right)")
+    out.s(T.TO_SAME.format(a=_tl(lhs), r=_tl(rhs), ident=ident),
+          _tl(lhs) + " = " + r"\text{" + NAMES[F] + r"}\left(" + _ang(sp.expand(b)) + r"\right)")
     return _trig_same(out, F, a, sp.expand(b), x)
 
 
@@ -793,7 +929,7 @@ def _rewrites(f, x):
         g = sp.expand(sp.expand_trig(f))
         if g != f and len({n.args[0] for n in _trig_nodes(g, x)}) < len(args):
             w = min({n.args[0] for n in _trig_nodes(g, x)}, key=lambda a: sp.count_ops(a))
-            step = T.DOUBLE.format(w=L(w)) if all(_linear_in(a, x) and _linear_in(a, x)[1] == 0
+            step = T.DOUBLE.format(w=_ang(w)) if all(_linear_in(a, x) and _linear_in(a, x)[1] == 0
                                                   for a in args) else T.EXPAND
             forms.append((step, g))
     fac = _factored(f, x)
@@ -805,14 +941,14 @@ def _rewrites(f, x):
         if f.has(c ** 2) or f.has(c) and f.has(s ** 2):
             g = sp.expand(f.subs(c ** 2, 1 - s ** 2))
             if not g.has(c):
-                forms.append((T.TO_SIN.format(s2=L(s ** 2), c2=L(c ** 2)), g))
+                forms.append((T.TO_SIN.format(s2=_tl(s ** 2), c2=_tl(c ** 2)), g))
             g = sp.expand(f.subs(s ** 2, 1 - c ** 2))
             if not g.has(s):
-                forms.append((T.TO_COS.format(s2=L(s ** 2), c2=L(c ** 2)), g))
+                forms.append((T.TO_COS.format(s2=_tl(s ** 2), c2=_tl(c ** 2)), g))
         h = _homogeneous(f, s, c)
         if h is not None:
             n, g = h
-            forms.append((T.HOMOGENEOUS.format(s=L(s), c=L(c), cn=L(c ** n), t=L(sp.tan(u))), g))
+            forms.append((T.HOMOGENEOUS.format(s=_tl(s), c=_tl(c), cn=_tl(c ** n), t=_tl(sp.tan(u))), g))
     g = _to_sums(f, x)
     if g is not None:
         forms.append((T.TO_SUMS, g))
@@ -884,11 +1020,11 @@ def _trig_prod(out, lhs, x, level, depth):
         if a.has(x):
             b = a.base if isinstance(a, sp.Pow) and a.exp.is_Integer and a.exp > 0 else a
             facs.append(b)
-    out.s(T.PRODUCT, IFF.join(L(a) + " = 0" for a in facs).replace(IFF, T.OR))
+    out.s(T.PRODUCT, IFF.join(_tl(a) + " = 0" for a in facs).replace(IFF, T.OR))
     fams = []
     for a in facs:
         o = Out()
-        o.s(T.FACTOR_ZERO.format(f=L(a)))
+        o.s(T.FACTOR_ZERO.format(f=_tl(a)))
         s = _core(o, a, sp.S.Zero, x, level, depth + 1)
         if s is None:
             return None
@@ -922,7 +1058,9 @@ def _trig_shift(out, rl, rr, x, level):
                                        for n in typed):
         return None
     w = sp.Symbol("t" if x.name == "ω" else "ω", real=True)
-    rep = {n: type(n)(w) for n in typed}
+    deg = _degrees_in(EV(rl) - EV(rr), x)
+    # in degrees ω is a number of degrees too: ημ(x + 30)° = 1/2 becomes ημω° = 1/2
+    rep = {n: type(n)(sp.pi * w / 180 if deg else w) for n in typed}
     nl, nr = rl.xreplace(rep), rr.xreplace(rep)
     if nl.has(x) or nr.has(x):
         return None
@@ -930,17 +1068,26 @@ def _trig_shift(out, rl, rr, x, level):
     s = trig_branch(o, EV(nl), EV(nr), w, level, nl)
     if s is None or o.cas or s.kind not in ("general", "none"):
         return None
-    out.s(T.SHIFT.format(u=L(u)), L(nl) + " = " + L(nr))
+    token = _DEG.set(deg)
+    try:
+        back = sp.expand(u * 180 / sp.pi) if deg else u
+        mine = Out()
+        mine.s(T.SHIFT.format(u=_ang(u)), _tl(nl) + " = " + _tl(nr))
+        got = []
+        if s.kind == "general":
+            mine.s(T.SHIFT_BACK.format(x=L(x), u=_ang(u)))
+            for fam in s.vals:
+                r = _norm_family(_solve_linear(back, fam, x))
+                mine.s("", _val(back) + " = " + _val(fam) + IFF + L(x) + " = " + _val(r), sub=True)
+                got.append(r)
+        if deg:
+            _in_degree_words(mine.steps)
+    finally:
+        _DEG.reset(token)
+    out.steps.append(mine.steps[0])
     out.steps.extend(o.steps)
-    if s.kind == "none":
-        return s
-    out.s(T.SHIFT_BACK.format(x=L(x), u=L(u)))
-    got = []
-    for fam in s.vals:
-        r = _norm_family(_solve_linear(u, fam, x))
-        out.s("", L(u) + " = " + L(fam) + IFF + L(x) + " = " + L(r), sub=True)
-        got.append(r)
-    return _gsol(got, x)
+    out.steps.extend(mine.steps[1:])
+    return _gsol(got, x) if s.kind == "general" else s
 
 # --- the dispatcher's rows of this family ------------------------------------------
 

@@ -122,6 +122,28 @@ class Trigonometric(Judged):
                 self.assertIn("✓", v.result["check"])
                 self.assertTrue(any(t.startswith(step) for t in texts(v.result)), texts(v.result))
 
+    def test_an_exercise_in_degrees_is_worked_in_degrees(self):
+        cases = [
+            ("ημx° = 1/2", r"\text{ημ}\,x = \text{ημ}\,30°",
+             r"x = κ\cdot 360° + 30° \;\text{ ή }\; x = κ\cdot 360° + 180° - 30°"),
+            ("ημ(2x - 60)° = ημx°", None, r"2 x - 60° = κ\cdot 360° - x + 180° \;\Leftrightarrow\; x = κ\cdot 120° + 80°"),
+            ("√3ημx° + συνx° = 1", r"\text{ημ}\left(x + 30°\right) = \frac{1}{2}",
+             r"x + 30° = κ\cdot 360° + 150° \;\Leftrightarrow\; x = κ\cdot 360° + 120°"),
+            ("ημ2x°·εφx° = 0", r"2 x = κ\cdot 180° \;\Leftrightarrow\; x = κ\cdot 90°", None),
+        ]
+        for text, *maths in cases:
+            with self.subTest(text):
+                v = judge(text)
+                self.assertEqual(v.faults, [], v)
+                self.assertIn("✓", v.result["check"])
+                ms = [st.get("m") or "" for st in v.result["steps"]]
+                for m in maths:
+                    if m:
+                        self.assertIn(m, ms)
+                # no angle left in radians, and the words keep their π
+                self.assertFalse(any(r"\pi" in m or "π" in m for m in ms), ms)
+                self.assertFalse(any("180°" in t.split("$")[0] for t in texts(v.result)))
+
     def test_restrictions_drop_only_the_members_that_break_them(self):
         # ημ2x = 0 gives κπ/2; εφx is undefined at κπ + π/2, so κπ is left
         self.assertSchool("ημ2x·εφx = 0", r"x = κ\pi" + KZ, ["<b>Περιορισμοί:</b>"])
