@@ -1,4 +1,5 @@
 """Greek texts of the exponential equations."""
+from .trig_texts import SET_T_END, SOLVE_FOR, T_ROOTS  # noqa: F401  (shared sentences)
 
 SAME_BASE = r"Γράφω και τα δύο μέλη ως δυνάμεις με βάση ${B}$:"
 EQUAL_EXP = r"Αφού οι βάσεις είναι ίσες (και $\neq 1$), <b>εξισώνω τους εκθέτες</b>:"
@@ -14,12 +15,13 @@ COMMON = r"Βγάζω κοινό παράγοντα το ${x}$:"
 DIV_A = r"Διαιρώ με ${A} \neq 0$:"
 SET_T = r"Θέτω $t = {B}^{{{x}}} > 0$"
 SET_T_NOTES = " (τότε {notes})"
-SET_T_END = " και η εξίσωση γίνεται:"
 T_REJECT = r"Η τιμή $t = {v} \leq 0$ απορρίπτεται, γιατί $t > 0$."
 T_POWER = r"${B}^{{{x}}} = {v} = {B}^{{{k}}} \Leftrightarrow {x} = {k}$"
 T_LOG = r"${B}^{{{x}}} = {v} \Leftrightarrow {x} = {r}$"
-T_ROOTS = r"Οι ρίζες της είναι ${roots}$."
 RECIP = (r"Όλες οι δυνάμεις γράφονται με το ${bx}$ (με $α^{{μ+ν}} = α^μ α^ν$ και "
          r"$α^{{-ν}} = \dfrac{{1}}{{α^ν}}$). Θέτω ${t} = {bx}$, με ${t} > 0$:")
 RECIP_EQ = r"Η εξίσωση γίνεται (κλασματική ως προς ${t}$):"
 RECIP_REJECT = r"Η τιμή ${t} = {v}$ <b>απορρίπτεται</b>, γιατί ${t} = {bx} > 0$."
+SEPARATE_SHORT = "Χωρίζω γνωστούς από αγνώστους:"
+SOLVE_X = r"Λύνω ως προς ${x}$"
+SO = "Άρα:"

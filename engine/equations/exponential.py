@@ -11,11 +11,11 @@ import sympy as sp
 
 from engine.core import L, Out
 from engine.core.budget import limit
-from engine.core.records import SYMPY_REFUSES
 from . import exp_texts as T
 from .common import IFF, Sol, _absorb, iff_join, trial, var_exponent
 from .context import solve_side
 from .school_sub import school_sub
+from .trigonometric import poly_or_none
 from .verify import _real_roots_poly
 
 ROOT_SECONDS = 1.0
@@ -157,15 +157,14 @@ def _positive(out, lhs, rhs, x):
     if not (d.is_real and d <= 0):
         return None
     if k != 0 or c != 1:
-        out.s(r"Χωρίζω γνωστούς από αγνώστους:", L(n) + " = " + L(d))
+        out.s(T.SEPARATE_SHORT, L(n) + " = " + L(d))
     out.s(T.POSITIVE.format(p=L(n), x=L(x), c=L(d)))
     return Sol(kind="none")
 
 
 def _lin(e, x):
-    try:
-        p = sp.Poly(e, x)
-    except SYMPY_REFUSES:
+    p = poly_or_none(e, x)
+    if p is None:
         return None
     if p.degree() != 1 or p.free_symbols - {x}:
         return None
@@ -216,12 +215,12 @@ def _to_constant(out, lhs, rhs, x, level):
     val = sp.log(d) / sp.log(b) if b != sp.E else sp.log(d)
     text = T.DIV_LN.format(B=L(b)) if b != sp.E else ""
     if e != x:
-        text = (text + T.DIV_LN_SOLVE.format(x=L(x))) if text else "Λύνω ως προς $" + L(x) + "$"
+        text = (text + T.DIV_LN_SOLVE.format(x=L(x))) if text else T.SOLVE_X.format(x=L(x))
     ab = _lin(e - val, x)
     if ab is None:
         return None
     r = _simp(-ab[1] / ab[0])
-    out.s((text or "Λύνω ως προς $" + L(x) + "$") + ":", L(x) + " = " + L(r))
+    out.s((text or T.SOLVE_X.format(x=L(x))) + ":", L(x) + " = " + L(r))
     return Sol([r])
 
 
@@ -267,9 +266,8 @@ def _substitution(out, lhs, rhs, x):
     if got is None:
         return None
     B, d, t, g, notes = got
-    try:
-        p = sp.Poly(g, t)
-    except SYMPY_REFUSES:
+    p = poly_or_none(g, t)
+    if p is None:
         return None
     if p.degree() < 2 and not notes:
         return None
@@ -307,7 +305,7 @@ def _back(out, roots, B, d, t, x, reject=T.T_REJECT):
                   None, sub=True)
             vals.append(_simp(sp.log(v) / sp.log(B) / d))
     if d != 1 and vals:
-        out.s("Άρα:", ", ".join(L(x) + " = " + L(v) for v in vals))
+        out.s(T.SO, ", ".join(L(x) + " = " + L(v) for v in vals))
     vals = sorted(vals, key=lambda v: float(v))
     return Sol(vals) if vals else Sol(kind="none")
 

@@ -1,11 +1,11 @@
 """Greek texts of the logarithmic equations."""
+from .trig_texts import T_ROOTS  # noqa: F401  (shared sentence)
 
 DOMAIN = "<b>Πεδίο ορισμού:</b> οι ποσότητες μέσα στους λογαρίθμους πρέπει να είναι θετικές: {conds}."
 DOMAIN_ALL = r"Πρέπει να ισχύουν όλοι μαζί, άρα ${x} \in {dom}$."
 DOMAIN_ONE = r"Άρα ${x} \in {dom}$."
 POWER_RULE = r"Με την ιδιότητα ${lg} α^κ = κ{lg} α$ (αφού ${x} > 0$):"
 SET_T = r"Θέτω $t = {lt}$ και η εξίσωση γίνεται:"
-T_ROOTS = r"Οι ρίζες της είναι ${roots}$."
 T_BACK = r"${lt} = {v} \Leftrightarrow {x} = {val}$"
 NUMBERS = r"Γράφω {nums} (αφού ${lg} {b}^{{κ}} = κ$), για να έχω παντού λογαρίθμους:"
 COMBINE = (r"Χρησιμοποιώ τις ιδιότητες ${lg} α + {lg} β = {lg}(αβ)$, "

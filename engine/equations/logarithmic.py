@@ -19,6 +19,7 @@ from . import log_texts as T
 from .common import IFF, Sol, iff_join
 from .context import solve_side
 from .school_sub import school_sub
+from .trigonometric import first_degree_in, poly_or_none
 from .verify import _real_roots_poly, domain_set
 
 ROOT_SECONDS = 1.0
@@ -120,9 +121,8 @@ def _one_log(out, f, logs, x, base, name, dom):
     g = sp.expand(f.xreplace(rep))
     if g.has(x):
         return None
-    try:
-        p = sp.Poly(g, t)
-    except SYMPY_REFUSES:
+    p = poly_or_none(g, t)
+    if p is None:
         return None
     if p.degree() < 2 and len(set(logs)) < 2:
         return None
@@ -332,15 +332,8 @@ def _linear_one_log(out, f, nodes, b, x, level):
     if len(set(nodes)) != 1:
         return None
     n = nodes[0]
-    t = sp.Dummy("t")
-    g = sp.expand(f.xreplace({n: t}))
-    if g.has(x):
-        return None
-    try:
-        p = sp.Poly(g, t)
-    except SYMPY_REFUSES:
-        return None
-    if p.degree() != 1:
+    p = first_degree_in(f, n, x)
+    if p is None:
         return None
     v = sp.simplify(-p.nth(0) / p.nth(1))
     if p.nth(1) != 1 or p.nth(0) != 0 and sp.expand(f - n) != p.nth(0):

@@ -1,4 +1,5 @@
-"""Greek texts of the trigonometric equations."""
+"""Greek texts of the trigonometric equations, and the sentences that the exponential and
+logarithmic ones share with them (the roots of the equation in t, solving for the unknown)."""
 
 KZ = r"κ \in \mathbb{Z}"
 OR = r" \;\text{ ή }\; "

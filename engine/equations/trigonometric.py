@@ -22,7 +22,7 @@ from engine.core.records import NUMERIC_REFUSES, SYMPY_REFUSES
 from . import trig_texts as T
 from .common import IFF, TRIG, Sol, iff_join
 from .school_sub import school_sub
-from .verify import _real_roots_poly
+from .verify import _bisect, _real_roots_poly
 
 TRIG = (sp.sin, sp.cos, sp.tan, sp.cot)
 NAMES = {sp.sin: "ημ", sp.cos: "συν", sp.tan: "εφ", sp.cot: "σφ"}
@@ -173,10 +173,17 @@ def _trig_nodes(e, x):
     return [n for n in sp.preorder_traversal(e) if isinstance(n, TRIG) and n.has(x)]
 
 
-def _linear_in(u, x, kappa_ok=False):
+def poly_or_none(e, *gens):
+    """e as a polynomial in gens, or None when it is not one."""
     try:
-        p = sp.Poly(u, x)
+        return sp.Poly(e, *gens)
     except SYMPY_REFUSES:
+        return None
+
+
+def _linear_in(u, x, kappa_ok=False):
+    p = poly_or_none(u, x)
+    if p is None:
         return None
     if p.degree() != 1 or p.LC().free_symbols:
         return None
@@ -440,9 +447,8 @@ def _only_trig(f, x):
     num, den = sp.fraction(sp.together(g))
     if den.has(t):
         return None
-    try:
-        p = sp.Poly(num, t)
-    except SYMPY_REFUSES:
+    p = poly_or_none(num, t)
+    if p is None:
         return None
     if p.free_symbols - {t}:
         return None
@@ -649,15 +655,21 @@ SAMPLES = 720   # points per period searched for roots the families miss
 PERIODS = 3
 
 
-def _period(f, x):
-    """The common period of the trigonometric terms of f (a float), or None."""
+def _periods(f, x):
+    """The period of each trigonometric term of f, or None when one has none we know."""
     ps = []
     for n in _trig_nodes(f, x):
         ab = _linear_in(n.args[0], x)
         if ab is None or not ab[0].is_number:
             return None
         ps.append((sp.pi if isinstance(n, (sp.tan, sp.cot)) else 2 * sp.pi) / abs(ab[0]))
-    if not ps:
+    return ps or None
+
+
+def _period(f, x):
+    """The common period of the trigonometric terms of f (a float), or None."""
+    ps = _periods(f, x)
+    if ps is None:
         return None
     nums, dens = [1], [1]
     for q in ps[1:]:
@@ -670,13 +682,8 @@ def _period(f, x):
 
 
 def _least_period(f, x):
-    ps = []
-    for n in _trig_nodes(f, x):
-        ab = _linear_in(n.args[0], x)
-        if ab is None or not ab[0].is_number:
-            return None
-        ps.append(float((sp.pi if isinstance(n, (sp.tan, sp.cot)) else 2 * sp.pi) / abs(ab[0])))
-    return min(ps) if ps else None
+    ps = _periods(f, x)
+    return float(min(ps, key=float)) if ps else None
 
 
 def _sound(f, sol, x):
@@ -724,28 +731,10 @@ def _sound(f, sol, x):
         cur = at(t)
         if cur is not None and prev is not None and (cur == 0 or cur * prev < 0):
             r = _bisect(at, prev_t, t, prev) if cur != 0 else t
-            if r is not None and not _held(r, fams, P):
+            if r is not None and not _held(float(r), fams, P):
                 return False
         prev_t, prev = t, cur
     return True
-
-
-def _bisect(at, a, b, fa):
-    """The root between a and b where f changes sign, or None at a pole."""
-    for _ in range(60):
-        m = (a + b) / 2
-        fm_ = at(m)
-        if fm_ is None:
-            return None
-        if fm_ == 0:
-            return m
-        if fm_ * fa < 0:
-            b = m
-        else:
-            a, fa = m, fm_
-    r = (a + b) / 2
-    v = at(r)
-    return r if v is not None and abs(v) < 1e-6 else None
 
 
 def _held(r, fams, P):
@@ -767,6 +756,18 @@ def _identity(f):
     return not lim.expired and g == 0
 
 
+def first_degree_in(f, n, x):
+    """f as a first-degree polynomial in the term n (x nowhere else), or None."""
+    t = sp.Dummy("t")
+    g = sp.expand(f.xreplace({n: t}))
+    if g.has(x):
+        return None
+    p = poly_or_none(g, t)
+    if p is None:
+        return None
+    return p if p.degree() == 1 else None
+
+
 def _with_parameter(out, f, x):
     """T(u) = c with letters in c: the families, with the condition that c be a value
     of T (ημx = a: −1 ≤ a ≤ 1); nothing for any other form."""
@@ -777,15 +778,8 @@ def _with_parameter(out, f, x):
     F, u = type(n), n.args[0]
     if u.free_symbols != {x} or _linear_in(u, x) is None:
         return None
-    t = sp.Dummy("t")
-    g = sp.expand(f.xreplace({n: t}))
-    if g.has(x):
-        return None
-    try:
-        p = sp.Poly(g, t)
-    except SYMPY_REFUSES:
-        return None
-    if p.degree() != 1:
+    p = first_degree_in(f, n, x)
+    if p is None:
         return None
     c = sp.simplify(-p.nth(0) / p.nth(1))
     if c.has(x) or not c.free_symbols or sp.fraction(sp.together(c))[1].free_symbols:
@@ -1000,9 +994,8 @@ def _homogeneous(f, s, c):
     g = sp.expand(f.xreplace({s: S, c: C}))
     if g.free_symbols - {S, C}:
         return None
-    try:
-        p = sp.Poly(g, S, C)
-    except SYMPY_REFUSES:
+    p = poly_or_none(g, S, C)
+    if p is None:
         return None
     degs = {sum(m) for m in p.monoms()}
     if len(degs) != 1 or p.coeff_monomial(S ** next(iter(degs))) == 0:
