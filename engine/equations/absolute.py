@@ -111,6 +111,9 @@ def abs_eq(out, lhs, rhs, x, level):
         f, g = lhs.args[0], rhs.args[0]
         out.s(T.ABS_ABS, L(f) + " = " + L(g) + r" \;\text{ ή }\; " + L(f) + " = " + L(-g))
         return _set_of([_sub(out, f, g, x, level), _sub(out, f, sp.expand(-g), x, level)])
+    sub = _abs_sub(out, lhs, rhs, x, level)
+    if sub is not None:
+        return sub
     got = _isolated(lhs, rhs, x)
     if got is not None:
         A, c = got
@@ -131,6 +134,61 @@ def abs_eq(out, lhs, rhs, x, level):
                 return sol
             # f = ±c holds on a whole interval: the cases show where
     return _abs_cases_eq(out, lhs, rhs, x, level)
+
+
+def _even_in(side, x, A, w):
+    """side with |x| and the even powers of x written in w; None when an odd power of x
+    (or anything else in x) is left."""
+    g = sp.expand(side.xreplace({A: w}))
+    if not g.is_polynomial(x, w):
+        return None
+    p = sp.Poly(g, x, w)
+    if any(m[0] % 2 for m in p.monoms()):
+        return None
+    return sp.expand(g.subs(x, w))
+
+
+def _abs_sub(out, lhs, rhs, x, level):
+    """x² and |x| together: ω = |x| ≥ 0 turns the equation into one in ω alone."""
+    A = sp.Abs(x)
+    if set(_abs_nodes(lhs - rhs, x)) != {A}:
+        return None
+    if not sp.expand((lhs - rhs).xreplace({A: sp.S.Zero})).has(x):
+        return None  # |x| alone: the usual rules
+    w = sp.Symbol("t" if x.name == "ω" else "ω", real=True)
+    sides = [_even_in(e, x, A, w) for e in (lhs, rhs)]
+    if any(e is None for e in sides):
+        return None
+    lw, rw = sides
+    if sp.degree(sp.expand(lw - rw), w) < 2:
+        return None
+    o = scratch()
+    X, Wt = L(x), L(w)
+    o.s(T.ABS_SUB.format(x=X, w=Wt), L(lw) + " = " + L(rw))
+    s = _sub_deep(o, lw, rw, w, level)
+    if s.kind == "none":
+        vals = []
+    elif s.kind == "set":
+        vals = s.vals
+    else:
+        return None
+    roots = []
+    for r in vals:
+        n = sp.N(r, 30)
+        if not n.is_real:
+            return None
+        if n < 0:
+            o.s(T.ABS_SUB_NEG.format(w=Wt, r=L(r), x=X))
+        elif r == 0:
+            o.s(T.ABS_SUB_ZERO.format(w=Wt, x=X))
+            roots.append(sp.S.Zero)
+        else:
+            o.s(T.ABS_SUB_POS.format(w=Wt, r=L(r), x=X, m=L(-r)))
+            roots += [-r, r]
+    out.steps.extend(o.steps)
+    out.cas = bool(out.cas or o.cas)
+    roots = _union(roots)
+    return Sol(roots, approx=s.approx) if roots else Sol(kind="none")
 
 
 def _against_expr(out, f, c, x, level):

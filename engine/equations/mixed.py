@@ -8,7 +8,7 @@ point. A domain of several intervals (ln|x| + x) is not settled this way.
 """
 import sympy as sp
 
-from engine.core import L, lg
+from engine.core import NUMERIC_REFUSES, SYMPY_REFUSES, L, lg
 from engine.core.budget import limit
 from engine.core.records import SYMPY_REFUSES
 from . import mixed_texts as T
@@ -93,6 +93,119 @@ def _extremum_eq(out, f, x):
     if _sampled(f, x, dom, sign):
         out._chk = T.CHK
     return Sol(kind="none")
+
+
+# --- an obvious root and monotonicity ----------------------------------------------
+
+CANDIDATES = (0, 1, -1, 2, -2, 3, -3, sp.Rational(1, 2), sp.Rational(-1, 2), 4, -4, 5)
+MONO_SAMPLES = 120
+
+
+def _exact_zero(e):
+    n = sp.N(e, 40)
+    if not n.is_number or abs(complex(n)) > 1e-30:
+        return False
+    z = False
+    with limit(SECONDS):
+        z = sp.simplify(e) == 0
+    return bool(z)
+
+
+def _direction(t, x, dom):
+    """+1 when the term t is strictly increasing on the interval dom, -1 when strictly
+    decreasing, None when that is not shown."""
+    d = None
+    with limit(SECONDS):
+        d = sp.simplify(sp.diff(t, x))
+    if d is None or d == 0:
+        return None
+    # the open interval: (-∞, +∞) or (0, +∞)
+    inner = sp.Interval(dom.start, dom.end, True, True)
+    e = d.subs(x, sp.Dummy("y", positive=True)) if inner.start == 0 else d
+    if e.is_positive:
+        return 1
+    if e.is_negative:
+        return -1
+    if e.is_nonnegative or e.is_nonpositive:
+        # zero only at isolated points (3x² of x³): still strictly monotone
+        zs = None
+        with limit(SECONDS):
+            zs = sp.solveset(d, x, inner)
+        if isinstance(zs, sp.FiniteSet):
+            return 1 if e.is_nonnegative else -1
+    return None
+
+
+def _monotone_sampled(g, x, dom, sign):
+    """g keeps growing (or falling) at the sample points of dom, and changes sign once."""
+    lo = float(dom.start) if dom.start.is_finite else -30.0
+    hi = float(dom.end) if dom.end.is_finite else 30.0
+    pts = [lo + (hi - lo) * (k + 0.5) / MONO_SAMPLES for k in range(MONO_SAMPLES)]
+    try:
+        fn = sp.lambdify(x, g, "mpmath")
+    except SYMPY_REFUSES:
+        return False  # a form lambdify cannot print: not shown monotone
+    prev = None
+    for p in pts:
+        try:
+            v = complex(fn(p))
+        except NUMERIC_REFUSES:
+            continue  # outside the domain at this point
+        if abs(v.imag) > 1e-12:
+            return False
+        if prev is not None and (v.real - prev) * sign < 0:
+            return False
+        prev = v.real
+    return prev is not None
+
+
+def _mono_root(out, f, x, lhs, rhs):
+    """An obvious root found by trials, unique because f is strictly monotone on its one
+    interval of definition; None when no small value works or monotonicity is not shown."""
+    if f.free_symbols != {x}:
+        return None
+    dom = _domain(f, x)
+    if not isinstance(dom, sp.Interval) and dom != sp.S.Reals:
+        return None
+    if dom == sp.S.Reals:
+        dom = sp.Interval(-sp.oo, sp.oo)
+    if not (dom.start in (-sp.oo, 0) and dom.end == sp.oo):
+        return None
+    g = sp.expand(lhs - rhs)
+    root = None
+    for c in CANDIDATES:
+        if not dom.contains(c) == sp.true:
+            continue
+        try:
+            if _exact_zero(g.subs(x, c)):
+                root = sp.S(c)
+                break
+        except (TypeError, ValueError, ZeroDivisionError):
+            continue
+    if root is None:
+        return None
+    terms = [t for t in sp.Add.make_args(g) if t.has(x)]
+    dirs = {_direction(t, x, dom) for t in terms}
+    if len(dirs) != 1 or None in dirs:
+        return None
+    sign = dirs.pop()
+    if not _monotone_sampled(g, x, dom, sign):
+        return None
+    from engine.core import EV, chain, subs_show
+    X = L(x)
+    shown = []
+    for side in (lhs, rhs):
+        val = EV(side.subs(x, root))
+        with limit(SECONDS):
+            val = sp.simplify(val)
+        shown.append(chain(subs_show(side, x, root), L(val)) if side.has(x) else L(side))
+    both = shown[0] if not rhs.has(x) else shown[0] + r" \quad\text{και}\quad " + shown[1]
+    out.s(T.MONO_TRIAL, X + " = " + L(root) + r": \quad " + both + r" \;\checkmark")
+    word = T.INC if sign > 0 else T.DEC
+    out.s(T.MONO_UNIQUE.format(x=X, g=L(g), word=word,
+                               why=T.WHY_INC if sign > 0 else T.WHY_DEC))
+    out.s(T.MONO_ONCE.format(x=X, r=L(root)))
+    return Sol([root])
 
 
 # --- products of factors of different kinds -----------------------------------------

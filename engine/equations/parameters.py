@@ -12,7 +12,7 @@ import sympy as sp
 from engine.core import EV, L, LR
 from engine.core.budget import limit
 from . import param_texts as T
-from .common import IFF
+from .common import IFF, iff_join
 from .verify import _real_roots_poly
 
 CHECK_SECONDS = 1.0
@@ -48,6 +48,43 @@ def _zero(e):
     return got
 
 
+def _coefficient_zeros(A, params):
+    """The values that make the coefficient A zero, as (parameter, value) pairs: the real
+    roots when A holds one parameter, else q = value when A is one factor of first degree
+    in some parameter q (a - b = 0 is a = b); None when they cannot be written so."""
+    syms = sorted(A.free_symbols & set(params), key=lambda s: s.name)
+    if not syms:
+        return []
+    if len(syms) == 1:
+        rs = _roots_in(sp.expand(A), syms[0])
+        return None if rs is None else [(syms[0], r) for r in rs]
+    _c, facs = sp.factor_list(A)
+    facs = [e for e, _m in facs if e.free_symbols]
+    if len(facs) != 1:
+        return None   # several factors: their cases overlap
+    e = sp.expand(facs[0])
+    for q in syms:
+        k = e.coeff(q, 1)
+        if e.is_polynomial(q) and sp.degree(e, q) == 1 and k.is_number:
+            return [(q, sp.expand(-(e - k * q) / k))]
+    return None
+
+
+def _split_rows(Bz, params):
+    """0·x = Bz with Bz holding other parameters: (value of a parameter at which Bz = 0)
+    pairs, [] when Bz is never 0, None when they cannot be written."""
+    syms = sorted(Bz.free_symbols & set(params), key=lambda s: s.name)
+    if len(syms) == 1:
+        rs = _roots_in(sp.expand(Bz), syms[0])
+        return None if rs is None else [(syms[0], r) for r in rs]
+    e = sp.expand(Bz)
+    for q in syms:
+        k = e.coeff(q, 1)
+        if e.is_polynomial(q) and sp.degree(e, q) == 1 and k.is_number:
+            return [(q, sp.expand(-(e - k * q) / k))]
+    return None
+
+
 def param_linear(out, rl, rr, x, params):
     f = sp.together(EV(rl) - EV(rr))
     num, den = sp.fraction(f)
@@ -62,9 +99,9 @@ def param_linear(out, rl, rr, x, params):
         return False
     den_ps = den.free_symbols & set(params)
     moving = (A.free_symbols | den_ps) & set(params)
-    if len(moving) > 1:
+    if len(moving) > 1 and den_ps:
         return False
-    p = next(iter(moving)) if moving else None
+    p = next(iter(moving)) if len(moving) == 1 else None
     sol = sp.cancel(B / A)
     sol = sp.expand(sol) if sol.is_polynomial(*params) else sp.factor(sol)
     # the special values: denominators and zeros of the coefficient
@@ -73,12 +110,10 @@ def param_linear(out, rl, rr, x, params):
         bad = _roots_in(sp.expand(den), p)
         if bad is None:
             return False
-    zeros = []
-    if A.free_symbols:
-        zeros = _roots_in(sp.expand(A), p)
-        if zeros is None:
-            return False
-    zeros = [z for z in zeros if not any(sp.simplify(z - b) == 0 for b in bad)]
+    zeros = _coefficient_zeros(A, params)
+    if zeros is None:
+        return False
+    zeros = [(q, z) for q, z in zeros if not any(sp.simplify(z - b) == 0 for b in bad)]
     X, names = L(x), ", ".join(L(q) for q in params)
     out.s((T.INTRO_ONE if len(params) == 1 else T.INTRO_MANY).format(p=names, x=X))
     if bad:
@@ -96,49 +131,154 @@ def param_linear(out, rl, rr, x, params):
         div = X + r" = \dfrac{" + L(B) + "}{" + L(A) + "}" + IFF + X + " = " + L(sol)
     else:
         div = X + " = " + L(sol)
-    if not zeros and not bad and A == 1:
-        out.final = X + " = " + L(sol)
-        out.check = T.CHK_ONE if _zero(f.subs(x, sol)) else None
-        out.note = None
-        return True
+    # each row: answer LaTeX, condition LaTeX, and for the check the answer's kind or
+    # value with the expressions that are 0 and those that are not 0 on the row
+    main = (("set", sol), [], [q - z for q, z in zeros] + [p - b for b in bad] +
+            ([A] if not zeros and A.free_symbols else []))
     if not zeros and not bad:
-        out.s(T.DIV_NUMBER.format(a=L(A)) if not A.free_symbols
-              else T.NEVER_ZERO.format(a=L(A), p=L(p)), div)
-        ok = _zero(f.subs(x, sol))
+        if A == 1:
+            pass
+        else:
+            out.s(T.DIV_NUMBER.format(a=L(A)) if not A.free_symbols
+                  else T.NEVER_ZERO.format(a=L(A), p=L(p) if p is not None else names), div)
+        ok = _zero(f.subs(x, sol)) and _sampled_rows(f, x, params, [main])
         out.final = X + " = " + L(sol)
         out.check = T.CHK_ONE if ok else None
         out.note = None
         return True
-    rows, ok = [], bool(_zero(f.subs(x, sol)))
-    cond = ", ".join(L(p) + r" \neq " + L(z) for z in _distinct(zeros + bad))
+    rows, checks = [], [main]
+    ok = bool(_zero(f.subs(x, sol)))
+    cond = ", ".join(L(q) + r" \neq " + L(z) for q, z in
+                     _distinct_pairs(zeros + [(p, b) for b in bad]))
     if zeros:
         out.s(T.DISCUSS.format(a=L(A)))
         out.s(T.CASE_NONZERO.format(a=L(A), conds=cond), div)
     else:
         out.s(T.CASE_ALLOWED.format(conds=cond), div)
     rows.append((X + " = " + L(sol), cond))
-    for z in zeros:
-        Bz = sp.simplify(B.subs(p, z))
+    for q, z in zeros:
+        Bz = sp.factor(sp.simplify(B.subs(q, z)))
         e = r"0 \cdot " + X + " = " + L(Bz)
-        out.s(T.CASE_ZERO.format(p=L(p), r=L(z)))
-        fz = sp.expand(sp.simplify(f.subs(p, z)))
+        here = L(q) + " = " + L(z)
+        out.s(T.CASE_ZERO.format(p=L(q), r=L(z)))
+        fz = sp.expand(sp.simplify(f.subs(q, z)))
         if Bz.free_symbols:
-            return _undo(out)
+            split = _split_rows(Bz, params)
+            if split is None:
+                return _undo(out)
+            if split:
+                nz = ", ".join(L(s_) + r" \neq " + L(v) for s_, v in split)
+                zs = [L(s_) + " = " + L(v) for s_, v in split]
+                out.s(T.ZERO_SPLIT.format(e=e, nz=nz, z=" ή ".join("$" + c + "$" for c in zs)),
+                      None, True)
+                rows.append((T.NONE, here + ", " + nz))
+                checks.append((("none",), [q - z], [s_ - v for s_, v in split]))
+                for (s_, v), c in zip(split, zs):
+                    rows.append((T.ALL, here + ", " + c))
+                    checks.append((("all",), [q - z, s_ - v], []))
+                continue
+            # never 0 (as b² + 1): impossible for every value of the others
+            out.s(T.ZERO_NONE.format(e=e), None, True)
+            rows.append((T.NONE, here))
+            checks.append((("none",), [q - z], []))
+            continue
         if Bz == 0:
             out.s(T.ZERO_ALL.format(e=e), None, True)
-            rows.append((T.ALL, L(p) + " = " + L(z)))
+            rows.append((T.ALL, here))
+            checks.append((("all",), [q - z], []))
             ok = ok and fz == 0
         else:
             out.s(T.ZERO_NONE.format(e=e), None, True)
-            rows.append((T.NONE, L(p) + " = " + L(z)))
+            rows.append((T.NONE, here))
+            checks.append((("none",), [q - z], []))
             ok = ok and not fz.has(x) and fz != 0
     for b in bad:
         rows.append((T.NONE, L(p) + " = " + L(b)))
+        checks.append((("none",), [p - b], []))
+    ok = ok and _sampled_rows(f, x, params, checks)
     out.final = (r"\begin{cases} " + r" \\ ".join(a + r", & " + c for a, c in rows)
                  + r" \end{cases}")
     out.check = T.CHK_CASES if ok else None
     out.note = None
     return True
+
+
+def _distinct_pairs(pairs):
+    kept = []
+    for q, v in pairs:
+        if not any(q == q2 and sp.simplify(v - v2) == 0 for q2, v2 in kept):
+            kept.append((q, v))
+    return sorted(kept, key=lambda qv: (qv[0].name, _key(qv[1]) if qv[1].is_number else 0))
+
+
+SAMPLE_VALUES = (2, sp.Rational(1, 3), -3, sp.Rational(5, 2), -1, 0, 1, 4)
+ROW_SAMPLES = 3
+SAMPLE_SECONDS = 2.0
+
+
+def _row_points(params, zero, nonzero):
+    """Up to ROW_SAMPLES values of the parameters at which every expression of zero is 0
+    and none of nonzero is: the others run over SAMPLE_VALUES, each zero expression fixes
+    one parameter."""
+    pts = []
+    n = len(SAMPLE_VALUES)
+    for i in range(n):
+        sub = {q: sp.S(SAMPLE_VALUES[(i + 3 * j) % n]) for j, q in enumerate(params)}
+        fixed = set()
+        good = True
+        for e in zero:
+            free = sorted(e.free_symbols - fixed, key=lambda s: s.name)
+            if not free:
+                good = good and sp.simplify(e.subs(sub)) == 0
+                continue
+            q = free[-1] if len(free) > 1 else free[0]
+            rest = {s_: sub[s_] for s_ in e.free_symbols if s_ != q}
+            rs = _roots_in(sp.expand(e.subs(rest)), q)
+            if not rs:
+                good = False
+                break
+            sub[q] = rs[0]
+            fixed.add(q)
+        if not good:
+            continue
+        if any(sp.simplify(e.subs(sub)) != 0 for e in zero):
+            continue
+        if any(sp.simplify(e.subs(sub)) == 0 for e in nonzero):
+            continue
+        if sub not in pts:
+            pts.append(sub)
+        if len(pts) >= ROW_SAMPLES:
+            break
+    return pts
+
+
+def _sampled_rows(f, x, params, checks):
+    """Every row against the algebra system's real solutions at values of the parameters
+    on that row; False when a row gets no value or one disagrees."""
+    done = False
+    with limit(SAMPLE_SECONDS):
+        for ans, zero, nonzero in checks:
+            pts = _row_points(params, zero, nonzero)
+            if not pts:
+                return False
+            for sub in pts:
+                g = f.subs(sub)
+                if g.has(sp.zoo, sp.nan):
+                    want = sp.S.EmptySet
+                else:
+                    want = sp.solveset(sp.together(g), x, sp.S.Reals)
+                if ans[0] == "none":
+                    good = want == sp.S.EmptySet
+                elif ans[0] == "all":
+                    good = want == sp.S.Reals
+                else:
+                    v = sp.simplify(ans[1].subs(sub))
+                    good = isinstance(want, sp.FiniteSet) and len(want) == 1 and \
+                        sp.simplify(next(iter(want)) - v) == 0
+                if not good:
+                    return False
+        done = True
+    return done
 
 
 def _undo(out):
@@ -321,6 +461,9 @@ def param_abs(out, rl, rr, x, params):
     """|A| = c with A of first degree in the unknown alone and c a polynomial in one
     parameter: no solution where c < 0, one where c = 0, two where c > 0."""
     lhs, rhs = EV(rl), EV(rr)
+    root = _param_root(out, lhs, rhs, x, params)
+    if root is not None:
+        return root
     if isinstance(rhs, sp.Abs) and not isinstance(lhs, sp.Abs):
         lhs, rhs = rhs, lhs
     if not isinstance(lhs, sp.Abs) or rhs.has(x) or len(params) != 1:
@@ -367,6 +510,176 @@ def param_abs(out, rl, rr, x, params):
     out.check = T.Q_CHK if ok else None
     out.note = None
     return True
+
+
+def _radicals(e, x):
+    return list(dict.fromkeys(n for n in sp.preorder_traversal(e)
+                              if isinstance(n, sp.Pow) and n.exp == sp.S.Half and n.has(x)))
+
+
+def _ge_tex(p, lo, lo_in, hi, hi_in):
+    """The condition of a row that may hold its ends: p ≥ lo, lo ≤ p < hi and the like."""
+    P_ = L(p)
+    if lo is None and hi is None:
+        return P_ + r" \in \mathbb{R}"
+    if lo is not None and hi is not None and lo == hi:
+        return P_ + " = " + L(lo)
+    left = "" if lo is None else L(lo) + (r" \leq " if lo_in else " < ")
+    right = "" if hi is None else (r" \leq " if hi_in else " < ") + L(hi)
+    if lo is None:
+        return P_ + right
+    if hi is None:
+        return P_ + (r" \geq " if lo_in else " > ") + L(lo)
+    return left + P_ + right
+
+
+def _param_root(out, lhs, rhs, x, params):
+    """√A = c with A of first degree in the unknown and c an expression of the parameters:
+    no solution where c < 0, A = c² where c ≥ 0. None when the equation is not of this
+    form."""
+    f = lhs - rhs
+    rads = _radicals(f, x)
+    if len(rads) != 1:
+        return None
+    R = rads[0]
+    A = R.base
+    if not A.is_polynomial(x) or sp.degree(A, x) != 1 or not A.coeff(x, 1).is_number:
+        return None
+    W = sp.Dummy("W")
+    g = sp.expand(f.xreplace({R: W}))
+    if g.has(x) or not g.is_polynomial(W) or sp.degree(g, W) != 1:
+        return None
+    kappa = g.coeff(W, 1)
+    if not kappa.is_number or kappa == 0:
+        return None
+    c = sp.expand(-g.coeff(W, 0) / kappa)
+    if not c.is_polynomial(*params):
+        return None
+    c = _shorter(c, sp.factor(c))
+    groups = _sign_groups(c, params)
+    if groups is None:
+        return None
+    k, b = A.coeff(x, 1), A.coeff(x, 0)
+    sol = _shorter(sp.expand((c ** 2 - b) / k), sp.factor((c ** 2 - b) / k))
+    X = L(x)
+    names = ", ".join(L(q) for q in params)
+    out.s((T.INTRO_ONE if len(params) == 1 else T.INTRO_MANY).format(p=names, x=X))
+    if not (lhs == R and sp.expand(rhs - c) == 0):
+        out.s(T.R_ISOLATE, L(lhs) + " = " + L(rhs) + IFF + L(R) + " = " + L(c))
+    square = iff_join(L(A) + " = " + _sq_tex(c), X + " = " + L(sol))
+    if A == x and (c.is_Atom or sp.expand(c ** 2) == sol):
+        square = X + " = " + L(sol)
+    if len(groups) == 1 and not groups[0][1]:
+        out.s(T.R_NEG_ALL.format(c=L(c)))
+    elif len(groups) > 1:
+        out.s(T.R_SIGN.format(c=L(c)))
+    rows, ok = [], True
+    for cond, good, subs in groups:
+        if good:
+            out.s(T.R_SQUARE.format(cond="$" + cond + "$") if len(groups) > 1 else
+                  T.R_SQUARE_ALL.format(c=L(c)), square)
+            ans = X + " = " + L(sol)
+        else:
+            if cond:
+                out.s(T.A_NEG.format(cond="$" + cond + "$"))
+            ans = T.NONE
+        rows.append((cond, ans))
+        for sub in subs:
+            ok = ok and _root_row_holds(f, x, sub, sol if good else None)
+    ok = ok and bool(_zero(sp.expand(A.subs(x, sol) - c ** 2)))
+    if len(rows) == 1:
+        out.final = rows[0][1] if rows[0][1] != T.NONE else T.NONE_ANY
+    else:
+        out.final = (r"\begin{array}{l}" + ROW_SEP.join(cnd + r": \; " + ans for cnd, ans in rows)
+                     + r"\end{array}")
+    out.check = T.Q_CHK if ok else None
+    out.note = None
+    return True
+
+
+def _shorter(a, b):
+    """The factored form b unless it is still a sum (then the expanded a)."""
+    return b if not isinstance(b, sp.Add) else a
+
+
+def _samples_of(params, fixed):
+    """Two sets of values of the parameters, with those of fixed (a dict of expressions in
+    the others) worked out."""
+    out = []
+    free = [q for q in params if q not in fixed]
+    for i in range(2 if free else 1):
+        sub = {q: sp.S(SAMPLE_VALUES[(i + 2 * j) % len(SAMPLE_VALUES)]) for j, q in enumerate(free)}
+        for q, e in fixed.items():
+            sub[q] = sp.sympify(e).subs(sub)
+        out.append(sub)
+    return out
+
+
+def _sign_groups(c, params):
+    """The rows of a discussion by the sign of c, in the order of the line: (condition LaTeX
+    or None, c ≥ 0 there, sample values of the parameters on the row); a zero of c joins the
+    intervals beside it where c ≥ 0. None when the sign cannot be told."""
+    cps = sorted(c.free_symbols & set(params), key=lambda s: s.name)
+    if not cps:
+        n = sp.N(c, 30)
+        return [(None, bool(n >= 0), _samples_of(params, {}))]
+    if len(cps) == 1:
+        p = cps[0]
+        zs = _roots_in(c, p)
+        if zs is None:
+            return None
+        segs = []
+        for i, (lo, hi, t) in enumerate(_pieces(zs)):
+            segs.append((lo, hi, t, False))
+            if i < len(zs):
+                segs.append((zs[i], zs[i], zs[i], True))
+        runs = []
+        for lo, hi, t, point in segs:
+            good = bool(sp.N(c.subs(p, t), 30) >= 0)
+            if runs and runs[-1]["good"] == good:
+                runs[-1].update(hi=hi, hi_in=point)
+                runs[-1]["ts"].append(t)
+            else:
+                runs.append({"good": good, "lo": lo, "lo_in": point, "hi": hi, "hi_in": point,
+                             "ts": [t]})
+        groups = []
+        for r in runs:
+            cond = _ge_tex(p, r["lo"], r["lo_in"], r["hi"], r["hi_in"])
+            subs = [{**s_, p: t} for t in r["ts"]
+                    for s_ in _samples_of([q for q in params if q != p], {})]
+            groups.append((cond, r["good"], subs))
+        return groups
+    # several parameters: c of first degree in one of them, with a number as coefficient
+    for q in cps:
+        kq = c.coeff(q, 1)
+        if c.is_polynomial(q) and sp.degree(c, q) == 1 and kq.is_number:
+            r = sp.expand(-(c - kq * q) / kq)
+            up = kq > 0
+            neg = L(q) + (" < " if up else " > ") + L(r)
+            pos = L(q) + (r" \geq " if up else r" \leq ") + L(r)
+            at = lambda d: _samples_of(params, {q: r + d})
+            return [(neg, False, at(-1 if up else 1)), (pos, True, at(0) + at(1 if up else -1))]
+    return None
+
+
+def _sq_tex(c):
+    if c.is_Atom and not c.could_extract_minus_sign():
+        return L(c) + "^2"
+    return r"\left(" + L(c) + r"\right)^2"
+
+
+def _root_row_holds(f, x, sub, sol):
+    """At these values of the parameters the algebra system finds the one solution sol, or
+    none when sol is None."""
+    want = None
+    with limit(CHECK_SECONDS):
+        want = sp.solveset(f.subs(sub), x, sp.S.Reals)
+    if want is None:
+        return False
+    if sol is None:
+        return want == sp.S.EmptySet
+    return (isinstance(want, sp.FiniteSet) and len(want) == 1
+            and sp.simplify(next(iter(want)) - sol.subs(sub)) == 0)
 
 
 def param_frac(out, rl, rr, x, params, level):

@@ -56,11 +56,77 @@ def sqrt_eq(out, lhs, rhs, x, level):
     lhs, rhs = sp.sympify(lhs), sp.sympify(rhs)
     f = lhs - rhs
     roots = _roots(f, x)
+    sub = _sqrt_sub(out, lhs, rhs, x, level)
+    if sub is not None:
+        return sub
     if len(roots) == 1:
-        return _one_root(out, lhs, rhs, roots[0], x, level)
+        sol = _one_root(out, lhs, rhs, roots[0], x, level)
+        return sol if sol is not None else _sqrt_poly(out, lhs, rhs, roots[0], x, level)
     if len(roots) == 2:
         return _sqrt2_eq(out, lhs, rhs, roots, x, level)
     return None
+
+
+def _half_powers(e, x):
+    """The powers of x in e, as exponents; None when x stands anywhere else."""
+    exps = set()
+    for n in sp.preorder_traversal(e):
+        if n == x:
+            exps.add(sp.S.One)
+        elif isinstance(n, sp.Pow) and n.base == x:
+            exps.add(n.exp)
+        elif isinstance(n, sp.Pow) and n.base.has(x) and not n.exp.is_Integer:
+            return None
+    return exps
+
+
+def _sqrt_sub(out, lhs, rhs, x, level):
+    """√x together with x: ω = √x ≥ 0 and x = ω² give an equation in ω alone."""
+    if rhs == 0 and isinstance(lhs, sp.Mul) and sum(a.has(x) for a in lhs.args) > 1:
+        return None  # a product equal to 0: factor by factor
+    exps = _half_powers(lhs - rhs, x)
+    if not exps or not any(e.is_Rational and e.q == 2 for e in exps):
+        return None
+    if not all(e.is_Rational and e.q in (1, 2) and e > 0 for e in exps):
+        return None
+    w = sp.Symbol("t" if x.name == "ω" else "ω", real=True)
+    wp = sp.Dummy("w", positive=True)
+    sides = []
+    for e in (lhs, rhs):
+        g = sp.expand(sp.expand(e).subs(x, wp ** 2))
+        if g.has(x) or not g.is_polynomial(wp):
+            return None
+        sides.append(g.subs(wp, w))
+    lw, rw = sides
+    if sp.degree(sp.expand(lw - rw), w) < 2:
+        return None
+    o = scratch()
+    X, Wt, R = L(x), L(w), L(sp.sqrt(x))
+    o.s(T.SQ_SUB.format(x=X, r=R, w=Wt), L(lw) + " = " + L(rw))
+    s = _solve(o, lw, rw, w, level)
+    if s.kind == "none":
+        vals = []
+    elif s.kind == "set":
+        vals = s.vals
+    else:
+        return None
+    kept = []
+    for v in vals:
+        n = sp.N(v, 30)
+        if not n.is_real:
+            return None
+        if n < 0:
+            o.s(T.SQ_SUB_NEG.format(w=Wt, v=L(v), r=R))
+            continue
+        sq = sp.expand(v ** 2)
+        vt = L(v) if v.is_Integer and v >= 0 else r"\left(" + L(v) + r"\right)"
+        o.s(T.SQ_SUB_POS.format(w=Wt, v=L(v), r=R, x=X, vt=vt, sq=L(sq)))
+        if not any(sp.simplify(sq - k) == 0 for k in kept):
+            kept.append(sq)
+    out.steps.extend(o.steps)
+    out.cas = bool(out.cas or o.cas)
+    kept.sort(key=lambda v: float(sp.N(v, 30)))
+    return Sol(kept, approx=s.approx) if kept else Sol(kind="none")
 
 
 def _one_root(out, lhs, rhs, R, x, level):
@@ -98,6 +164,73 @@ def _one_root(out, lhs, rhs, R, x, level):
         out.s(T.SQ_KEEP_ONE.format(v=_vals_tex(x, good)))
     elif good:
         out.s(T.SQ_KEEP_MANY.format(vals=_vals_tex(x, good)))
+    return Sol(good, approx=s.approx) if good else Sol(kind="none")
+
+
+POLY_LEVEL = "l3"
+MARGIN = sp.Float("1e-15")
+
+
+def _at_least_zero(e, x, v):
+    """e(v) ≥ 0 at 30 digits, with a margin for values found numerically."""
+    try:
+        n = sp.N(e.subs(x, v), 30)
+    except (TypeError, ValueError, ZeroDivisionError):
+        return False
+    return bool(n.is_real and n >= -MARGIN)
+
+
+def _common_real_root(a, b, x):
+    g = sp.gcd(sp.Poly(a, x), sp.Poly(b, x))
+    return g.degree() > 0 and g.count_roots() > 0
+
+
+def _sqrt_poly(out, lhs, rhs, R, x, level):
+    """k·√A + r = 0 with k and r polynomials (or fractions) in x: √A = q, A ≥ 0, q ≥ 0,
+    A = q², and each value tested against both restrictions."""
+    A = R.base
+    if not A.is_polynomial(x) or A.free_symbols != {x}:
+        return None
+    W = sp.Dummy("W")
+    g = sp.together(sp.expand(lhs - rhs).xreplace({R: W}))
+    n, d = sp.fraction(g)
+    n = sp.expand(n)
+    if n.has(R) or not n.is_polynomial(x, W) or sp.degree(n, W) != 1 or not d.is_polynomial(x):
+        return None
+    k, r = n.coeff(W, 1), n.coeff(W, 0)
+    if not ((k.has(x) or d.has(x)) and k.is_polynomial(x) and r.is_polynomial(x)) or \
+            _common_real_root(k, r, x):
+        return None
+    q = sp.cancel(-r / k)
+    sq = sp.numer(sp.together(A - q ** 2))
+    sq = sp.expand(sq)
+    if sq == 0 or not sq.has(x):
+        return None
+    if sp.Poly(sq, x).LC() < 0:
+        sq = -sq
+    X = L(x)
+    out.s(T.SQ_ISOLATE, L(lhs) + " = " + L(rhs) + IFF + L(R) + " = " + L(q))
+    out.s(T.SP_RESTRICT.format(a=L(A), q=L(q)))
+    qt = L(q) if q.is_Atom and not q.could_extract_minus_sign() else \
+        r"\left(" + L(q) + r"\right)"
+    out.s(T.SP_SQUARE, L(A) + " = " + qt + "^2" + IFF + L(sq) + " = 0")
+    s = _solve(out, sq, sp.S.Zero, x, POLY_LEVEL)
+    if s.kind == "none":
+        return s
+    if s.kind != "set":
+        return None
+    good, bad = [], []
+    for v in s.vals:
+        ok = _at_least_zero(A, x, v) and _at_least_zero(q, x, v) and d.subs(x, v) != 0
+        (good if ok else bad).append(v)
+    txt = ""
+    if bad:
+        txt += _vals_tex(x, bad) + (T.SP_REJECTED_ONE if len(bad) == 1 else T.SP_REJECTED_MANY)
+    if good:
+        txt += (" " if bad else "") + _vals_tex(x, good) + (T.SP_KEPT_ONE if len(good) == 1
+                                                           else T.SP_KEPT_MANY)
+    if txt:
+        out.s(T.SP_CHECK.format(vals=txt))
     return Sol(good, approx=s.approx) if good else Sol(kind="none")
 
 

@@ -375,19 +375,21 @@ OR_TEX, AND_TEX, DOUBLE = r" \;\text{ ή }\; ", r" \;\text{ και }\; ", r" \te
 
 
 def _conds(text):
-    """Conditions "p = v", "p \neq v", "p < v", "p > v", "u < p < v" as (name, op, value)."""
+    """Conditions "p = v", "p \neq v", "p < v", "p > v", "p \leq v", "p \geq v", "u < p < v"
+    (either end may hold \leq) as (name, op, value)."""
     conds = []
+    ops = {"=": "=", r"\neq": "!=", "<": "<", ">": ">", r"\leq": "<=", r"\geq": ">="}
     for c in [q for part in _top_split(text, ",") for q in part.split(AND_TEX)]:
-        m = re.match(r"^(.*?)\s*<\s*([^<]*?)\s*<\s*(.*)$", c)
+        m = re.match(r"^(.*?)\s*(<|\\leq)\s*([^<]*?)\s*(<|\\leq)\s*(.*)$", c)
         if m:
-            conds += [(m.group(2).strip(), ">", tex_value(m.group(1))),
-                      (m.group(2).strip(), "<", tex_value(m.group(3)))]
+            low = {"<": ">", r"\leq": ">="}[m.group(2)]
+            conds += [(m.group(3).strip(), low, tex_value(m.group(1))),
+                      (m.group(3).strip(), ops[m.group(4)], tex_value(m.group(5)))]
             continue
-        m = re.match(r"^(.*?)\s*(=|\\neq|<|>)\s*(.*)$", c.strip())
+        m = re.match(r"^(.*?)\s*(=|\\neq|\\leq|\\geq|<|>)\s*(.*)$", c.strip())
         if not m:
             raise ValueError(c)
-        conds.append((m.group(1).strip(), {"=": "=", r"\neq": "!=", "<": "<", ">": ">"}[m.group(2)],
-                      tex_value(m.group(3))))
+        conds.append((m.group(1).strip(), ops[m.group(2)], tex_value(m.group(3))))
     return conds
 
 
@@ -810,8 +812,12 @@ def _row_at(sol, sub):
             if name not in names:
                 return None
             have = names[name]
+            # a bound in the other parameters (a > b) at their values too
+            val = val.subs({s_: names[s_.name] for s_ in getattr(val, "free_symbols", ())
+                            if s_.name in names})
             ok = ok and {"=": have == val, "!=": have != val, "<": bool(have < val),
-                         ">": bool(have > val)}[op]
+                         ">": bool(have > val), "<=": bool(have <= val),
+                         ">=": bool(have >= val)}[op]
         if ok:
             got.append(ans)
     return got[0] if len(got) == 1 else None
@@ -822,7 +828,8 @@ def _judge_params(v, t, sol):
     a ✓ needs every real root at every sample. A cases answer is judged at the samples
     and at each value its rows name, by the row that holds there."""
     if sol.kind == "cases":
-        values = list(PARAM_SAMPLES) + [val for _a, cs in sol.rows for _n, _e, val in cs]
+        values = list(PARAM_SAMPLES) + [val for _a, cs in sol.rows for _n, _e, val in cs
+                                        if val.is_number]
         for val in values:
             sub = {p: val for p in t.params}
             row = _row_at(sol, sub)

@@ -1,33 +1,24 @@
-"""Absolute-value, radical and power equations by the school method.
+"""Absolute-value, radical and power equations by the school method, and equations with
+parameters discussed by cases.
 
 Every answer is judged independently (tests/engine/eqcheck.py: substitution at high
-precision, sampling for missed roots), never by the engine's own check.
+precision, sampling for missed roots), never by the engine's own check; the discussions by
+cases are read row by row and compared with the algebra system at values of the parameters.
 """
-import json
+import itertools
+import re
 import unittest
 
 import sympy as sp
 
-from engine.core import run
 from engine.core import EV, P, split_rel
 from tests.engine.eqcheck import judge, tex_to_text
+from tests.engine.eqschool import CHK_MANY, CHK_NONE, CHK_ONE, NONE, SchoolCases, solve, texts
 
-CHK_ONE = "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"
-CHK_MANY = "Επαλήθευση: βάζοντας κάθε λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓"
-CHK_NONE = "Έλεγχος με τον υπολογιστή: πράγματι δεν έχει λύση ✓"
 CHK_REGION = "Επαλήθευση: δοκιμαστικές τιμές από το σύνολο των λύσεων επαληθεύουν την εξίσωση ✓"
-NONE = r"\text{Αδύνατη (καμία λύση)}"
 
 
-def solve(text, level="l1"):
-    return json.loads(run(json.dumps({"kind": "eq", "text": text, "level": level})))
-
-
-def texts(r):
-    return [s["t"] for s in r["steps"]]
-
-
-class SchoolMethods(unittest.TestCase):
+class SchoolMethods(SchoolCases, unittest.TestCase):
     # text, final, check, step texts that must appear (by start)
     CASES = [
         # absolute values
@@ -75,21 +66,32 @@ class SchoolMethods(unittest.TestCase):
          ["Απομονώνω τη δύναμη", "Ο εκθέτης $2$ είναι <b>άρτιος</b>"]),
         # the school convention: a rational exponent needs a non-negative base, -8 is no root
         ("x^(2/3) = 4", "x = 8", CHK_ONE, [r"<b>Περιορισμός:</b> $x \geq 0$"]),
-        ("x^(3/2) = -1", NONE, None, ["Το δεύτερο μέλος είναι αρνητικό"]),
+        ("x^(3/2) = -1", NONE, CHK_NONE, ["Το δεύτερο μέλος είναι αρνητικό"]),
+        # x² and |x| together: ω = |x|
+        ("x^2 - 5|x| + 6 = 0", r"x \in \left\{-3, -2, 2, 3\right\}", CHK_MANY,
+         [r"Ισχύει $x^2 = |x|^2$, άρα η εξίσωση έχει άγνωστο μόνο το $|x|$. Θέτω $ω = |x| \geq 0$",
+          r"Για $ω = 2$: $|x| = 2 \Leftrightarrow x = 2$ ή $x = -2$."]),
+        ("x^2 - 2|x| = 3", r"x \in \left\{-3, 3\right\}", CHK_MANY,
+         [r"Η τιμή $ω = -1 < 0$ <b>απορρίπτεται</b>, γιατί $ω = |x| \geq 0$."]),
+        ("x^2 = |x|", r"x \in \left\{-1, 0, 1\right\}", CHK_MANY,
+         [r"Για $ω = 0$: $|x| = 0 \Leftrightarrow x = 0$."]),
+        ("x^2 + |x| + 1 = 0", NONE, CHK_NONE, [r"Ισχύει $x^2 = |x|^2$"]),
+        # √x together with x: ω = √x
+        ("x - 5√x + 6 = 0", r"x \in \left\{4, 9\right\}", CHK_MANY,
+         [r"<b>Περιορισμός:</b> $x \geq 0$. Το $x$ είναι το τετράγωνο της ρίζας του",
+          r"Για $ω = 2$: $\sqrt{x} = 2 \Leftrightarrow x = 2^2 = 4$."]),
+        ("x + √x = 2", "x = 1", CHK_ONE,
+         [r"Η τιμή $ω = -2 < 0$ <b>απορρίπτεται</b>, γιατί $ω = \sqrt{x} \geq 0$."]),
+        ("2x - 3√x + 1 = 0", r"x \in \left\{\frac{1}{4}, 1\right\}", CHK_MANY,
+         [r"Για $ω = \frac{1}{2}$: $\sqrt{x} = \frac{1}{2} \Leftrightarrow x = "
+          r"\left(\frac{1}{2}\right)^2 = \frac{1}{4}$."]),
+        # a root beside a polynomial: √A = q with q ≥ 0 tested on every value
+        ("x√(x+3) = 2", "x = 1", CHK_ONE,
+         [r"<b>Περιορισμοί</b>: $x + 3 \geq 0$ (για να ορίζεται η ρίζα) και $\frac{2}{x} \geq 0$",
+          "Υψώνω στο τετράγωνο και μεταφέρω όλους τους όρους στο πρώτο μέλος:",
+          r"Ελέγχω τους περιορισμούς: $x = -2$ <b>απορρίπτεται</b>. $x = 1$ είναι δεκτή."]),
+        ("√(x+2)/x = 1", "x = 2", CHK_ONE, ["Ελέγχω τους περιορισμούς: $x = -1$ <b>απορρίπτεται</b>."]),
     ]
-
-    def test_solved_by_the_school_method(self):
-        for text, final, check, starts in self.CASES:
-            with self.subTest(text):
-                r = solve(text)
-                self.assertTrue(r["ok"], r)
-                self.assertEqual(r["final"], final)
-                if check is not None:
-                    self.assertEqual(r["check"], check)
-                self.assertFalse(r["cas"])
-                got = texts(r)
-                for st in starts:
-                    self.assertTrue(any(t.startswith(st) for t in got), (st, got))
 
     def test_answers_judged_independently(self):
         for text, _final, _check, _starts in self.CASES:
@@ -125,40 +127,114 @@ class Fallbacks(unittest.TestCase):
         self.assertEqual(r["final"], "x = 3")
         self.assertFalse(r["cas"])
 
+    def test_no_uniqueness_claimed_when_the_terms_pull_apart(self):
+        # 2^x grows, -x falls: two roots, 0 and 1, and no claim of a single one
+        r = solve("2^x - x = 1", "l3")
+        self.assertTrue(r["ok"], r)
+        self.assertEqual(r["final"], r"x \in \left\{0, 1\right\}")
+        self.assertFalse(any("<b>μοναδική</b>" in t for t in texts(r)))
+
 
 CHK_PARAM_ONE = "Επαλήθευση: η λύση ικανοποιεί την εξίσωση για κάθε τιμή της παραμέτρου ✓"
 CHK_PARAM_CASES = "Επαλήθευση: η λύση ικανοποιεί την εξίσωση και οι ειδικές περιπτώσεις ελέγχθηκαν ✓"
 SAMPLES = (-3, -1, 0, sp.Rational(1, 2), 1, 2, sp.Rational(7, 3), 5)
 
 
+REL = re.compile(r"\s*(\\leq|\\geq|\\neq|<|>|=)\s*")
+OR = r" \;\text{ ή }\; "
+IMPOSSIBLE = (r"\text{αδύνατη}", NONE)
+
+
 def _rows(final):
-    """(answer, conditions) rows of a cases final; one bare answer holds everywhere."""
-    if not final.startswith(r"\begin{cases}"):
-        return [(final, [])]
-    body = final[len(r"\begin{cases} "):-len(r" \end{cases}")]
-    rows = []
-    for row in body.split(r" \\ "):
-        ans, cond = row.split(", & ")
-        rows.append((ans, cond.split(", ")))
-    return rows
+    """(answer, conditions) rows of a cases final, or of an array of "condition: answer";
+    one bare answer holds everywhere. A row's conditions all hold; each condition is
+    alternatives joined by "ή"."""
+    if final.startswith(r"\begin{cases}"):
+        body = final[len(r"\begin{cases} "):-len(r" \end{cases}")]
+        rows = []
+        for row in body.split(r" \\ "):
+            ans, cond = row.split(", & ")
+            rows.append((ans, cond.split(", ")))
+        return rows
+    if final.startswith(r"\begin{array}{l}"):
+        body = final[len(r"\begin{array}{l}"):-len(r"\end{array}")]
+        return [(row.split(r": \; ")[1], [row.split(r": \; ")[0]]) for row in body.split(r" \\[4pt] ")]
+    return [(final, [])]
 
 
-def _holds(cond, p, v):
-    lhs, rhs = cond.split(r" \neq ") if r"\neq" in cond else cond.split(" = ")
-    same = sp.sympify(P(tex_to_text(rhs))) == v
-    return not same if r"\neq" in cond else same
+def _value(tex, vals):
+    e = sp.sympify(P(tex_to_text(tex)))
+    return e.subs({s_: vals[s_.name] for s_ in e.free_symbols if s_.name in vals})
 
 
-def _expected(text, x, p, v):
-    """The real solution set of the typed equation at p = v, by the algebra system."""
+def _holds(cond, vals):
+    """cond at the parameters' values vals (by name): a chain "u < a \leq v", or
+    alternatives joined by "ή"."""
+    for alt in cond.split(OR):
+        parts = REL.split(alt)
+        ok = True
+        for i in range(0, len(parts) - 2, 2):
+            lhs, op, rhs = _value(parts[i], vals), parts[i + 1], _value(parts[i + 2], vals)
+            ok = ok and {"=": lhs == rhs, r"\neq": lhs != rhs, "<": lhs < rhs, ">": lhs > rhs,
+                         r"\leq": lhs <= rhs, r"\geq": lhs >= rhs}[op]
+        if ok:
+            return True
+    return False
+
+
+def _expected(text, x, sub):
+    """The real solution set of the typed equation at the parameters' values, by the
+    algebra system."""
     sides, _ = split_rel(text)
-    le, re_ = [EV(P(t, evaluate=False)).subs(p, v) for t in sides]
+    le, re_ = [EV(P(t, evaluate=False)).subs(sub) for t in sides]
     if le.has(sp.zoo, sp.nan) or re_.has(sp.zoo, sp.nan):
         return sp.S.EmptySet   # undefined at this value: no solution
     return sp.solveset(sp.together(le - re_), x, sp.S.Reals)
 
 
-class Parameters(unittest.TestCase):
+def _symbols(text):
+    sides, _ = split_rel(text)
+    syms = set()
+    for t in sides:
+        syms |= EV(P(t, evaluate=False)).free_symbols
+    x = [s_ for s_ in syms if s_.name == "x"][0]
+    return x, sorted(syms - {x}, key=lambda s_: s_.name)
+
+
+class CasesJudge:
+    """Reads a discussion by cases and compares every row with the algebra system."""
+
+    def assert_rows_right(self, text, final):
+        x, params = _symbols(text)
+        rows = _rows(final)
+        special = []
+        for _a, cs in rows:
+            for c in cs:
+                for alt in c.split(OR):
+                    for part in REL.split(alt)[::2]:
+                        try:
+                            v = _value(part, {})
+                        except Exception:
+                            continue
+                        if v.is_number:
+                            special += [v, v - sp.Rational(1, 7), v + sp.Rational(1, 7)]
+        values = list(dict.fromkeys(list(SAMPLES) + special))
+        for point in itertools.product(values, repeat=len(params)):
+            vals = {p.name: v for p, v in zip(params, point)}
+            got = [a for a, cs in rows if all(_holds(c, vals) for c in cs)]
+            self.assertEqual(len(got), 1, (vals, rows))
+            want = _expected(text, x, dict(zip(params, point)))
+            ans = got[0]
+            if ans in IMPOSSIBLE or ans.startswith(r"\text{αδύνατη"):
+                self.assertEqual(want, sp.S.EmptySet, vals)
+            elif ans == r"\text{ταυτότητα}":
+                self.assertEqual(want, sp.S.Reals, vals)
+            else:
+                val = _value(ans.split(" = ", 1)[1], vals)
+                self.assertEqual(want, sp.FiniteSet(sp.nsimplify(val)), vals)
+
+
+class Parameters(CasesJudge, unittest.TestCase):
     # text, parameter, final, check
     CASES = [
         ("(m-1)x = m^2-1", "m",
@@ -188,31 +264,14 @@ class Parameters(unittest.TestCase):
     ]
 
     def test_cases_of_the_parameter(self):
-        x = sp.Symbol("x", real=True)
-        for text, name, final, check in self.CASES:
+        for text, _name, final, check in self.CASES:
             with self.subTest(text):
                 r = solve(text)
                 self.assertTrue(r["ok"], r)
                 self.assertEqual(r["final"], final)
                 self.assertEqual(r["check"], check)
                 self.assertIsNone(r["note"])
-                p = [s_ for s_ in EV(P(text.split("=")[0], evaluate=False) - P(
-                    text.split("=")[1], evaluate=False)).free_symbols if s_.name == name][0]
-                x = [s_ for s_ in EV(P(text.split("=")[0], evaluate=False)).free_symbols
-                     if s_.name == "x"][0]
-                rows = _rows(r["final"])
-                for v in SAMPLES + tuple(sp.sympify(P(tex_to_text(c.split(" = ")[1])))
-                                         for _a, cs in rows for c in cs if " = " in c):
-                    got = [a for a, cs in rows if all(_holds(c, p, v) for c in cs)]
-                    self.assertEqual(len(got), 1, (v, rows))
-                    want = _expected(text, x, p, v)
-                    if got[0] == r"\text{αδύνατη}":
-                        self.assertEqual(want, sp.S.EmptySet, v)
-                    elif got[0] == r"\text{ταυτότητα}":
-                        self.assertEqual(want, sp.S.Reals, v)
-                    else:
-                        val = P(tex_to_text(got[0].split(" = ", 1)[1])).subs(p, v)
-                        self.assertEqual(want, sp.FiniteSet(sp.nsimplify(val)), v)
+                self.assert_rows_right(text, r["final"])
 
     QUAD = [
         ("x^2 - 2x + m = 0",
@@ -265,10 +324,87 @@ class Parameters(unittest.TestCase):
         self.assertTrue(v.faults)
 
     def test_more_parameters_than_one_keep_the_note_and_no_check(self):
-        r = solve("a x = b")
+        # a coefficient of several factors in two parameters: its cases overlap, not discussed
+        r = solve("a b x = 1")
         self.assertTrue(r["ok"], r)
         self.assertIsNone(r["check"])
         self.assertIn("δεν εξετάζονται", r["note"])
+
+    TWO = [
+        ("(a-1)x = b",
+         r"\begin{cases} x = \frac{b}{a - 1}, & a \neq 1 \\ \text{αδύνατη}, & a = 1, b \neq 0 \\ "
+         r"\text{ταυτότητα}, & a = 1, b = 0 \end{cases}",
+         [r"$0 \cdot x = b$: είναι αδύνατη όταν $b \neq 0$ και ταυτότητα όταν $b = 0$."]),
+        ("a x = b",
+         r"\begin{cases} x = \frac{b}{a}, & a \neq 0 \\ \text{αδύνατη}, & a = 0, b \neq 0 \\ "
+         r"\text{ταυτότητα}, & a = 0, b = 0 \end{cases}", []),
+        ("(m-1)x = m + k", None, []),
+        ("a x + b = c", None, []),
+        ("(a-1)(a-2)x = b - 1", None, []),
+        ("(a - 1)x = b^2 + 1", r"\begin{cases} x = \frac{b^{2} + 1}{a - 1}, & a \neq 1 \\ "
+         r"\text{αδύνατη}, & a = 1 \end{cases}", []),
+        # the coefficient a - b is 0 on the line a = b
+        ("(a-b)x = a^2-b^2", r"\begin{cases} x = a + b, & a \neq b \\ \text{ταυτότητα}, & a = b "
+         r"\end{cases}", []),
+        ("(a-b)x = 1", None, []),
+        ("(a^2+1)x = b", r"x = \frac{b}{a^{2} + 1}", []),
+    ]
+
+    def test_two_parameters_by_cases(self):
+        for text, final, starts in self.TWO:
+            with self.subTest(text):
+                r = solve(text)
+                self.assertTrue(r["ok"], r)
+                if final:
+                    self.assertEqual(r["final"], final)
+                self.assertTrue(r["check"].endswith("✓"), r["check"])
+                self.assertFalse(r["cas"])
+                self.assertIsNone(r["note"])
+                got = texts(r)
+                for st in starts:
+                    self.assertIn(st, got)
+                self.assert_rows_right(text, r["final"])
+                self.assertEqual(judge(text, "l1").faults, [])
+
+    def test_the_rows_reader_refutes_a_wrong_row(self):
+        wrong = (r"\begin{cases} x = \frac{b}{a - 1}, & a \neq 1 \\ \text{αδύνατη}, & a = 1 "
+                 r"\end{cases}")
+        with self.assertRaises(AssertionError):
+            self.assert_rows_right("(a-1)x = b", wrong)
+        wrong = r"\begin{array}{l}a < 0: \; \text{αδύνατη} \\[4pt] a \geq 0: \; x = a\end{array}"
+        with self.assertRaises(AssertionError):
+            self.assert_rows_right("√x = a", wrong)
+
+    # a parameter inside a root or on the side of one: by the sign of that side
+    ROOT = [
+        ("√x = a", r"\begin{array}{l}a < 0: \; \text{αδύνατη} \\[4pt] a \geq 0: \; x = a^{2}"
+                   r"\end{array}"),
+        ("√(x-1) = a - 2", r"\begin{array}{l}a < 2: \; \text{αδύνατη} \\[4pt] a \geq 2: \; "
+                           r"x = a^{2} - 4 a + 5\end{array}"),
+        ("2√x + 1 = m", r"\begin{array}{l}m < 1: \; \text{αδύνατη} \\[4pt] m \geq 1: \; "
+                        r"x = \frac{\left(m - 1\right)^{2}}{4}\end{array}"),
+        ("√(2x+1) = a^2 - 1", None),
+        ("√(x-a) = 2", "x = a + 4"),
+        ("√(x-a) = -1", NONE),
+        # c ≥ 0 on a closed interval between the zeros of c
+        ("√(x+3) = 1 - a^2", r"\begin{array}{l}a < -1: \; \text{αδύνατη} \\[4pt] -1 \leq a \leq 1: "
+                             r"\; x = a^{4} - 2 a^{2} - 2 \\[4pt] a > 1: \; \text{αδύνατη}\end{array}"),
+        ("√x = b - a", r"\begin{array}{l}a > b: \; \text{αδύνατη} \\[4pt] a \leq b: \; "
+                       r"x = \left(a - b\right)^{2}\end{array}"),
+    ]
+
+    def test_a_parameter_and_a_root(self):
+        for text, final in self.ROOT:
+            with self.subTest(text):
+                r = solve(text)
+                self.assertTrue(r["ok"], r)
+                if final:
+                    self.assertEqual(r["final"], final)
+                self.assertEqual(r["check"], "Έλεγχος με τον υπολογιστή για δοκιμαστικές τιμές "
+                                             "της παραμέτρου ✓")
+                self.assertFalse(r["cas"])
+                self.assert_rows_right(text, r["final"])
+                self.assertEqual(judge(text, "l1").faults, [])
 
 
 if __name__ == "__main__":

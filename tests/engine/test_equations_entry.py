@@ -76,6 +76,10 @@ class Parameters(unittest.TestCase):
     def test_two_parameters_sorted(self):
         r = solve("b x + a = 0")
         self.assertTrue(r["ok"], r)
+        self.assertTrue(r["steps"][0]["t"].startswith("Τα γράμματα $a, b$"), r["steps"][0])
+        # not discussed by cases (a coefficient of two factors): the note names them
+        r = solve("b a x = 1")
+        self.assertTrue(r["ok"], r)
         self.assertTrue(r["note"].startswith("Τα a, b θεωρούνται"))
 
     def test_special_parameter_value_is_a_case_of_its_own(self):

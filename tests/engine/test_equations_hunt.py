@@ -343,11 +343,14 @@ class Regressions(unittest.TestCase):
         self.assertTrue(v.checked, repr(v))
         self.assertFalse(v.result["cas"])
 
-    def test_values_wrong_for_some_parameters_are_refused(self):
-        # √x = a gives x = a² also for a < 0 (|x| = a is discussed by the sign of a now)
+    def test_values_wrong_for_some_parameters_are_discussed(self):
+        # √x = a gives x = a² only for a ≥ 0: never x = a² for every a
         for text in ("√x = a",):
             with self.subTest(text):
-                self.assertEqual(solve(text), {"ok": False, "err": "Δεν κατάφερα να λύσω αυτή την εξίσωση."})
+                r = solve(text)
+                self.assertTrue(r["ok"], r)
+                self.assertNotEqual(r["final"], "x = a^{2}")
+                self.assertIn(r"a < 0: \; \text{αδύνατη}", r["final"])
 
     def test_trigonometric_parameter_answer_is_families_without_check(self):
         # the principal values alone missed every other period; |a| > 1 has no solution
