@@ -219,6 +219,8 @@ def log_definition(out, lhs, rhs, x, level):
     """log_b(u) = c."""
     b, u = lhs.args
     _check_base(b)
+    if b == x:
+        return _unknown_base(out, u, rhs, x, level)
     if not b.is_number:
         return None
     out.s(T.ROW8_DOMAIN.format(u=L(u)))
@@ -233,6 +235,22 @@ def log_definition(out, lhs, rhs, x, level):
         return s
     good = [v for v in s.vals if sp.simplify(u.subs(x, v)).is_positive]
     _reject(out, [v for v in s.vals if v not in good], x)
+    return Sol(_sorted(good)) if good else Sol(kind="none")
+
+
+def _unknown_base(out, a, c, x, level):
+    """log_x(a) = c: x > 0, x ≠ 1 and x^c = a."""
+    if not (a.is_number and a.is_positive and c.is_number and c.is_real) or c == 0:
+        return None
+    o = Out()
+    o.s(T.BASE_DOMAIN.format(x=L(x)))
+    o.s(T.BASE_DEF, L(x) + "^{" + L(c) + "} = " + L(a))
+    s = school_sub(o, x ** c, a, x, level)
+    if s is None or s.kind not in ("set", "none"):
+        return None
+    good = [v for v in s.vals if v.is_positive and v != 1]
+    _reject(o, [v for v in s.vals if v not in good], x)
+    out.steps.extend(o.steps)
     return Sol(_sorted(good)) if good else Sol(kind="none")
 
 
@@ -354,13 +372,23 @@ def _sides_of(e):
 
 
 def _log_b_sub(out, f, nodes, b, x):
-    if any(n.args[1] != x for n in nodes):
+    # log_b(x^k) is k·log_b(x) once some log_b(x) makes x > 0
+    if not any(n.args[1] == x for n in nodes):
         return None
     t = sp.Symbol("t", real=True)
-    g = sp.expand(f.xreplace({n: t for n in nodes}))
+    rep = {}
+    for n in nodes:
+        base, k = n.args[1].as_base_exp()
+        if base != x or not k.is_Rational:
+            return None
+        rep[n] = k * t
+    g = sp.expand(f.xreplace(rep))
     if g.has(x):
         return None
     lt = r"\log_{" + L(b) + "} " + L(x)
+    if any(k != t for k in rep.values()):
+        out.s(T.POWER_RULE.format(lg=r"\log_{" + L(b) + "}", x=L(x)),
+              L(f.xreplace({n: v.subs(t, logb(b, x)) for n, v in rep.items()})) + " = 0")
     out.s(T.SET_TB.format(x=L(x), lt=lt), L(g) + " = 0")
     rs = _roots(g, t)
     if rs is None:
@@ -443,7 +471,10 @@ class LogDefinition:
 
     def applies(self, q):
         e = q.lhs_e
-        return isinstance(e, logb) and not e.args[0].has(q.x) and not q.rhs_e.has(q.x)
+        if not isinstance(e, logb) or q.rhs_e.has(q.x):
+            return False
+        # log_x(9) = 2 too: the unknown as the base, by x² = 9 with x > 0, x ≠ 1
+        return not e.args[0].has(q.x) or (e.args[0] == q.x and not e.args[1].has(q.x))
 
     def solve(self, out, q, ctx):
         sol = log_definition(out, q.lhs_e, q.rhs_e, q.x, q.level)
