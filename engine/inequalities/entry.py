@@ -7,6 +7,7 @@
 import sympy as sp
 
 from engine.core import EV, Fail, LR, Out, P, pick_var, split_rel
+from engine.core.printer import degrees_as_typed
 from . import texts as T
 from .context import opened
 from .dispatch import _ineq_core
@@ -16,6 +17,7 @@ from .params import solve_params
 from .relations import RLX, SIGNS
 from .sets import _ineq_final
 from .system import _ineq_system
+from .trig_angles import typed_in_degrees
 from .trigonometric import Families
 
 LINE_BREAKS = ("\n", ";", "\u037e")
@@ -50,6 +52,12 @@ def input_tex(members, signs):
 def solve_ineq(text, level="gym"):
     if isinstance(text, str) and any(c in text.strip() for c in LINE_BREAKS):
         return _ineq_system(text, level, solve_ineq)
+    # angles typed in degrees only: the trigonometric steps and answer in degrees too
+    with degrees_as_typed(typed_in_degrees(text)):
+        return _solve_one(text, level)
+
+
+def _solve_one(text, level):
     members, signs, x = read(text)
     out = Out()
     out.input = input_tex(members, signs)

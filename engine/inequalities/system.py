@@ -84,6 +84,11 @@ def _ineq_system(text, level, solve_line):
         raise Fail(T.SYS_EMPTY)
     if len(lines) > MAX_LINES:
         raise Fail(T.SYS_LONG.format(n=MAX_LINES))
+    from .trig_system import trig_system
+    got = trig_system(text, lines, level, solve_line, lambda ln: _line(ln, level, solve_line))
+    if got is not None:
+        # a trigonometric line: families, or their pieces in a bounded set
+        return got
     results = [_line(ln, level, solve_line) for ln in lines]
     for r in results:
         if getattr(r, "sset", None) is None:

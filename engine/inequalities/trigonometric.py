@@ -9,283 +9,22 @@ An answer is shown only after sampling it against the inequality over several pe
 negative x and the family ends included; anything else is left to the refusal of the
 algebra-system method (one period of a periodic set is never an answer).
 """
-import math
-
 import sympy as sp
 
-from engine.core import EV, L, Out
+from engine.core import EV, Fail, L, LR, Out
 from engine.core.budget import limit
 from . import texts as T
+from . import trig_mixed
+from . import trig_texts as TT
 from .attempt import GIVES_UP
-from .problem import copy_sub
 from .relations import FLIP, RLX
 from .sets import _ineq_final
+from .trig_angles import degrees, shown_members, unknown_in_degrees
+from .trig_circle import FUNCS, Families, _answer, _one_function, _solve, tu_tex
 
-FUNCS = (sp.sin, sp.cos, sp.tan, sp.cot)
-NAME = {sp.sin: r"\text{ημ}", sp.cos: r"\text{συν}", sp.tan: r"\text{εφ}",
-        sp.cot: r"\text{σφ}"}
-KAPPA = "κ"
 SECONDS = 3.0
-EVAL_ERRORS = (ValueError, ZeroDivisionError, OverflowError, TypeError)
-MIN_COUNTED = 100
 
-
-class Families:
-    """The answer of a periodic inequality: its text and the check that passed."""
-
-    def __init__(self, tex, check):
-        self.tex, self.check = tex, check
-
-
-def kappa():
-    return sp.Symbol(KAPPA, integer=True)
-
-
-def _one_function(members, x):
-    """(T, u, g, t): the members (as typed) minus each other are g(T(u)), g a polynomial in
-    t, u linear in x as typed (ημ(π/5 − x) keeps its argument); else None."""
-    atoms = {n for m in members for n in sp.preorder_traversal(m)
-             if isinstance(n, FUNCS) and n.has(x)}
-    pairs = {(type(n), EV(n.args[0])) for n in atoms}
-    if len(pairs) != 1:
-        return None
-    ((fn, u),) = pairs
-    if not (u.is_polynomial(x) and sp.degree(u, x) == 1):
-        return None
-    a = sp.expand(u).coeff(x, 1)
-    if not (a.is_number and a.is_real and a != 0):
-        return None
-    t = sp.Dummy("t", real=True)
-    swap = {n: t for n in atoms}
-    parts = [EV(sp.sympify(m).xreplace(swap)) for m in members]
-    g = sp.expand(parts[0] - parts[1]) if len(parts) == 2 else parts[0]
-    if g.has(x) or not g.is_polynomial(t) or not g.has(t):
-        return None
-    if g.free_symbols - {t} or any(not c.is_real for c in sp.Poly(g, t).all_coeffs()):
-        return None
-    return fn, u, g, t
-
-
-def _angle(fn, c):
-    """The angle of the one turn whose fn is c: arcsine in [−π/2, π/2], arccosine in [0, π],
-    arctangent in (−π/2, π/2), arccotangent in (0, π)."""
-    c = sp.nsimplify(c) if c.is_Float else c
-    if fn is sp.cot:
-        th = sp.pi / 2 if c == 0 else sp.acot(c)
-        return th + sp.pi if (th < 0) == True else th  # noqa: E712
-    return {sp.sin: sp.asin, sp.cos: sp.acos, sp.tan: sp.atan}[fn](c)
-
-
-def _arcs(fn, lo, lo_in, hi, hi_in):
-    """Arcs of u on one turn with fn(u) in the interval (lo, hi) of values (ends in or not):
-    a list of (p1, closed, p2, closed); None for 'every u'."""
-    pi = sp.pi
-    if fn in (sp.sin, sp.cos):
-        bottom = lo == -1 and lo_in
-        top = hi == 1 and hi_in
-        if bottom and top:
-            return None
-        if fn is sp.sin:
-            if bottom:
-                b = _angle(fn, hi)
-                return [(pi - b, hi_in, 2 * pi + b, hi_in)]
-            if top:
-                a = _angle(fn, lo)
-                return [(a, lo_in, pi - a, lo_in)]
-            a, b = _angle(fn, lo), _angle(fn, hi)
-            return [(a, lo_in, b, hi_in), (pi - b, hi_in, pi - a, lo_in)]
-        if bottom:
-            b = _angle(fn, hi)
-            return [(b, hi_in, 2 * pi - b, hi_in)]
-        if top:
-            a = _angle(fn, lo)
-            return [(-a, lo_in, a, lo_in)]
-        a, b = _angle(fn, lo), _angle(fn, hi)
-        return [(b, hi_in, a, lo_in), (-a, lo_in, -b, hi_in)]
-    if lo == -sp.oo and hi == sp.oo:
-        return None
-    if fn is sp.tan:
-        p1 = -pi / 2 if lo == -sp.oo else _angle(fn, lo)
-        p2 = pi / 2 if hi == sp.oo else _angle(fn, hi)
-        return [(p1, lo_in and lo != -sp.oo, p2, hi_in and hi != sp.oo)]
-    p1 = 0 if hi == sp.oo else _angle(fn, hi)
-    p2 = pi if lo == -sp.oo else _angle(fn, lo)
-    return [(p1, hi_in and hi != sp.oo, p2, lo_in and lo != -sp.oo)]
-
-
-def _period(fn):
-    return sp.pi if fn in (sp.tan, sp.cot) else 2 * sp.pi
-
-
-def _sign(closed):
-    return r"\leq" if closed else "<"
-
-
-def _arc_tex(arc, u):
-    p1, s1, p2, s2 = arc
-    if p1 == p2:
-        return L(u) + " = " + L(p1)
-    return L(p1) + " " + _sign(s1) + " " + L(u) + " " + _sign(s2) + " " + L(p2)
-
-
-def _fam_tex(X1, s1, X2, s2, x, period):
-    if X1 == X2:
-        return L(x) + " = " + L(X1)
-    if not s1 and not s2 and sp.simplify(X2 - X1 - period) == 0:
-        # one point missing per period
-        return L(x) + r" \neq " + L(X1)
-    return L(X1) + " " + _sign(s1) + " " + L(x) + " " + _sign(s2) + " " + L(X2)
-
-
-def _dbl_solve(out, fam, u, x):
-    """LO lop u hip HI solved for x with u = a·x + b; a negative a swaps ends and signs."""
-    LO, s1, HI, s2 = fam
-    a = sp.expand(u).coeff(x, 1)
-    b = sp.expand(u - a * x)
-    items, words = [], []
-    if b != 0:
-        items.append(L(sp.expand(LO - b)) + " " + _sign(s1) + " " + L(a * x) + " "
-                     + _sign(s2) + " " + L(sp.expand(HI - b)))
-        words.append(T.TRIG_SUB.format(b=L(b)) if b.is_positive else
-                     T.TRIG_ADD.format(b=L(-b)))
-    X1, X2 = sp.expand((LO - b) / a), sp.expand((HI - b) / a)
-    if a != 1:
-        if a.is_negative:
-            X1, X2, s1, s2 = X2, X1, s2, s1
-            words.append(T.TRIG_DIV_NEG.format(a=L(a)))
-        else:
-            words.append(T.TRIG_DIV_POS.format(a=L(a)))
-        items.append(L(X1) + " " + _sign(s1) + " " + L(x) + " " + _sign(s2) + " " + L(X2))
-    k = kappa()
-    if (X1.coeff(k) < 0) == True:  # noqa: E712
-        # κ runs over all integers: −κ reads better as κ
-        X1, X2 = sp.expand(X1.subs(k, -k)), sp.expand(X2.subs(k, -k))
-        words[-1] += T.TRIG_MINUS_K
-        items.append(L(X1) + " " + _sign(s1) + " " + L(x) + " " + _sign(s2) + " " + L(X2))
-    if items:
-        out.s(T.TRIG_SOLVE_X.format(x=L(x)) + " και ".join(words) + ":",
-              r" \;\Leftrightarrow\; ".join(items))
-    return X1, s1, X2, s2
-
-
-def _point_angles(fn, v):
-    """The angles of one turn where fn equals v (one or two)."""
-    th = _angle(fn, v)
-    if fn is sp.sin:
-        other = sp.pi - th
-    elif fn is sp.cos:
-        other = -th
-    else:
-        return [th]
-    same = sp.simplify((other - th) / (2 * sp.pi)).is_integer
-    return [th] if same else [th, other]
-
-
-def _point_solve(out, fam, u, x):
-    """u = X solved for x: the family of single points."""
-    a = sp.expand(u).coeff(x, 1)
-    b = sp.expand(u - a * x)
-    X = sp.expand((fam[0] - b) / a)
-    out.s(T.TRIG_SOLVE_X.format(x=L(x)).rstrip(": ") + ":",
-          L(u) + " = " + L(fam[0]) + r" \;\Leftrightarrow\; " + L(x) + " = " + L(X))
-    return X, True, X, True
-
-
-def _points_hold(clauses, x, fams):
-    """Every family of single points satisfies every clause (to 30 digits, for several κ)."""
-    k = kappa()
-    for X1, _, X2, _ in fams:
-        if X1 != X2:
-            continue
-        for j in range(-2, 3):
-            for f, op in clauses:
-                v = sp.N(f.subs(x, X1.subs(k, j)), 30)
-                if not v.is_number or not v.is_real:
-                    return False
-                if abs(v) >= 1e-20 and not _holds(op, v):
-                    return False
-                if abs(v) < 1e-20 and op in ("<", ">"):
-                    return False
-    return True
-
-
-def _holds(op, v):
-    return {"<": v < 0, ">": v > 0, "<=": v <= 0, ">=": v >= 0}[op]
-
-
-def _members(fams, p):
-    """p lies in some family (in, at an end, out): 'in', 'end' or 'out'."""
-    for X1, s1, X2, s2, lo_f, hi_f, ks in fams:
-        for k in ks:
-            a, b = lo_f(k), hi_f(k)
-            if abs(p - a) < 1e-7 or abs(p - b) < 1e-7:
-                return "end"
-            if a < p < b:
-                return "in"
-    return "out"
-
-
-def _fam_check(clauses, x, fams, P, every=None):
-    """Sampling over six periods of x around 0 and next to every family end: the truth of
-    every clause f op 0 together must agree with membership. `every` is True/False for the
-    always/never answers."""
-    k = kappa()
-    fxs = [(sp.lambdify(x, f, modules="math"), op) for f, op in clauses]
-    span = 3 * P
-    K = int(span / P) + 4
-    prepared, pts = [], [-span + (2 * span) * (i + 0.37) / 720 for i in range(720)]
-    for X1, s1, X2, s2 in fams:
-        lo_f = sp.lambdify(k, X1, modules="math")
-        hi_f = sp.lambdify(k, X2, modules="math")
-        ks = range(-K, K + 1)
-        prepared.append((X1, s1, X2, s2, lo_f, hi_f, ks))
-        for j in range(-3, 4):
-            for e in (lo_f(j), hi_f(j)):
-                pts += [e - 1e-4 * P, e + 1e-4 * P]
-    counted = 0
-    for p in pts:
-        try:
-            vals = [(float(fx(p)), op) for fx, op in fxs]
-        except EVAL_ERRORS:
-            continue
-        if any(math.isnan(v) or abs(v) < 1e-9 for v, _ in vals):
-            continue
-        want = every if every is not None else _members(prepared, p)
-        if want == "end":
-            continue
-        if all(_holds(op, v) for v, op in vals) != (want is True or want == "in"):
-            return False
-        counted += 1
-    return counted >= MIN_COUNTED
-
-
-# a sine or cosine against ±1 that holds nowhere or everywhere
-BOUND = {(1, ">"), (-1, "<"), (-1, ">="), (1, "<=")}
-
-
-def _paren(v):
-    return r"\left(" + L(v) + r"\right)" if v.is_negative else L(v)
-
-
-def _circle_text(Tf, c, nop, Tu):
-    """(known angle step, circle step) of a basic inequality T(u) nop c."""
-    th = _angle(Tf, c)
-    more = nop in (">", ">=")
-    first = T.TRIG_EQ.format(tu=Tu, c=L(c), name=NAME[Tf], th=_paren(th))
-    pi = sp.pi
-    if Tf is sp.sin:
-        head = T.TRIG_SIN.format(c=L(c), th=L(th), thp=_paren(th), other=L(pi - th))
-        tail = (T.TRIG_SIN_MORE.format(c=L(c)) if more else
-                T.TRIG_SIN_LESS.format(c=L(c), other=L(pi - th), th=L(th),
-                                       end=L(2 * pi + th)))
-        return first, head + tail
-    if Tf is sp.cos:
-        head = T.TRIG_COS.format(c=L(c), th=L(th), thp=_paren(th))
-        tail = (T.TRIG_COS_MORE.format(c=L(c)) if more else
-                T.TRIG_COS_LESS.format(c=L(c), th=L(th), thp=_paren(th), end=L(2 * pi - th)))
-        return first, head + tail
-    which = T.TRIG_MORE_F if more else T.TRIG_LESS_F
-    return first, (T.TRIG_TAN if Tf is sp.tan else T.TRIG_COT).format(which=which, c=L(c))
+__all__ = ["Families", "METHOD", "chain"]
 
 
 class Trigonometric:
@@ -297,150 +36,89 @@ class Trigonometric:
                         for n in sp.preorder_traversal(q.f)))
 
     def solve(self, out, q, ctx):
-        got = None
+        got = o = None
         with limit(SECONDS) as lim:
-            one = _one_function((q.rl, q.rr), q.x)
             try:
-                if one is not None:
-                    o = ctx.recorder()
-                    got = _solve(o, q, ctx, *one)
+                got, o, members = _routes(q, ctx)
             except GIVES_UP:
-                # the algebra system gave up on the polynomial in t
+                # the algebra system gave up on a piece of this form
                 got = None
         if lim.expired or got is None:
             return None
+        if degrees():
+            out.input = LR(shown_members(members[:1], q.x)[0]) + " " + RLX[q.op] + " " \
+                + LR(shown_members(members[1:], q.x)[0])
         out.steps.extend(o.steps)
         out.cas = bool(out.cas or o.cas)
         return got
 
 
-def _solve(o, q, ctx, Tf, u, g, t):
+def _routes(q, ctx):
+    """(families, recorder, members) of the first route that answers, else (None, ...)."""
     x, op = q.x, q.op
-    Tu = L(Tf(u, evaluate=False))
-    basic = sp.degree(g, t) == 1
-    if basic:
-        lead = sp.Poly(g, t).LC()
-        c = sp.nsimplify(-g.subs(t, 0) / lead)
-        nop = op if lead > 0 else FLIP[op]
-        if not (q.lhs == Tf(u) and q.rhs == c):
-            o.s(T.TRIG_ISOLATE.format(tu=Tu) + (T.TRIG_NEG if lead < 0 else "") + ":",
-                Tu + " " + RLX[nop] + " " + L(c))
-        S = {"<": sp.Interval.open(-sp.oo, c), "<=": sp.Interval(-sp.oo, c),
-             ">": sp.Interval.open(c, sp.oo), ">=": sp.Interval(c, sp.oo)}[nop]
-    else:
-        c = nop = None
-        o.s(T.TRIG_POLY.format(tu=Tu, t=L(t))
-            + ("" if Tf in (sp.tan, sp.cot) else T.TRIG_RANGE.format(t=L(t)))
-            + T.TRIG_POLY_END, L(g) + " " + RLX[op] + " 0")
-        S, so = ctx.sub(g, sp.Integer(0), op, t)
-        copy_sub(o, so)
-        if not isinstance(S, sp.Set) or S.has(sp.ConditionSet):
-            return None
-    return _answer(o, [(q.f, op)], x, Tf, u, S, (c, nop) if basic else None)
-
-
-def _answer(o, clauses, x, Tf, u, S, basic):
-    """From the set S of values of t = T(u) to the families of x, checked; `basic` is
-    (c, sign) of T(u) sign c."""
-    c, nop = basic if basic else (None, None)
-    Tu = L(Tf(u, evaluate=False))
-    period = _period(Tf)
-    a = sp.expand(u).coeff(x, 1)
-    P = float(abs(period / a))
-    rng = sp.Interval(-1, 1) if Tf in (sp.sin, sp.cos) else sp.S.Reals
-    S = sp.Intersection(S, rng)
-    pieces = list(S.args) if isinstance(S, sp.Union) else [S]
-    if S is sp.S.EmptySet:
-        pieces = []
-    points = []
-    for p in list(pieces):
-        if isinstance(p, sp.FiniteSet):
-            points += list(p.args)
-            pieces.remove(p)
-        elif isinstance(p, sp.Interval) and p.measure == 0:
-            points.append(p.start)
-            pieces.remove(p)
-    if any(not isinstance(p, sp.Interval) for p in pieces):
-        return None
-    if points and not all(v.is_number and v.is_real for v in points):
-        return None
-    k = kappa()
-    bound = basic and Tf in (sp.sin, sp.cos) and (c < -1 or c > 1 or (c, nop) in BOUND)
-    if bound:
-        never = not pieces
-        o.s((T.TRIG_BOUND_NEVER if never else T.TRIG_BOUND_ALL).format(
-            tu=Tu, x=L(x), r=RLX[nop], c=L(c)))
-        if not _fam_check(clauses, x, [], P, every=not never):
-            return None
-        return Families(T.FIN_NONE if never else T.FIN_ALL + L(x) + r" \in \mathbb{R}",
-                        T.TRIG_BOUND_CHECK)
-    if not pieces and not points:
-        o.s(T.TRIG_NEVER.format(tu=Tu))
-        if not _fam_check(clauses, x, [], P, every=False):
-            return None
-        return Families(T.FIN_NONE, T.TRIG_CHECK)
-    arcs = []
-    for p in pieces:
-        got = _arcs(Tf, p.start, not p.left_open and p.start.is_finite, p.end,
-                    not p.right_open and p.end.is_finite)
-        if got is None:
-            o.s(T.TRIG_ALWAYS.format(tu=Tu, x=L(x)))
-            if not _fam_check(clauses, x, [], P, every=True):
-                return None
-            tail = r"\text{ όπου ορίζεται}" if Tf in (sp.tan, sp.cot) else ""
-            return Families(T.FIN_ALL + L(x) + r" \in \mathbb{R}" + tail, T.TRIG_CHECK)
-        arcs += got
-    for v in points:
-        for th in _point_angles(Tf, v):
-            arcs.append((th, True, th, True))
-    arcs.sort(key=lambda a_: float(a_[0]))
-    if any(isinstance(v, sp.Expr) and v.has(sp.asin, sp.acos, sp.atan, sp.acot)
-           and not v.is_number for a_ in arcs for v in (a_[0], a_[2])):
-        return None
-    per = L(period)
-    circle = _circle_text(Tf, c, nop, Tu) if basic and not points else None
-    if circle:
-        o.s(circle[0])
-    o.s(circle[1] if circle else T.TRIG_ARCS.format(tu=Tu),
-        r" \;\text{ ή }\; ".join(_arc_tex(arc, u) for arc in arcs))
-    ufams = [(sp.expand(p1 + k * period), s1, sp.expand(p2 + k * period), s2)
-             for p1, s1, p2, s2 in arcs]
-    o.s(T.TRIG_PERIOD.format(p=per, kp=L(k * period)),
-        r" \;\text{ ή }\; ".join(_arc_tex(fam, u) for fam in ufams))
-    xfams = [fam if u == x else _point_solve(o, fam, u, x) if fam[0] == fam[2]
-             else _dbl_solve(o, fam, u, x) for fam in ufams]
-    if not _fam_check(clauses, x, xfams, P) or not _points_hold(clauses, x, xfams):
-        return None
-    if len(xfams) > 1:
-        o.s(T.TRIG_UNION)
-    tex = r" \;\text{ ή }\; ".join(_fam_tex(X1, s1, X2, s2, x, abs(period / a))
-                                   for X1, s1, X2, s2 in xfams)
-    return Families(tex + r", \quad κ \in \mathbb{Z}", T.TRIG_CHECK)
+    members = [q.rl, q.rr]
+    if degrees():
+        members = unknown_in_degrees(members, x)
+        if members is None:
+            raise Fail(TT.DEG_MIXED)
+    lhs, rhs = (EV(sp.sympify(m)) for m in members)
+    f = lhs - rhs
+    clauses = [(f, op)]
+    one = _one_function(members, x, any_g=True)
+    if one is not None:
+        o = ctx.recorder()
+        got = _solve(o, clauses, lhs, rhs, op, x, ctx, *one)
+        if got is not None:
+            return got, o, members
+    q2 = trig_mixed.Q(lhs, rhs, op, x, ctx)
+    for route in trig_mixed.ROUTES:
+        o = ctx.recorder()
+        got = route(o, q2)
+        if got is not None:
+            return got, o, members
+    return None, None, members
 
 
 def chain(out, members, signs, x, level):
-    """A number, then one trigonometric function of a linear argument, then a number
-    (0 < ημx < 1/2): the values of t between the two, then back to x. Families or None."""
-    if len(signs) != 2:
+    """A chain with trigonometric members: one function of a linear argument alone between two
+    numbers (0 < ημx < 1/2) by the values of t, else every relation over one common period
+    (ημx < 1/2 < συνx). Families, or None for the halves (and their refusal)."""
+    TL, periodic_clauses = trig_mixed.TL, trig_mixed.periodic_clauses
+    if not any(isinstance(n, FUNCS) and n.has(x) for m in members
+               for n in sp.preorder_traversal(m)):
         return None
-    M = [EV(m) for m in members]
-    if M[0].has(x) or M[2].has(x) or not all(m.is_number and m.is_real
-                                              for m in (M[0], M[2])):
-        return None
+    if degrees():
+        members = unknown_in_degrees(members, x)
+        if members is None:
+            raise Fail(TT.DEG_MIXED)
+    M = [EV(sp.sympify(m)) for m in members]
     if any(m.free_symbols - {x} for m in M):
         return None
     got = None
     with limit(SECONDS) as lim:
         try:
-            one = _one_function((members[1],), x)
+            middle = (len(signs) == 2 and not M[0].has(x) and not M[2].has(x)
+                      and all(m.is_number and m.is_real for m in (M[0], M[2])))
+            one = _one_function((members[1],), x) if middle else None
             if one is not None:
                 o = Out()
                 got = _chain(o, M, signs, x, level, *one)
+            if got is None:
+                o = Out()
+                clauses = [(a - b, op) for a, op, b in zip(M, signs, M[1:])]
+                rels = [TL(a, x) + " " + RLX[op] + " " + TL(b, x)
+                        for a, op, b in zip(M, signs, M[1:])]
+                got = periodic_clauses(o, clauses, x, rels)
         except GIVES_UP:
             # the algebra system gave up on the polynomial in t
             got = None
     if lim.expired or got is None:
         return None
+    if degrees():
+        parts = [LR(shown_members([members[0]], x)[0])]
+        for op, m in zip(signs, members[1:]):
+            parts += [RLX[op], LR(shown_members([m], x)[0])]
+        out.input = " ".join(parts)
     out.steps.extend(o.steps)
     out.cas = bool(out.cas or o.cas)
     return got
@@ -448,7 +126,7 @@ def chain(out, members, signs, x, level):
 
 def _chain(o, M, signs, x, level, Tf, u, g, t):
     from .context import solve_side as _ineq_core
-    Tu = L(Tf(u, evaluate=False))
+    Tu = tu_tex(Tf, u, x)
     o.s(T.TRIG_CHAIN.format(t=L(t), tu=Tu),
         L(M[0]) + " " + RLX[signs[0]] + " " + L(g) + " " + RLX[signs[1]] + " " + L(M[2]))
     S1 = _ineq_core(Out(), g, M[0], FLIP[signs[0]], t, level)

@@ -164,9 +164,9 @@ class Fallback(unittest.TestCase):
                 self.assertEqual(r["check"], T.CHECK)
 
     def test_periodic_inequality_is_refused_not_answered_from_one_period(self):
-        # one function of a linear argument is answered by families (test_inequalities_trig)
-        for text in ["sin(x) > cos(x)", "ημ(x^2) < 1/2", "|συνx| <= 1/2", "1 < εφx + x < 2",
-                     "x + sin(x) > 1"]:
+        # x only inside functions of linear arguments is answered by families
+        # (test_inequalities_trig, test_inequalities_trig_mixed)
+        for text in ["ημ(x^2) < 1/2", "1 < εφx + x < 2", "x + sin(x) > 1"]:
             with self.subTest(text):
                 r = solve(text)
                 self.assertFalse(r["ok"], r)

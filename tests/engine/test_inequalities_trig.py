@@ -113,10 +113,13 @@ class Families(unittest.TestCase):
         ("ημx > 1/3", lambda t: sin(t) > 1 / 3,
          [fam(lambda k: math.asin(1 / 3) + 2 * k * pi, lambda k: pi - math.asin(1 / 3) + 2 * k * pi)],
          2 * pi, r"2 κ\pi + \text{τοξημ}\,\frac{1}{3} < x < 2 κ\pi - \text{τοξημ}\,\frac{1}{3} + \pi"),
-        # degrees are read as radians
-        ("ημ(x + 30°) > 1/2", lambda t: sin(t + pi / 6) > 0.5,
-         [fam(lambda k: 2 * k * pi, lambda k: 2 * pi / 3 + 2 * k * pi)], 2 * pi,
-         r"2 κ\pi < x < 2 κ\pi + \frac{2 \pi}{3}"),
+        # an exercise in degrees: x in degrees, the answer in degrees
+        ("ημ(x + 30°) > 1/2", lambda t: sin((t + 30) * pi / 180) > 0.5 + 1e-12,
+         [fam(lambda k: 360 * k, lambda k: 120 + 360 * k)], 360,
+         r"κ\cdot 360° < x < κ\cdot 360° + 120°"),
+        ("2συνx° >= 1", lambda t: 2 * cos(t * pi / 180) >= 1 - 1e-12,
+         [fam(lambda k: -60 + 360 * k, lambda k: 60 + 360 * k, True, True)], 360,
+         r"κ\cdot 360° - 60° \leq x \leq κ\cdot 360° + 60°"),
     ]
 
     def test_families(self):
@@ -184,8 +187,9 @@ class Bounds(unittest.TestCase):
 
 class Refused(unittest.TestCase):
     # never one period of a periodic set: these routes are not taken, so the Greek refusal
-    CASES = ["ημx > συνx", "0 < ημx + x < 1/2", "ημx < 1/2 < συνx", "|ημx| < 1/2", "ημ^2x + συνx > 0",
-             "ημx + x > 0"]
+    # (forms with several functions or |ημx| are answered in test_inequalities_trig_mixed)
+    CASES = ["0 < ημx + x < 1/2", "ημx + x > 0", "ημ(x^2) < 1/2", "x ημx > 0",
+             "ημx + ημ(√2 x) > 0"]
 
     def test_refused_in_greek(self):
         for text in self.CASES:

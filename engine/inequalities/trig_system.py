@@ -1,0 +1,206 @@
+"""A system of inequalities with trigonometric lines: never intersected on one period.
+
+    ημx > 0; συνx < 1/2           ->  every line over one common period, then + 2κπ
+    ημx > 1/2; 0 <= x <= 2π       ->  the families, then the pieces inside [0, 2π]
+    ημx > 1/2; x > 0              ->  refused: infinitely many pieces that no κ writes
+
+Each line is first solved alone (the trigonometric ones as families); the answer is sampled
+against every line before its check line is shown.
+"""
+import math
+
+import sympy as sp
+
+from engine.core import EV, Fail, L, Out, P, pick_var, split_rel
+from engine.core.budget import limit
+from engine.core.printer import degrees_as_typed
+from . import texts as T
+from . import trig_texts as TT
+from .attempt import GIVES_UP, bounded
+from .problem import copy_sub
+from .relations import REL, RLX
+from .sets import _ineq_final, set_tex
+from .trig_angles import degrees, typed_in_degrees, unknown_in_degrees
+from .trig_mixed import TL, periodic_clauses
+
+SECONDS = 3.0
+MAX_PIECES = 40
+FUNCS = (sp.sin, sp.cos, sp.tan, sp.cot, sp.sec, sp.csc)
+
+
+def _periodic(e, x):
+    return any(isinstance(n, FUNCS) and n.has(x) for n in sp.preorder_traversal(e))
+
+
+def _read(line):
+    """(members as typed, signs) of one line; a condition a ≠ b has the sign "!="."""
+    t = line.replace("≠", "!=")
+    if "!=" in t:
+        parts = t.split("!=")
+        if len(parts) != 2:
+            return None
+        return [P(p, evaluate=False) for p in parts], ["!="]
+    sides, signs = split_rel(line)
+    if not signs:
+        return None
+    return [P(s, evaluate=False) for s in sides], signs
+
+
+def trig_system(text, lines, level, solve_line, other_line):
+    """The recorder of a system with a trigonometric line, or None when no line has one.
+    solve_line solves one trigonometric line (families); other_line any other line."""
+    with degrees_as_typed(typed_in_degrees(text)):
+        return _system(lines, level, solve_line, other_line)
+
+
+def _label(i):
+    return T.ORDINAL.format(n=i + 1)
+
+
+def _system(lines, level, solve_line, other_line):
+    try:
+        read = [_read(ln) for ln in lines]
+    except Fail:
+        # the lines are refused one by one with their own messages
+        return None
+    if any(r is None for r in read):
+        return None
+    x = pick_var(*[m for ms, _ in read for m in ms])
+    if x is None or not any(_periodic(m, x) for ms, _ in read for m in ms):
+        return None
+    if any(signs == ["!="] and any(_periodic(m, x) for m in ms) for ms, signs in read):
+        # a trigonometric condition keeps the refusal of the conditions
+        return None
+    if any((EV(m).free_symbols - {x}) for ms, _ in read for m in ms):
+        raise Fail(T.SYS_ONLY)
+    out = Out()
+    results, trig, others = [], [], []
+    for ln, (ms, signs) in zip(lines, read):
+        if any(_periodic(m, x) for m in ms):
+            r = solve_line(ln, level)
+            if not getattr(r, "periodic", False):
+                raise Fail(T.PERIODIC_SYSTEM)
+            members = unknown_in_degrees(ms, x) if degrees() else ms
+            if members is None:
+                raise Fail(TT.DEG_MIXED)
+            M = [EV(sp.sympify(m)) for m in members]
+            for a, op, b in zip(M, signs, M[1:]):
+                trig.append(((a - b, op), TL(a, x) + " " + RLX[op] + " " + TL(b, x)))
+        else:
+            r = other_line(ln)
+            M = [EV(sp.sympify(m)) for m in ms]
+            others.append((r, [(a - b, op) for a, op, b in zip(M, signs, M[1:])]))
+        results.append(r)
+    out.input = r"\begin{cases}" + r" \\ ".join(r.input for r in results) + r"\end{cases}"
+    out.s(T.SYSTEM)
+    for i, r in enumerate(results):
+        what = T.SYS_COND if r"\neq" in r.input else T.SYS_INEQ
+        out.s(T.SYS_LINE.format(label=_label(i), what=what, tex=r.input))
+        copy_sub(out, r)
+        out.s(T.SYS_SOL.format(label=_label(i), final=r.final), sub=True)
+    fam, o = None, Out()
+    with limit(SECONDS) as lim:
+        try:
+            fam = periodic_clauses(o, [c for c, _ in trig], x, [t for _, t in trig])
+        except GIVES_UP:
+            # the algebra system gave up on a piece of the period
+            fam = None
+    if lim.expired or fam is None:
+        raise Fail(T.PERIODIC_SYSTEM)
+    if not others:
+        out.steps.extend(o.steps)
+        out.final, out.check = fam.tex, fam.check
+        out.periodic = True
+        return out
+    box = sp.Intersection(*[_set_of(r, cs, x) for r, cs in others])
+    if box is not sp.S.EmptySet and not (box.inf.is_finite and box.sup.is_finite):
+        raise Fail(T.PERIODIC_SYSTEM)
+    ss = _inside(fam, box)
+    if ss is None:
+        raise Fail(T.PERIODIC_SYSTEM)
+    out.steps.extend(o.steps)
+    out.s(TT.SYS_TRIG.format(x=L(x), box=set_tex(box)), set_tex(ss))
+    out.final = _ineq_final(ss, x)
+    clauses = [c for c, _ in trig] + [c for _, cs in others for c in cs]
+    if not _sampled(ss, clauses, x, box):
+        raise Fail(T.NOT_SOLVED)
+    out.check = TT.SYS_TRIG_CHECK
+    out.sset, out.xvar = ss, x
+    return out
+
+
+def _set_of(r, clauses, x):
+    """The set of a line without a trigonometric function (a chain carries none of its own)."""
+    S = getattr(r, "sset", None)
+    if S is not None:
+        return S
+    parts = []
+    for f, op in clauses:
+        got = bounded(sp.solveset, REL[op](f, 0), x, sp.S.Reals)
+        if not isinstance(got, sp.Set) or got.has(sp.ConditionSet):
+            raise Fail(T.PERIODIC_SYSTEM)
+        parts.append(got)
+    return sp.Intersection(*parts)
+
+
+def _inside(fam, box):
+    """The pieces of the families inside the bounded set box, exactly; None when too many."""
+    if box is sp.S.EmptySet or fam.fams == []:
+        return sp.S.EmptySet
+    if fam.fams == "all":
+        return box if fam.everywhere else None
+    k = sp.Symbol("κ", integer=True)
+    lo, hi = float(box.inf), float(box.sup)
+    Pf = float(fam.period)
+    pieces = []
+    for X1, s1, X2, s2 in fam.fams:
+        a0, b0 = float(X1.subs(k, 0)), float(X2.subs(k, 0))
+        for j in range(math.floor((lo - b0) / Pf) - 1, math.ceil((hi - a0) / Pf) + 2):
+            A_, B_ = X1.subs(k, j), X2.subs(k, j)
+            piece = (sp.FiniteSet(A_) if A_ == B_ else
+                     sp.Interval(A_, B_, left_open=not s1, right_open=not s2))
+            got = sp.Intersection(piece, box)
+            if got is not sp.S.EmptySet:
+                pieces.append(got)
+    if len(pieces) > MAX_PIECES:
+        return None
+    return sp.Union(*pieces) if pieces else sp.S.EmptySet
+
+
+def _holds(op, v):
+    return {"<": v < 0, ">": v > 0, "<=": v <= 0, ">=": v >= 0, "!=": v != 0}[op]
+
+
+def _sampled(ss, clauses, x, box):
+    """Every clause at many points of the box and around it agrees with membership of ss."""
+    fxs = [(sp.lambdify(x, f, modules="math"), op) for f, op in clauses]
+    lo, hi = float(box.inf) - 1, float(box.sup) + 1
+    pts = [lo + (hi - lo) * (i + 0.37) / 900 for i in range(900)]
+    ends = _ends(ss) + _ends(box)
+    for e in ends:
+        pts += [e - 1e-5, e + 1e-5]
+    counted = 0
+    for p in pts:
+        if any(abs(p - e) < 1e-9 for e in ends):
+            continue
+        try:
+            vals = [(float(fx(p)), op) for fx, op in fxs]
+        except (ValueError, ZeroDivisionError, OverflowError, TypeError):
+            continue
+        if any(math.isnan(v) or abs(v) < 1e-9 for v, _ in vals):
+            continue
+        if all(_holds(op, v) for v, op in vals) != bool(ss.contains(sp.Float(p, 20))):
+            return False
+        counted += 1
+    return counted >= 100
+
+
+def _ends(S):
+    if isinstance(S, sp.Interval):
+        return [float(v) for v in (S.start, S.end) if v.is_finite]
+    if isinstance(S, sp.FiniteSet):
+        return [float(v) for v in S.args]
+    if isinstance(S, sp.Union):
+        return [e for a in S.args for e in _ends(a)]
+    return []
+
