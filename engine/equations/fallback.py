@@ -13,7 +13,7 @@ from engine.core.budget import check, limit
 from . import texts as T
 from .common import Sol, _absorb, trial
 from .final import dec
-from .mixed import _extremum_eq, _prod_eq
+from .mixed import _extremum_eq, _mono_root, _prod_eq
 from .simplest import simplest
 from .verify import EVAL_REFUSES, as_number, defined_at, maybe_real, real_solutions
 
@@ -53,6 +53,11 @@ def generic_eq(out, lhs, rhs, x, raw=None):
         out.s(T.XX_UNIQUE.format(x=X, n=n))
         return Sol([sp.Integer(k)])
     if s is None or s.has(sp.ConditionSet):
+        got = trial(_mono_root, f, x, lhs, rhs)
+        if got:
+            _absorb(out, got[1])
+            out.cas = False   # an obvious root shown unique by monotonicity
+            return got[0]
         return _numeric(out, f, x, lhs, sides)
     out.s(T.CAS_SOLVE)
     return _from_set(s, x)

@@ -127,6 +127,32 @@ class Fallbacks(unittest.TestCase):
         self.assertEqual(r["final"], "x = 3")
         self.assertFalse(r["cas"])
 
+    # an obvious root, unique because the function is strictly monotone
+    MONO = [
+        ("2^x + x = 3", "x = 1", "αύξουσα"),
+        ("2^x = 3 - x", "x = 1", "αύξουσα"),
+        ("e^x + x = 1", "x = 0", "αύξουσα"),
+        ("ln(x) + x = 1", "x = 1", "αύξουσα"),
+        ("2^x + 3^x = 5", "x = 1", "αύξουσα"),
+        ("3^x + x^3 = 4", "x = 1", "αύξουσα"),
+        ("(1/2)^x - x = 3", "x = -1", "φθίνουσα"),
+    ]
+
+    def test_an_obvious_root_and_monotonicity(self):
+        for text, final, word in self.MONO:
+            with self.subTest(text):
+                r = solve(text, "l3")
+                self.assertTrue(r["ok"], r)
+                self.assertEqual(r["final"], final)
+                self.assertFalse(r["cas"])
+                self.assertEqual(r["check"], CHK_ONE)
+                got = texts(r)
+                self.assertTrue(any(t.startswith("Η εξίσωση δεν λύνεται με πράξεις") and
+                                    "<b>προφανή ρίζα</b>" in t for t in got), got)
+                self.assertTrue(any(t.startswith("Δείχνω ότι είναι η <b>μοναδική</b>") and
+                                    "γνησίως " + word in t for t in got), got)
+                self.assertEqual(judge(text, "l3").faults, [])
+
     def test_no_uniqueness_claimed_when_the_terms_pull_apart(self):
         # 2^x grows, -x falls: two roots, 0 and 1, and no claim of a single one
         r = solve("2^x - x = 1", "l3")
