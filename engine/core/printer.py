@@ -443,16 +443,7 @@ def _in_degrees(e):
     args = [_in_degrees(a) for a in e.args]
     if all(a is b for a, b in zip(args, e.args)):
         return e
-    if e.is_Add:
-        return Add(*args, evaluate=False)
-    if e.is_Mul:
-        return Mul(*args, evaluate=False)
-    if e.is_Pow:
-        return Pow(*args, evaluate=False)
-    try:
-        return e.func(*args, evaluate=False)
-    except TypeError:
-        return e.func(*args)
+    return _unevaluated(e, args)
 
 
 _P = GrPrinter()
@@ -611,6 +602,20 @@ def subs_show(expr, x, val=None):
     return tex
 
 
+def _unevaluated(e, args):
+    """e's head on new arguments, without evaluation where the head allows it."""
+    if e.is_Add:
+        return Add(*args, evaluate=False)
+    if e.is_Mul:
+        return Mul(*args, evaluate=False)
+    if e.is_Pow:
+        return Pow(*args, evaluate=False)
+    try:
+        return e.func(*args, evaluate=False)
+    except TypeError:
+        return e.func(*args)
+
+
 def tidy(e):
     """e rebuilt bottom-up without evaluation."""
     if not isinstance(e, Basic) or not e.args:
@@ -622,15 +627,7 @@ def tidy(e):
             return S.One
         if len(args) == 1:
             return args[0]
-        return Mul(*args, evaluate=False)
-    if e.is_Add:
-        return Add(*args, evaluate=False)
-    if e.is_Pow:
-        return Pow(*args, evaluate=False)
-    try:
-        return e.func(*args, evaluate=False)
-    except TypeError:
-        return e.func(*args)
+    return _unevaluated(e, args)
 
 
 def EV(e):
