@@ -69,7 +69,7 @@ def _degrees_in(f, x):
         ab = _linear_in(n.args[0], x)
         if ab is None:
             return False
-        r = sp.nsimplify(ab[0] / sp.pi)
+        r = ab[0] / sp.pi
         if not (r.is_Rational and r.q >= 30):
             return False
     return True
@@ -233,6 +233,9 @@ def _multiple(d, p):
     """d is an integer multiple of p (d itself is 0 when p is 0), decided exactly."""
     if p == 0:
         return sp.simplify(d) == 0
+    r = sp.expand(d / p)
+    if r.is_Rational:
+        return r.is_Integer
     r = sp.nsimplify(sp.simplify(d / p)) if not d.has(sp.asin, sp.acos, sp.atan, sp.acot) \
         else sp.simplify(d / p)
     return bool(r.is_Integer)
@@ -673,7 +676,7 @@ def _period(f, x):
         return None
     nums, dens = [1], [1]
     for q in ps[1:]:
-        r = sp.nsimplify(q / ps[0])
+        r = q / ps[0]
         if not r.is_Rational:
             return None
         nums.append(int(r.p))
