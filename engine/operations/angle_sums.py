@@ -10,7 +10,7 @@ from engine.core.printer import degrees_on
 from engine.core.printer import angle as _shown_angle
 
 from . import texts as T
-from .common import exact, n6
+from .common import exact, exact_final
 from .context import TRIG
 from .known_angles import trig_nodes
 
@@ -131,12 +131,7 @@ def _angle_sums(out, ctx):
     v = exact(ctx.e)
     if not isinstance(raw, TRIG):
         out.s(T.SUBSTITUTE, chain(LR(raw), L(v)))
-    fin = LR(raw) + " = " + L(v)
-    if not v.is_Rational:
-        fin += " \\approx " + n6(v)
-    out.final = fin
-    out.check = T.EXACT
-    return out
+    return exact_final(out, raw, v)
 
 
 class AngleSums:

@@ -4,7 +4,9 @@ from functools import reduce
 
 import sympy as sp
 
+from engine.core import L, LR
 from engine.core.records import SYMPY_REFUSES
+from . import texts as T
 
 
 def syms_of(e):
@@ -166,6 +168,17 @@ def n6(v):
             if s.endswith(comma):
                 s = s[:-len(comma)]
     return s
+
+
+def exact_final(out, raw, v):
+    """The answer "typed = value", with the value to 6 digits when it is irrational, worked out
+    exactly."""
+    fin = LR(raw) + " = " + L(v)
+    if not v.is_Rational:
+        fin += " \\approx " + n6(v)
+    out.final = fin
+    out.check = T.EXACT
+    return out
 
 
 def undefined_value(e):

@@ -10,7 +10,7 @@ import sympy as sp
 from engine.core import EV, GRF, L, LR, chain
 
 from . import texts as T
-from .common import exact, n6
+from .common import exact, exact_final
 from .context import TRIG
 
 _DEG = re.compile(r"(\d+(?:[.,]\d+)?)\s*°")
@@ -73,12 +73,7 @@ def _known_angles(out, ctx):
     v = exact(ctx.e)
     if not isinstance(raw, TRIG):
         out.s(T.SUBSTITUTE, chain(LR(raw), _put_values(raw, nodes, values), L(v)))
-    fin = LR(raw) + " = " + L(v)
-    if not v.is_Rational:
-        fin += " \\approx " + n6(v)
-    out.final = fin
-    out.check = T.EXACT
-    return out
+    return exact_final(out, raw, v)
 
 
 class KnownAngles:

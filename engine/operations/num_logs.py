@@ -11,7 +11,7 @@ import sympy as sp
 from engine.core import EV, L, LR, chain, lg, logb, pw
 
 from . import texts as T
-from .common import n6
+from .common import exact_final
 
 LOGS = (sp.log, lg, logb)
 MAX_ARG_DIGITS = 60   # a number inside a logarithm worked out to at most this many digits
@@ -292,12 +292,7 @@ def _work(ctx, raw):
     if changed is None and LR(cur) != L(v):
         out.s(T.SUBSTITUTE if (lines or valued) else T.COMPUTE, chain(LR(cur), L(v)))
     _join_substitutions(out)
-    fin = LR(raw) + " = " + L(v)
-    if not v.is_Rational:
-        fin += " \\approx " + n6(v)
-    out.final = fin
-    out.check = T.EXACT
-    return out
+    return exact_final(out, raw, v)
 
 
 def _join_substitutions(out):
