@@ -204,6 +204,10 @@ def _norm_family(v):
         v = sp.expand(v.subs(k, -k))
         p = -p
     q = sp.expand(v - p * k)
+    if q.has(*_INVERSES):
+        r = _as_multiple_of_pi(q)
+        if r is not None:
+            v, q = sp.expand(p * k + r), r
     if p != 0 and isinstance(q, sp.Add):
         # κπ − π + τοξεφ2 is κπ + τοξεφ2: a whole multiple of the period comes off
         extra = [t for t in q.args if not t.has(sp.asin, sp.acos, sp.atan, sp.acot)
@@ -211,6 +215,23 @@ def _norm_family(v):
         if extra and len(extra) < len(q.args):
             v = sp.expand(v - sp.Add(*extra))
     return v
+
+
+def _as_multiple_of_pi(q):
+    """rπ when the angle q (with τοξημ, τοξεφ …) is exactly rπ, r of a small denominator:
+    τοξημ(√5/5) − τοξεφ(1/2) is 0. Near in value, then equal sine and cosine."""
+    try:
+        v = float(q / sp.pi)
+    except (TypeError, ValueError):
+        return None
+    from fractions import Fraction
+    fr = Fraction(v).limit_denominator(24)
+    if abs(v - fr.numerator / fr.denominator) > 1e-12:
+        return None
+    r = sp.Rational(fr.numerator, fr.denominator) * sp.pi
+    with limit(SIMPLIFY_SECONDS) as lim:
+        same = all(sp.simplify(sp.expand_trig(F(q)) - F(r)) == 0 for F in (sp.sin, sp.cos))
+    return r if same and not lim.expired else None
 
 
 def _parts(v):
