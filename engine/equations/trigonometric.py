@@ -574,14 +574,36 @@ def _known_phi(a, b):
 # --- the general reducer -----------------------------------------------------------
 
 def _restrictions(f, x):
-    """(εφ/σφ term, the function that must not vanish) for each, sorted by text."""
+    """(εφ/σφ term, the function that must not vanish) for each, sorted by text; then
+    (None, denominator) for each factor of a denominator with ημ or συν in it."""
     rs = {}
     for n in _trig_nodes(f, x):
         if isinstance(n, sp.tan):
             rs[L(n)] = (n, sp.cos(n.args[0]))
         elif isinstance(n, sp.cot):
             rs[L(n)] = (n, sp.sin(n.args[0]))
-    return [rs[k] for k in sorted(rs)]
+    got = [rs[k] for k in sorted(rs)]
+    for b in _trig_denominators(f, x):
+        if all(sp.expand(b - g) != 0 for _n, g in got):
+            got.append((None, b))
+    return got
+
+
+def _trig_denominators(f, x):
+    """The factors of the denominators of f that hold ημ or συν of x."""
+    dens = []
+    for term in sp.Add.make_args(sp.expand(f)):
+        for fac in sp.Mul.make_args(sp.fraction(sp.together(term))[1]):
+            b = fac.base if fac.is_Pow and fac.exp.is_Integer and fac.exp > 0 else fac
+            if b.has(sp.sin, sp.cos) and b.has(x) and b not in dens:
+                dens.append(b)
+    return dens
+
+
+def _restriction_text(n, g):
+    if n is None:
+        return T.RESTRICT_FRAC.format(g=_tl(g))
+    return T.RESTRICT_ONE.format(t=_tname(n), g=_tname(g))
 
 
 def _vanishes(g, x, v):
@@ -655,8 +677,7 @@ def _trig_branch(out, lhs, rhs, x, level, rawl, f):
         raise Fail(T.IDENTITY_RESTRICTED)
     o = Out()
     if rs:
-        o.s(T.RESTRICT_HEAD + ", ".join(T.RESTRICT_ONE.format(t=_tname(n), g=_tname(g))
-                                        for n, g in rs) + ".")
+        o.s(T.RESTRICT_HEAD + ", ".join(_restriction_text(n, g) for n, g in rs) + ".")
     sol = _core(o, EV(lhs), EV(rhs), x, level, 0, rawl)
     sol = _apply_restrictions(o, sol, rs, x)
     if sol is None:
@@ -840,7 +861,8 @@ def _core(out, lhs, rhs, x, level, depth, rawl=None):
     f = sp.expand(lhs - rhs)
     if not f.has(*TRIG):
         return school_sub(out, lhs, rhs, x, level)
-    if rhs == 0 and isinstance(lhs, sp.Mul) and sum(a.has(x) for a in lhs.args) >= 2:
+    if rhs == 0 and isinstance(lhs, sp.Mul) and sum(a.has(x) for a in lhs.args) >= 2 \
+            and not any(a.is_Pow and a.exp.is_negative and a.has(x) for a in lhs.args):
         return _trig_prod(out, lhs, x, level, depth)
     sol = _one_function(out, f, x, (lhs, rhs) if isinstance(lhs, TRIG) else None)
     if sol is not None:
@@ -939,6 +961,11 @@ def _to_same(out, lhs, rhs, x):
 def _rewrites(f, x):
     """Equivalent forms of f = 0, each with its step text, in the order tried."""
     forms = []
+    if _trig_denominators(f, x):
+        forms.append((T.CLEAR_DEN, sp.expand(sp.fraction(sp.together(f))[0])))
+    if f.has(sp.tan) and f.has(sp.sin, sp.cos):
+        g = sp.fraction(sp.together(f.replace(sp.tan, lambda a: sp.sin(a) / sp.cos(a))))[0]
+        forms.append((T.TAN_SC, sp.expand(g)))
     if f.has(sp.cot):
         g = sp.fraction(sp.together(f.replace(sp.cot, lambda a: 1 / sp.tan(a))))[0]
         forms.append((T.COT, sp.expand(g)))

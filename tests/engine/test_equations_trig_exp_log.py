@@ -92,6 +92,16 @@ class Trigonometric(Judged):
          r"x = 4 κ\pi + 2 \pi" + OR + r"x = 4 κ\pi + \frac{2 \pi}{3}" + OR + r"x = 4 κ\pi - \frac{2 \pi}{3}" + KZ, []),
         # 2κπ + π/2 lies inside κπ + π/2: written once
         ("(1 - ημx)συνx = 0", r"x = κ\pi + \frac{\pi}{2}" + KZ, ["Γράφω τις λύσεις πιο σύντομα"]),
+        # τοξημ(√5/5) − τοξεφ(1/2) is exactly 0: the family is 2κπ
+        ("2ημx + συνx = 1", r"x = 2 κ\pi" + OR
+         + r"x = 2 κ\pi - \text{τοξημ}\left(\frac{\sqrt{5}}{5}\right) - \text{τοξεφ}\,\frac{1}{2} + \pi" + KZ, []),
+        # εφ as ημ/συν, and trigonometric denominators with their restriction
+        ("εφx·συνx = 1/2", r"x = 2 κ\pi + \frac{\pi}{6}" + OR + r"x = 2 κ\pi + \frac{5 \pi}{6}" + KZ,
+         ["Αφού $\\text{εφ}\\,α = \\dfrac{\\text{ημ}\\,α}{\\text{συν}\\,α}$"]),
+        ("1/συνx = 2", r"x = 2 κ\pi + \frac{\pi}{3}" + OR + r"x = 2 κ\pi - \frac{\pi}{3}" + KZ,
+         ["<b>Περιορισμοί:</b> για να ορίζεται το κλάσμα πρέπει $\\text{συν}\\,x \\neq 0$."]),
+        ("ημx/(1 + συνx) = 0", r"x = 2 κ\pi" + KZ,
+         ["Από τις λύσεις $x = κ\\pi$ κρατώ μόνο όσες ικανοποιούν τους περιορισμούς"]),
         # SymPy's own families of this one miss x = 2π + 4κπ
         ("ημ(3x) = ημ(x/2)", r"x = \frac{4 κ\pi}{5}" + OR + r"x = \frac{4 κ\pi}{7} + \frac{2 \pi}{7}" + KZ, []),
     ]
