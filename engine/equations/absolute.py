@@ -12,9 +12,9 @@ from engine.core import L
 from engine.inequalities.sets import set_tex
 from . import abs_root_texts as T
 from .common import Sol, scratch
-from .context import solve_side
 from .fallback import _samples
 from .linear import _sub_solve
+from .radical import _solve, adopt, new_unknown, w_equation
 from .verify import _real_roots_poly
 
 
@@ -58,7 +58,7 @@ def _against_number(out, f, c, x, level, nested):
         sols = []
         for cc in (c, -c):
             out.s(T.ABS_SOLVE.format(e=L(f) + " = " + L(cc)))
-            s = _sub_deep(out, f, cc, x, level)
+            s = _solve(out, f, cc, x, level)
             if s.kind == "none" or (s.kind == "set" and not s.vals):
                 out.s(T.ABS_NO_SOL, None, True)
             sols.append(s)
@@ -69,17 +69,6 @@ def _against_number(out, f, c, x, level, nested):
 
 def _sub(out, f, g, x, level):
     return _sub_solve(out, f, g, x, level)
-
-
-def _sub_deep(out, f, g, x, level):
-    """f = g with its own steps shown (an inner absolute value)."""
-    o = scratch()
-    s = solve_side(o, f, g, x, level)
-    for st in o.steps:
-        st["sub"] = True
-    out.steps.extend(o.steps)
-    out.cas = bool(out.cas or o.cas)
-    return s
 
 
 def _isolated(lhs, rhs, x):
@@ -155,29 +144,21 @@ def _abs_sub(out, lhs, rhs, x, level):
         return None
     if not sp.expand((lhs - rhs).xreplace({A: sp.S.Zero})).has(x):
         return None  # |x| alone: the usual rules
-    w = sp.Symbol("t" if x.name == "ω" else "ω", real=True)
+    w = new_unknown(x)
     sides = [_even_in(e, x, A, w) for e in (lhs, rhs)]
     if any(e is None for e in sides):
         return None
     lw, rw = sides
     if sp.degree(sp.expand(lw - rw), w) < 2:
         return None
-    o = scratch()
     X, Wt = L(x), L(w)
-    o.s(T.ABS_SUB.format(x=X, w=Wt), L(lw) + " = " + L(rw))
-    s = _sub_deep(o, lw, rw, w, level)
-    if s.kind == "none":
-        vals = []
-    elif s.kind == "set":
-        vals = s.vals
-    else:
+    got = w_equation(T.ABS_SUB.format(x=X, w=Wt), lw, rw, w, level)
+    if got is None:
         return None
+    o, s, vals = got
     roots = []
     for r in vals:
-        n = sp.N(r, 30)
-        if not n.is_real:
-            return None
-        if n < 0:
+        if sp.N(r, 30) < 0:
             o.s(T.ABS_SUB_NEG.format(w=Wt, r=L(r), x=X))
         elif r == 0:
             o.s(T.ABS_SUB_ZERO.format(w=Wt, x=X))
@@ -185,8 +166,7 @@ def _abs_sub(out, lhs, rhs, x, level):
         else:
             o.s(T.ABS_SUB_POS.format(w=Wt, r=L(r), x=X, m=L(-r)))
             roots += [-r, r]
-    out.steps.extend(o.steps)
-    out.cas = bool(out.cas or o.cas)
+    adopt(out, o)
     roots = _union(roots)
     return Sol(roots, approx=s.approx) if roots else Sol(kind="none")
 

@@ -13,6 +13,7 @@ from engine.core import EV, L, LR
 from engine.core.budget import limit
 from . import param_texts as T
 from .common import IFF, iff_join
+from .radical import _linear_in, _roots
 from .verify import _real_roots_poly
 
 CHECK_SECONDS = 1.0
@@ -62,11 +63,18 @@ def _coefficient_zeros(A, params):
     facs = [e for e, _m in facs if e.free_symbols]
     if len(facs) != 1:
         return None   # several factors: their cases overlap
-    e = sp.expand(facs[0])
+    got = _solved_for(facs[0], syms)
+    return [got] if got else None
+
+
+def _solved_for(e, syms):
+    """(q, value) with e = 0 ⇔ q = value, for the first q of syms in which e is of first
+    degree with a number as coefficient; None when there is none."""
+    e = sp.expand(e)
     for q in syms:
         k = e.coeff(q, 1)
         if e.is_polynomial(q) and sp.degree(e, q) == 1 and k.is_number:
-            return [(q, sp.expand(-(e - k * q) / k))]
+            return q, sp.expand(-(e - k * q) / k)
     return None
 
 
@@ -77,12 +85,8 @@ def _split_rows(Bz, params):
     if len(syms) == 1:
         rs = _roots_in(sp.expand(Bz), syms[0])
         return None if rs is None else [(syms[0], r) for r in rs]
-    e = sp.expand(Bz)
-    for q in syms:
-        k = e.coeff(q, 1)
-        if e.is_polynomial(q) and sp.degree(e, q) == 1 and k.is_number:
-            return [(q, sp.expand(-(e - k * q) / k))]
-    return None
+    got = _solved_for(Bz, syms)
+    return [got] if got else None
 
 
 def param_linear(out, rl, rr, x, params):
@@ -432,12 +436,7 @@ def param_quad(out, rl, rr, x, params):
         have = ("all" if ans == T.ALL else 0 if ans in (T.NONE, T.Q_NONE_R)
                 else 1 if "διπλή" in ans or OR not in ans else 2)
         ok = ok and want == have
-    out.final = rows[0][1] if len(rows) == 1 else (
-        r"\begin{array}{l}" + ROW_SEP.join(cnd + r": \; " + ans for cnd, ans in rows)
-        + r"\end{array}")
-    out.check = T.Q_CHK if ok else None
-    out.note = None
-    return True
+    return _array_final(out, rows, ok)
 
 
 def _par(e):
@@ -504,17 +503,7 @@ def param_abs(out, rl, rr, x, params):
     ok = bool(_zero(sp.expand(A.subs(x, plus) - c)) and _zero(sp.expand(A.subs(x, minus) + c)))
     for t, count in checks:
         ok = ok and _real_count(f, x, p, t) == count
-    out.final = rows[0][1] if len(rows) == 1 else (
-        r"\begin{array}{l}" + ROW_SEP.join(cnd + r": \; " + ans for cnd, ans in rows)
-        + r"\end{array}")
-    out.check = T.Q_CHK if ok else None
-    out.note = None
-    return True
-
-
-def _radicals(e, x):
-    return list(dict.fromkeys(n for n in sp.preorder_traversal(e)
-                              if isinstance(n, sp.Pow) and n.exp == sp.S.Half and n.has(x)))
+    return _array_final(out, rows, ok)
 
 
 def _ge_tex(p, lo, lo_in, hi, hi_in):
@@ -538,21 +527,18 @@ def _param_root(out, lhs, rhs, x, params):
     no solution where c < 0, A = c² where c ≥ 0. None when the equation is not of this
     form."""
     f = lhs - rhs
-    rads = _radicals(f, x)
+    rads = _roots(f, x)
     if len(rads) != 1:
         return None
     R = rads[0]
     A = R.base
     if not A.is_polynomial(x) or sp.degree(A, x) != 1 or not A.coeff(x, 1).is_number:
         return None
-    W = sp.Dummy("W")
-    g = sp.expand(f.xreplace({R: W}))
-    if g.has(x) or not g.is_polynomial(W) or sp.degree(g, W) != 1:
+    got = _linear_in(f, R)
+    if got is None or got[1].has(x):
         return None
-    kappa = g.coeff(W, 1)
-    if not kappa.is_number or kappa == 0:
-        return None
-    c = sp.expand(-g.coeff(W, 0) / kappa)
+    kappa, rest = got
+    c = sp.expand(-rest / kappa)
     if not c.is_polynomial(*params):
         return None
     c = _shorter(c, sp.factor(c))
@@ -587,11 +573,17 @@ def _param_root(out, lhs, rhs, x, params):
         for sub in subs:
             ok = ok and _root_row_holds(f, x, sub, sol if good else None)
     ok = ok and bool(_zero(sp.expand(A.subs(x, sol) - c ** 2)))
-    if len(rows) == 1:
-        out.final = rows[0][1] if rows[0][1] != T.NONE else T.NONE_ANY
-    else:
-        out.final = (r"\begin{array}{l}" + ROW_SEP.join(cnd + r": \; " + ans for cnd, ans in rows)
-                     + r"\end{array}")
+    if len(rows) == 1 and rows[0][1] == T.NONE:
+        rows = [(None, T.NONE_ANY)]
+    return _array_final(out, rows, ok)
+
+
+def _array_final(out, rows, ok):
+    """The rows "condition: answer" as the final (one row alone bare), with the check of
+    the sampled values when they all agreed."""
+    out.final = rows[0][1] if len(rows) == 1 else (
+        r"\begin{array}{l}" + ROW_SEP.join(cnd + r": \; " + ans for cnd, ans in rows)
+        + r"\end{array}")
     out.check = T.Q_CHK if ok else None
     out.note = None
     return True
@@ -650,15 +642,15 @@ def _sign_groups(c, params):
             groups.append((cond, r["good"], subs))
         return groups
     # several parameters: c of first degree in one of them, with a number as coefficient
-    for q in cps:
-        kq = c.coeff(q, 1)
-        if c.is_polynomial(q) and sp.degree(c, q) == 1 and kq.is_number:
-            r = sp.expand(-(c - kq * q) / kq)
-            up = kq > 0
-            neg = L(q) + (" < " if up else " > ") + L(r)
-            pos = L(q) + (r" \geq " if up else r" \leq ") + L(r)
-            at = lambda d: _samples_of(params, {q: r + d})
-            return [(neg, False, at(-1 if up else 1)), (pos, True, at(0) + at(1 if up else -1))]
+    got = _solved_for(c, cps)
+    if got:
+        q, r = got
+        up = sp.expand(c).coeff(q, 1) > 0
+        neg = L(q) + (" < " if up else " > ") + L(r)
+        pos = L(q) + (r" \geq " if up else r" \leq ") + L(r)
+        def at(d):
+            return _samples_of(params, {q: r + d})
+        return [(neg, False, at(-1 if up else 1)), (pos, True, at(0) + at(1 if up else -1))]
     return None
 
 

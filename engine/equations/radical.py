@@ -43,6 +43,31 @@ def _solve(out, f, g, x, level):
     return s
 
 
+def new_unknown(x):
+    """ω for a substitution, or t when the unknown is itself named ω."""
+    return sp.Symbol("t" if x.name == "ω" else "ω", real=True)
+
+
+def w_equation(step, lw, rw, w, level):
+    """(recorder, Sol, real roots) of the equation lw = rw in the new unknown, introduced by
+    the step text; None when its answer is not a finite set of real values."""
+    o = scratch()
+    o.s(step, L(lw) + " = " + L(rw))
+    s = _solve(o, lw, rw, w, level)
+    if s.kind not in ("none", "set"):
+        return None
+    vals = s.vals if s.kind == "set" else []
+    if any(not sp.N(v, 30).is_real for v in vals):
+        return None
+    return o, s, vals
+
+
+def adopt(out, o):
+    """The steps of a finished scratch recorder joined to out."""
+    out.steps.extend(o.steps)
+    out.cas = bool(out.cas or o.cas)
+
+
 def _nonneg(e, x, v):
     n = sp.N(e.subs(x, v), 30)
     return n.is_real and n >= 0
@@ -89,7 +114,7 @@ def _sqrt_sub(out, lhs, rhs, x, level):
         return None
     if not all(e.is_Rational and e.q in (1, 2) and e > 0 for e in exps):
         return None
-    w = sp.Symbol("t" if x.name == "ω" else "ω", real=True)
+    w = new_unknown(x)
     wp = sp.Dummy("w", positive=True)
     sides = []
     for e in (lhs, rhs):
@@ -100,22 +125,14 @@ def _sqrt_sub(out, lhs, rhs, x, level):
     lw, rw = sides
     if sp.degree(sp.expand(lw - rw), w) < 2:
         return None
-    o = scratch()
     X, Wt, R = L(x), L(w), L(sp.sqrt(x))
-    o.s(T.SQ_SUB.format(x=X, r=R, w=Wt), L(lw) + " = " + L(rw))
-    s = _solve(o, lw, rw, w, level)
-    if s.kind == "none":
-        vals = []
-    elif s.kind == "set":
-        vals = s.vals
-    else:
+    got = w_equation(T.SQ_SUB.format(x=X, r=R, w=Wt), lw, rw, w, level)
+    if got is None:
         return None
+    o, s, vals = got
     kept = []
     for v in vals:
-        n = sp.N(v, 30)
-        if not n.is_real:
-            return None
-        if n < 0:
+        if sp.N(v, 30) < 0:
             o.s(T.SQ_SUB_NEG.format(w=Wt, v=L(v), r=R))
             continue
         sq = sp.expand(v ** 2)
@@ -123,8 +140,7 @@ def _sqrt_sub(out, lhs, rhs, x, level):
         o.s(T.SQ_SUB_POS.format(w=Wt, v=L(v), r=R, x=X, vt=vt, sq=L(sq)))
         if not any(sp.simplify(sq - k) == 0 for k in kept):
             kept.append(sq)
-    out.steps.extend(o.steps)
-    out.cas = bool(out.cas or o.cas)
+    adopt(out, o)
     kept.sort(key=lambda v: float(sp.N(v, 30)))
     return Sol(kept, approx=s.approx) if kept else Sol(kind="none")
 

@@ -163,6 +163,7 @@ class Fallbacks(unittest.TestCase):
 
 CHK_PARAM_ONE = "Επαλήθευση: η λύση ικανοποιεί την εξίσωση για κάθε τιμή της παραμέτρου ✓"
 CHK_PARAM_CASES = "Επαλήθευση: η λύση ικανοποιεί την εξίσωση και οι ειδικές περιπτώσεις ελέγχθηκαν ✓"
+CHK_SAMPLED = "Έλεγχος με τον υπολογιστή για δοκιμαστικές τιμές της παραμέτρου ✓"
 SAMPLES = (-3, -1, 0, sp.Rational(1, 2), 1, 2, sp.Rational(7, 3), 5)
 
 
@@ -317,18 +318,29 @@ class Parameters(CasesJudge, unittest.TestCase):
         ("|x| = a^2", None),
     ]
 
+    def assert_discussed(self, text, final, check=CHK_SAMPLED, rows=True):
+        """Solved by cases without the algebra system, the check as given (any ✓ when
+        None), every row right by the reader here and by the judge."""
+        r = solve(text)
+        self.assertTrue(r["ok"], r)
+        if final:
+            self.assertEqual(r["final"], final)
+        if check:
+            self.assertEqual(r["check"], check)
+        else:
+            self.assertTrue(r["check"].endswith("✓"), r["check"])
+        self.assertFalse(r["cas"])
+        if rows:
+            self.assert_rows_right(text, r["final"])
+        v = judge(text, "l1")
+        self.assertEqual(v.faults, [], repr(v))
+        return r
+
     def test_second_degree_and_absolute_value_by_signs(self):
         for text, final in self.QUAD:
             with self.subTest(text):
-                r = solve(text)
-                self.assertTrue(r["ok"], r)
-                if final:
-                    self.assertEqual(r["final"], final)
-                self.assertEqual(r["check"], "Έλεγχος με τον υπολογιστή για δοκιμαστικές τιμές "
-                                             "της παραμέτρου ✓")
-                self.assertFalse(r["cas"])
-                v = judge(text, "l1")
-                self.assertEqual(v.faults, [], repr(v))
+                # rows of two values each: the judge reads them
+                self.assert_discussed(text, final, rows=False)
 
     def test_cases_judged_independently(self):
         for text, _name, _final, _check in self.CASES:
@@ -379,18 +391,10 @@ class Parameters(CasesJudge, unittest.TestCase):
     def test_two_parameters_by_cases(self):
         for text, final, starts in self.TWO:
             with self.subTest(text):
-                r = solve(text)
-                self.assertTrue(r["ok"], r)
-                if final:
-                    self.assertEqual(r["final"], final)
-                self.assertTrue(r["check"].endswith("✓"), r["check"])
-                self.assertFalse(r["cas"])
+                r = self.assert_discussed(text, final, check=None)
                 self.assertIsNone(r["note"])
-                got = texts(r)
                 for st in starts:
-                    self.assertIn(st, got)
-                self.assert_rows_right(text, r["final"])
-                self.assertEqual(judge(text, "l1").faults, [])
+                    self.assertIn(st, texts(r))
 
     def test_the_rows_reader_refutes_a_wrong_row(self):
         wrong = (r"\begin{cases} x = \frac{b}{a - 1}, & a \neq 1 \\ \text{αδύνατη}, & a = 1 "
@@ -422,15 +426,7 @@ class Parameters(CasesJudge, unittest.TestCase):
     def test_a_parameter_and_a_root(self):
         for text, final in self.ROOT:
             with self.subTest(text):
-                r = solve(text)
-                self.assertTrue(r["ok"], r)
-                if final:
-                    self.assertEqual(r["final"], final)
-                self.assertEqual(r["check"], "Έλεγχος με τον υπολογιστή για δοκιμαστικές τιμές "
-                                             "της παραμέτρου ✓")
-                self.assertFalse(r["cas"])
-                self.assert_rows_right(text, r["final"])
-                self.assertEqual(judge(text, "l1").faults, [])
+                self.assert_discussed(text, final)
 
 
 if __name__ == "__main__":
