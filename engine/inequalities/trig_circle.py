@@ -190,21 +190,44 @@ def _point_solve(out, fam, u, x):
     return X, True, X, True
 
 
+def _truth_at(clauses, x, p):
+    """Every clause holds at the exact point p (to 30 digits); False where one is undefined."""
+    for f, op in clauses:
+        try:
+            v = sp.N(f.subs(x, p), 30)
+        except EVAL_ERRORS:
+            return False
+        if v.has(sp.zoo, sp.nan, sp.oo, -sp.oo) or not v.is_number or v.is_real is False:
+            return False
+        v = sp.re(v)
+        if abs(v) < 1e-20:
+            if op in ("<", ">", "!="):
+                return False
+        elif not _holds(op, v):
+            return False
+    return True
+
+
 def _points_hold(clauses, x, fams):
-    """Every family of single points satisfies every clause (to 30 digits, for several κ)."""
+    """At every end of every family (κ = −2 … 2) the inequality holds exactly when the answer
+    keeps that end: a closed end, a point inside another family, or its closed end."""
     k = kappa()
-    for X1, _, X2, _ in fams:
-        if X1 != X2:
-            continue
+    ends = []
+    for X1, s1, X2, s2 in fams:
         for j in range(-2, 3):
-            for f, op in clauses:
-                v = sp.N(f.subs(x, X1.subs(k, j)), 30)
-                if not v.is_number or not v.is_real:
-                    return False
-                if abs(v) >= 1e-20 and not _holds(op, v):
-                    return False
-                if abs(v) < 1e-20 and op in ("<", ">", "!="):
-                    return False
+            ends.append((X1.subs(k, j), s1))
+            ends.append((X2.subs(k, j), s2))
+    try:
+        spans = [(float(X1.subs(k, j)), s1, float(X2.subs(k, j)), s2)
+                 for X1, s1, X2, s2 in fams for j in range(-6, 7)]
+    except (TypeError, ValueError):
+        return False
+    for e, closed in ends:
+        fe = float(e)
+        kept = closed or any(a + 1e-12 < fe < b - 1e-12 or (c1 and abs(fe - a) <= 1e-12)
+                             or (c2 and abs(fe - b) <= 1e-12) for a, c1, b, c2 in spans)
+        if _truth_at(clauses, x, e) != kept:
+            return False
     return True
 
 
@@ -229,6 +252,9 @@ def _fam_check(clauses, x, fams, P, every=None):
     every clause f op 0 together must agree with membership. `every` is True/False for the
     always/never answers."""
     k = kappa()
+    if any(X.has(sp.CRootOf) for fam in fams for X in (fam[0], fam[2])):
+        # an end with no closed form: not an answer to show
+        return False
     fxs = [(sp.lambdify(x, f, modules="math"), op) for f, op in clauses]
     span = 3 * P
     K = int(span / P) + 4

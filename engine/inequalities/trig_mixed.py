@@ -121,7 +121,7 @@ def one_sine(o, q):
         return None
     R = sp.sqrt(al ** 2 + be ** 2)
     phi = sp.atan2(be, al)
-    if not (phi / sp.pi).is_rational:
+    if not (phi.is_number and phi.is_real):
         return None
     U = unit()
     if degrees() and not is_degrees(phi * U):
@@ -177,24 +177,34 @@ def common_period(fs, x):
     ratios = [sp.nsimplify(p / base) for p in periods]
     if not all(r.is_Rational for r in ratios):
         return None
-    P = base * _lcm_ratio(ratios)
-    return _smallest(fs, x, P)
+    return base * _lcm_ratio(ratios)
 
 
 def _num(fs, x):
     return [sp.lambdify(x, f, modules="math") for f in fs]
 
 
-def _smallest(fs, x, P):
-    """The smallest P/n (n up to 12) that every expression repeats after, tested in numbers."""
+def _smallest(fs, x, P, marks):
+    """The smallest P/n (n up to 12) that every expression repeats after, in numbers, and
+    that takes each set of marked points of [0, P) (zeros, poles) onto itself."""
     fxs = _num(fs, x)
     pts = [0.3137 + 0.7713 * i for i in range(12)]
     Pf = float(P)
     for n in range(12, 1, -1):
         Q = Pf / n
-        if all(_same(fx, p, p + Q) for fx in fxs for p in pts):
+        if (all(_same(fx, p, p + Q) for fx in fxs for p in pts)
+                and all(_shifted(m, Q, Pf) for m in marks)):
             return P / n
     return P
+
+
+def _shifted(points, Q, Pf):
+    fl = [float(p) % Pf for p in points]
+    for p in fl:
+        q = (p + Q) % Pf
+        if not any(min(abs(q - r), Pf - abs(q - r)) < 1e-9 for r in fl):
+            return False
+    return True
 
 
 def _same(fx, p, q):
@@ -403,16 +413,24 @@ def _finish(o, clauses, x, P, pieces, defined_everywhere):
 
 def _prepare(clauses, x):
     """(P, per) of clauses over one common period, or None."""
-    P = common_period([f for f, _ in clauses], x)
+    fs = [f for f, _ in clauses]
+    P = common_period(fs, x)
     if P is None:
         return None
-    zeros, poles = [], set()
-    for f, _ in clauses:
+    zeros, poles, marks = [], set(), []
+    for f in fs:
         got = _points(f, x, P)
         if got is None:
             return None
         zeros += got[0]
         poles |= set(got[1])
+        marks += [got[0], got[1]]
+    Q = _smallest(fs, x, P, marks)
+    if Q != P:
+        # one shorter period is enough: its own points only
+        P = Q
+        zeros = [z for z in zeros if float(z) < float(P) - 1e-12]
+        poles = {p for p in poles if float(p) < float(P) - 1e-12}
     if len(zeros) + len(poles) > MAX_POINTS:
         return None
     if degrees() and not all(is_degrees(v) for v in list(zeros) + list(poles) + [P]):

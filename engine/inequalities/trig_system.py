@@ -174,6 +174,7 @@ def _holds(op, v):
 def _sampled(ss, clauses, x, box):
     """Every clause at many points of the box and around it agrees with membership of ss."""
     fxs = [(sp.lambdify(x, f, modules="math"), op) for f, op in clauses]
+    spans = _spans(ss)
     lo, hi = float(box.inf) - 1, float(box.sup) + 1
     pts = [lo + (hi - lo) * (i + 0.37) / 900 for i in range(900)]
     ends = _ends(ss) + _ends(box)
@@ -189,10 +190,26 @@ def _sampled(ss, clauses, x, box):
             continue
         if any(math.isnan(v) or abs(v) < 1e-9 for v, _ in vals):
             continue
-        if all(_holds(op, v) for v, op in vals) != bool(ss.contains(sp.Float(p, 20))):
+        if all(_holds(op, v) for v, op in vals) != _member(spans, p):
             return False
         counted += 1
     return counted >= 100
+
+
+def _spans(S):
+    """(lo, hi) in floats of each piece of a finite union of intervals and points."""
+    if isinstance(S, sp.Interval):
+        return [(float(S.start), float(S.end))]
+    if isinstance(S, sp.FiniteSet):
+        return [(float(v), float(v)) for v in S.args]
+    if isinstance(S, sp.Union):
+        return [p for a in S.args for p in _spans(a)]
+    return []
+
+
+def _member(spans, p):
+    # the points next to an end are skipped by the caller
+    return any(a < p < b for a, b in spans)
 
 
 def _ends(S):

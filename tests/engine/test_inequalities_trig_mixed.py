@@ -60,12 +60,18 @@ MIXED = [
      TT.LINCOMB[:12]),
     ("ημ2x - συν2x < -1", lambda t: lt(sin(2 * t) - cos(2 * t) + 1), pi, TT.LINCOMB[:12]),
     ("ημx° + συνx° > 1", lambda t: gt(sin(d(t)) + cos(d(t)) - 1), 360, TT.LINCOMB[:12]),
+    # φ no known angle: exact with τοξεφ
+    ("ημx > 2συνx", lambda t: gt(sin(t) - 2 * cos(t)), 2 * pi,
+     r"2 κ\pi + \text{τοξεφ}\,2 < x < 2 κ\pi + \text{τοξεφ}\,2 + \pi"),
+    ("3ημx + 4συνx < 2", lambda t: lt(3 * sin(t) + 4 * cos(t) - 2), 2 * pi, TT.LINCOMB[:12]),
     # the sign over one period
     ("ημ2x > ημx", lambda t: gt(sin(2 * t) - sin(t)), 2 * pi, TT.PER_PERIOD[:12]),
     ("ημ2x <= συνx", lambda t: le(sin(2 * t) - cos(t)), 2 * pi, TT.PER_PERIOD[:12]),
     ("ημx συνx > 1/4", lambda t: gt(sin(t) * cos(t) - 0.25), pi, None),
     ("εφx > 2ημx", lambda t: gt(tan(t) - 2 * sin(t)), 2 * pi, TT.PER_PERIOD[:12]),
     ("ημ3x >= ημx", lambda t: ge(sin(3 * t) - sin(t)), 2 * pi, None),
+    # the shortest period keeps the points where a function is not defined: not κπ/12
+    ("εφx σφx > 0", lambda t: gt(tan(t) * cot(t)), pi, r"x \neq \frac{κ\pi}{2}"),
     ("ημ(2x°) > ημx°", lambda t: gt(sin(d(2 * t)) - sin(d(t))), 360, TT.PER_PERIOD[:12]),
     # chains
     ("0 < ημx < 1/2", lambda t: gt(sin(t)) and lt(sin(t) - 0.5), 2 * pi, None),
@@ -87,10 +93,13 @@ class Judged(unittest.TestCase):
                 self.assertTrue(r["ok"], r.get("err"))
                 self.assertIn("✓", r["check"])
                 self.assertEqual(wrong_points(r["final"], pred, period), [], r["final"])
-                if want and want.startswith(("\\", "x", "κ")):
-                    self.assertEqual(r["final"], want + r", \quad κ \in \mathbb{Z}")
-                elif want:
+                step = want and any(v.startswith(want) for v in vars(TT).values()
+                                    if isinstance(v, str))
+                if step:
+                    # the route taken: the beginning of its first text
                     self.assertIn(want, " ".join(s["t"] for s in r["steps"]))
+                elif want:
+                    self.assertEqual(r["final"], want + r", \quad κ \in \mathbb{Z}")
 
     def test_basic_forms(self):
         self.judge(BASIC)
