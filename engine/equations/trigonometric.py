@@ -739,8 +739,8 @@ def _sound(f, sol, x):
     try:
         fm = sp.lambdify(x, f, "mpmath")
         ff = sp.lambdify(x, f, "math")
-    except Exception:
-        return True
+    except SYMPY_REFUSES:
+        return True  # an expression lambdify cannot print: no sampling to refute with
     fams = []
     k = kappa()
     for v in sol.vals:
