@@ -8,18 +8,12 @@ limit of its own.
 """
 import sympy as sp
 from sympy.calculus.accumulationbounds import AccumBounds
-from sympy.core.function import PoleError
-from sympy.polys.polyerrors import PolynomialError
 
 from engine.core import L, to_ln
 from engine.core.budget import limit
 from engine.core.wrap import _wrap
 from . import limit_texts as T
-
-# SymPy throws these on valid input where it cannot go on (a limit it does not know, a
-# pole in a series, a non-polynomial handed to polynomial code, a complex value compared).
-LIBRARY_ERRORS = (NotImplementedError, PoleError, PolynomialError, ValueError, TypeError,
-                  ZeroDivisionError, OverflowError)
+from .derivatives_common import LIBRARY_ERRORS
 
 LIMIT_SECONDS = 2.0
 SIMPLIFY_SECONDS = 1.0
