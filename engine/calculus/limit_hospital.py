@@ -28,6 +28,18 @@ def derivative(e, x):
     return simplified(sp.diff(e, x))
 
 
+def derivatives_quotient(n, d, x, f):
+    """The derivatives of n and d and their quotient simplified, or None where the rule does not
+    help f: the denominator's derivative is 0, or the quotient grows past f."""
+    dn, dd = derivative(n, x), derivative(d, x)
+    if dd == 0:
+        return None
+    g = simplified(dn / dd)
+    if sp.count_ops(g) > sp.count_ops(f) + MAX_GROWTH:
+        return None     # the derivatives only grow: the rule leads nowhere
+    return dn, dd, g
+
+
 def _zero_side(d, x, q):
     """"0^{+}" or "0^{-}" when d keeps one sign beside the point, else None."""
     signs = _near_sign(d, x, q.a, q.side)
@@ -71,12 +83,10 @@ def _lhospital(out, q, ctx):
         return v
     if q.depth > MAX_DEPTH:
         return None
-    dn, dd = derivative(n, x), derivative(d, x)
-    if dd == 0:
+    got = derivatives_quotient(n, d, x, f)
+    if got is None:
         return None
-    g = simplified(dn / dd)
-    if sp.count_ops(g) > sp.count_ops(f) + MAX_GROWTH:
-        return None     # the derivatives only grow: the rule leads nowhere
+    dn, dd, g = got
     text = T.HOSP.format(form=form, n=_dp(n), dn=L(dn), d=_dp(d), dd=L(dd))
     if _known_basic(n, d, x, a):
         text += T.HOSP_KNOWN

@@ -8,7 +8,7 @@ import sympy as sp
 
 from engine.core import L, lg
 from . import limit_texts as T
-from .limit_hospital import MAX_GROWTH, derivative
+from .limit_hospital import derivatives_quotient
 from .limit_values import is_dne, is_inf, _lim_dir, _limL, simplified, _wrap
 
 MAX_DEPTH = 3
@@ -44,12 +44,10 @@ def as_quotient(out, q, ctx, n, other, zero_over_zero_only=False):
     form = r"\dfrac{0}{0}" if ln == 0 else r"\dfrac{\infty}{\infty}"
     out.s(T.PROD_HOSP.format(lo=_limL(lo), ln=_limL(ln), form=form),
           L(f) + r" = \dfrac{" + L(n) + "}{" + L(d) + "}")
-    dn, dd = derivative(n, x), derivative(d, x)
-    if dd == 0:
+    got = derivatives_quotient(n, d, x, f)
+    if got is None:
         return None
-    g = simplified(dn / dd)
-    if sp.count_ops(g) > sp.count_ops(f) + MAX_GROWTH:
-        return None     # the derivatives only grow: the rule leads nowhere
+    dn, dd, g = got
     out.s(T.PROD_HOSP_RULE.format(n=L(n), dn=L(dn), d=L(d), dd=L(dd)),
           q.head + r" \dfrac{" + L(n) + "}{" + L(d) + "} = " + q.head + r" \dfrac{"
           + L(dn) + "}{" + L(dd) + "} = " + q.head + " " + _wrap(g))
