@@ -42,6 +42,54 @@ def _linear(u, x):
     return a if a.is_number and a.is_real and a != 0 else None
 
 
+# ---------------------------------------------------------------- a constant in disguise
+
+def identity(o, q):
+    """ημ²x + συν²x > 1, ημ2x ≥ 2ημxσυνx: by the identities the difference is a number."""
+    f, x, op = q.f, q.x, q.op
+    if len(_atoms(f, x)) < 2:
+        return None
+    P = common_period([f], x)
+    if P is None:
+        return None
+    fx = _num([f], x)[0]
+    vals = []
+    for p in (0.3137, 1.1, 2.71, 4.4, 5.9):
+        try:
+            vals.append(fx(p))
+        except (ValueError, ZeroDivisionError, OverflowError):
+            continue
+    if len(vals) < 3 or max(vals) - min(vals) > 1e-9:
+        # not one number: no identity to look for
+        return None
+    g = bounded(lambda: sp.trigsimp(sp.expand_trig(f)))
+    if g is None or g.has(x) or not (g.is_number and g.is_real):
+        return None
+    holds = {"<": g < 0, ">": g > 0, "<=": g <= 0, ">=": g >= 0}[op]
+    o.s(TT.IDENTITY, TL(f, x) + " = " + L(g))
+    where = f.has(sp.tan, sp.cot)
+    o.s(TT.IDENTITY_ALWAYS.format(g=L(g), r=RLX[op], x=L(x),
+                                  where=TT.PER_WHERE if where else "") if holds
+        else TT.IDENTITY_NEVER.format(g=L(g), r=RLX[op]))
+    # the samples are all (about) g: the identity itself is what is checked
+    Pf, n = float(P), 0
+    for i in range(60):
+        p = -3 * Pf + 6 * Pf * (i + 0.37) / 60
+        try:
+            v = fx(p)
+        except (ValueError, ZeroDivisionError, OverflowError):
+            continue
+        if abs(v - float(g)) > 1e-9:
+            return None
+        n += 1
+    if n < 40:
+        return None
+    if not holds:
+        return tr.Families(T.FIN_NONE, T.TRIG_CHECK)
+    tail = r"\text{ όπου ορίζεται}" if where else ""
+    return tr.Families(T.FIN_ALL + L(x) + r" \in \mathbb{R}" + tail, T.TRIG_CHECK)
+
+
 # ---------------------------------------------------------------- one function by identities
 
 def _even_only(f, fn, u):
@@ -499,4 +547,4 @@ class Q:
         self.f = lhs - rhs
 
 
-ROUTES = [to_one_function, one_sine, over_one_period]
+ROUTES = [identity, to_one_function, one_sine, over_one_period]

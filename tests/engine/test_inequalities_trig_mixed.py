@@ -43,6 +43,11 @@ BASIC = [
 ]
 
 MIXED = [
+    # a number in disguise
+    ("ημ^2x + συν^2x > 1", lambda t: gt(sin(t) ** 2 + cos(t) ** 2 - 1), 2 * pi,
+     r"\text{Αδύνατη (καμία λύση)}"),
+    ("ημ2x >= 2ημx συνx", lambda t: ge(sin(2 * t) - 2 * sin(t) * cos(t)), 2 * pi,
+     TT.IDENTITY[:12]),
     # to one function by an identity
     ("ημ^2x + συνx > 1", lambda t: gt(sin(t) ** 2 + cos(t) - 1), 2 * pi, TT.TO_ONE_SQ[:12]),
     ("2συν^2x + 3ημx < 3", lambda t: lt(2 * cos(t) ** 2 + 3 * sin(t) - 3), 2 * pi,
@@ -70,8 +75,8 @@ MIXED = [
     ("ημx συνx > 1/4", lambda t: gt(sin(t) * cos(t) - 0.25), pi, None),
     ("εφx > 2ημx", lambda t: gt(tan(t) - 2 * sin(t)), 2 * pi, TT.PER_PERIOD[:12]),
     ("ημ3x >= ημx", lambda t: ge(sin(3 * t) - sin(t)), 2 * pi, None),
-    # the shortest period keeps the points where a function is not defined: not κπ/12
-    ("εφx σφx > 0", lambda t: gt(tan(t) * cot(t)), pi, r"x \neq \frac{κ\pi}{2}"),
+    # εφx·σφx = 1 where both are defined (a shortest period by numbers alone, κπ/12, is wrong)
+    ("εφx σφx > 0", lambda t: gt(tan(t) * cot(t)), pi, TT.IDENTITY[:12]),
     ("ημ(2x°) > ημx°", lambda t: gt(sin(d(2 * t)) - sin(d(t))), 360, TT.PER_PERIOD[:12]),
     # chains
     ("0 < ημx < 1/2", lambda t: gt(sin(t)) and lt(sin(t) - 0.5), 2 * pi, None),
@@ -95,7 +100,9 @@ class Judged(unittest.TestCase):
                 self.assertEqual(wrong_points(r["final"], pred, period), [], r["final"])
                 step = want and any(v.startswith(want) for v in vars(TT).values()
                                     if isinstance(v, str))
-                if step:
+                if want == r"\text{Αδύνατη (καμία λύση)}":
+                    self.assertEqual(r["final"], want)
+                elif step:
                     # the route taken: the beginning of its first text
                     self.assertIn(want, " ".join(s["t"] for s in r["steps"]))
                 elif want:
