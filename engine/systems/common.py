@@ -330,17 +330,6 @@ def numbers_text(ns):
     return ", ".join(str(n) for n in ns)
 
 
-def signed_join(pieces):
-    """(negative, text) pieces as one sum."""
-    s = ""
-    for i, (neg, t) in enumerate(pieces):
-        if i == 0:
-            s = ("-" if neg else "") + t
-        else:
-            s += (" - " if neg else " + ") + t
-    return s or "0"
-
-
 def inconsistent(F, order):
     """A linear system without solution: the augmented matrix has the larger rank
     (found apart from linsolve, so that it checks it)."""

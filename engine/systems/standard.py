@@ -7,10 +7,10 @@ import re
 
 import sympy as sp
 
-from engine.core import EV, L, LR, Lsum, oterms, pr
+from engine.core import EV, L, LR, Lsum, join_signed, oterms, pr
 from engine.equations import _has_par, iff_join, terms_of
 from . import texts as T
-from .common import cases, ilcm_dens, ordinal, rows, signed_join, std_line
+from .common import cases, ilcm_dens, ordinal, rows, std_line
 
 
 def _blank(s):
@@ -32,7 +32,7 @@ def _times(Ld, terms):
         e = EV(t)
         neg = e.could_extract_minus_sign()
         pieces.append((neg, L(Ld) + r"\cdot " + pr(-e if neg else e)))
-    return signed_join(pieces)
+    return join_signed(pieces)
 
 
 def std_chain(a, b, vars_, std):

@@ -5,10 +5,10 @@ into a 2×2 system.
 """
 import sympy as sp
 
-from engine.core import L, Lsum, chain
+from engine.core import L, Lsum, chain, join_signed
 from engine.equations import iff_join
 from . import texts as T
-from .common import (Ln, nice_terms, System, cases, dpar, linsolve, show_subs, signed_join,
+from .common import (Ln, nice_terms, System, cases, dpar, linsolve, show_subs,
                      solve_for_str, solved_for, sys_final, as_sub, satisfies)
 from .context import school_method
 from .degenerate import free_form, indefinite_text, not_unique
@@ -50,7 +50,7 @@ def det3_str(A):
     f3 = (br(a) + r"\cdot " + br(m1) + " - " + br(b) + r"\cdot " + br(m2) + " + " +
           br(c) + r"\cdot " + br(m3))
     prods = [sp.expand(a * m1), sp.expand(-b * m2), sp.expand(c * m3)]
-    f4 = signed_join([(p.could_extract_minus_sign(), L(-p if p.could_extract_minus_sign()
+    f4 = join_signed([(p.could_extract_minus_sign(), L(-p if p.could_extract_minus_sign()
                                                         else p)) for p in prods])
     return chain(_det3L(A), f1, f2, f3, f4, L(sp.expand(sum(prods))))
 
@@ -135,7 +135,7 @@ def sub3(out, rs, q, ctx, method):
             else:
                 txt = L(ac * u)
             pieces.append((neg, txt))
-        shown.append(signed_join(pieces) + " = " + L(rk[3]))
+        shown.append(join_signed(pieces) + " = " + L(rk[3]))
         newF.append(sp.expand(sum(c * u for c, u in zip(rk[:3], order)).subs(v, expr) - rk[3]))
     out.s(T.S3_PUT.format(v=L(v), expr=Ln(expr)), cases(shown))
     rest = [u for u in order if u != v]
