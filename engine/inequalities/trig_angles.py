@@ -57,7 +57,7 @@ def unknown_in_degrees(members, x):
         swap = {n: type(n)(sp.expand(EV(n.args[0]).xreplace({x: sp.pi * x / 180})),
                            evaluate=False)
                 for n in sp.preorder_traversal(m) if isinstance(n, _TRIG) and n.has(x)}
-        out.append(m.xreplace(swap))
+        out.append(_rebuild(m, swap))
     return out
 
 
@@ -151,9 +151,9 @@ class Shown(Degrees):
 
 
 def fn_tex(name, u_shown, x):
-    """ημ\\,x or ημ\\,\\left(x + 30°\\right) of an argument in the shown units."""
+    """ημ\\,x, ημ\\,2x or ημ\\,\\left(x + 30°\\right) of an argument in the shown units."""
     body = A(u_shown)
-    if sp.sympify(u_shown) == x:
+    if not sp.expand(u_shown).is_Add:
         return name + r"\," + body
     return name + r"\,\left(" + body + r"\right)"
 
@@ -169,7 +169,20 @@ def shown_members(members, x):
             if isinstance(n, _TRIG) and n.has(x):
                 arg = sp.expand(EV(n.args[0]) * U)
                 body = deg_tex(arg)
-                tex = body if arg == x else r"\left(" + body + r"\right)"
+                tex = body if not arg.is_Add else r"\left(" + body + r"\right)"
                 swap[n] = type(n)(Shown(tex), evaluate=False)
-        out.append(m.xreplace(swap) if swap else m)
+        out.append(_rebuild(m, swap) if swap else m)
     return out
+
+
+def _rebuild(e, swap):
+    """e with the swaps made, nothing evaluated (the terms keep their order)."""
+    if e in swap:
+        return swap[e]
+    if not e.args or e.is_Atom:
+        return e
+    args = [_rebuild(a, swap) for a in e.args]
+    try:
+        return e.func(*args, evaluate=False)
+    except TypeError:
+        return e.func(*args)

@@ -11,7 +11,7 @@ import math
 
 import sympy as sp
 
-from engine.core import EV, L
+from engine.core import EV, L, LR
 from . import texts as T
 from . import trig_circle as tr
 from . import trig_texts as TT
@@ -28,6 +28,13 @@ def TL(e, x):
     if degrees():
         return L(shown_members([e], x)[0])
     return L(e)
+
+
+def TLR(e, x):
+    """TL in the order written (e unevaluated)."""
+    if degrees():
+        return LR(shown_members([e], x)[0])
+    return LR(e)
 
 
 def _atoms(f, x):
@@ -119,8 +126,10 @@ def to_one_function(o, q):
             return None
         (fn,) = fns
         new = 1 - 2 * sp.sin(a) ** 2 if fn is sp.sin else 2 * sp.cos(a) ** 2 - 1
+        shown = (sp.Add(1, -2 * sp.sin(a) ** 2, evaluate=False) if fn is sp.sin
+                 else sp.Add(2 * sp.cos(a) ** 2, -1, evaluate=False))
         g = f.xreplace({sp.cos(b): new})
-        text = TT.TO_ONE_DOUBLE.format(id=TL(sp.cos(b), x) + " = " + TL(new, x),
+        text = TT.TO_ONE_DOUBLE.format(id=TL(sp.cos(b), x) + " = " + TLR(shown, x),
                                        tu=tr.tu_tex(fn, a, x))
     else:
         (u,) = args
@@ -494,7 +503,9 @@ def over_one_period(o, q):
         return None
     P, per = got
     if q.rhs != 0:
-        o.s(TT.PER_MOVE, TL(f, x) + " " + RLX[op] + " 0")
+        moved = sp.Add(*(list(sp.Add.make_args(q.lhs)) + [-t for t in sp.Add.make_args(q.rhs)]),
+                       evaluate=False)
+        o.s(TT.PER_MOVE, TLR(moved, x) + " " + RLX[op] + " 0")
     factors = [f]
     if not f.has(sp.tan, sp.cot):
         g = sp.factor(sp.expand_trig(f))
