@@ -109,6 +109,17 @@ def rows(F, order, scale=True):
     return [row(f, order, scale) for f in F]
 
 
+class TwoByTwoMethod:
+    """A school method for two linear equations in two unknowns: a subclass names it and
+    gives `work(out, rows, F, order)`, run on the rows of the standard form."""
+
+    def applies(self, q):
+        return q.linear and q.n == 2 and q.m == 2
+
+    def solve(self, out, q, ctx):
+        return self.work(out, rows(q.F, q.order), q.F, q.order)
+
+
 def lin_disp(pairs):
     """The unknown part a·x + b·y of a row: "2 x - y"; "0" when every coefficient is 0."""
     return Lsum([c * v for c, v in pairs if c != 0])

@@ -6,18 +6,15 @@ import sympy as sp
 
 from engine.core import L
 from . import texts as T
-from .common import det2_str, rows, sys_final
+from .common import TwoByTwoMethod, det2_str, sys_final
 from .degenerate import degenerate
 
 
-class Determinants:
+class Determinants(TwoByTwoMethod):
     name = "det"
 
-    def applies(self, q):
-        return q.linear and q.n == 2 and q.m == 2
-
-    def solve(self, out, q, ctx):
-        return det2(out, rows(q.F, q.order), q.F, q.order)
+    def work(self, out, rs, F, order):
+        return det2(out, rs, F, order)
 
 
 def _value(a, b):

@@ -8,19 +8,17 @@ import sympy as sp
 from engine.core import L, Lsum
 from engine.equations import iff_join, lin_chain, linear_eq
 from . import texts as T
-from .common import cases, dpar, inconsistent, row_terms, rows, show_subs, std_line, sys_final
+from .common import (TwoByTwoMethod, cases, dpar, inconsistent, row_terms, show_subs, std_line,
+                     sys_final)
 from .degenerate import degenerate
 from .substitution import sub2
 
 
-class Elimination:
+class Elimination(TwoByTwoMethod):
     name = "elim"
 
-    def applies(self, q):
-        return q.linear and q.n == 2 and q.m == 2
-
-    def solve(self, out, q, ctx):
-        return elim2(out, rows(q.F, q.order), q.F, q.order)
+    def work(self, out, rs, F, order):
+        return elim2(out, rs, F, order)
 
 
 def multipliers(b1, b2):

@@ -8,19 +8,16 @@ import sympy as sp
 from engine.core import L, Lsum, chain
 from engine.equations import iff_join, lin_chain, linear_eq, _open_par
 from . import texts as T
-from .common import (Ln, inconsistent, linsolve, nice_sum, nice_terms, with_factor, row_terms, rows, show_subs, solve_for_str, solved_for,
-                     sys_final)
+from .common import (Ln, inconsistent, linsolve, nice_sum, nice_terms, with_factor, row_terms, show_subs, solve_for_str, solved_for,
+                     sys_final, TwoByTwoMethod)
 from .degenerate import degenerate, free_form
 
 
-class Substitution:
+class Substitution(TwoByTwoMethod):
     name = "sub"
 
-    def applies(self, q):
-        return q.linear and q.n == 2 and q.m == 2
-
-    def solve(self, out, q, ctx):
-        return sub2(out, rows(q.F, q.order), q.F, q.order)
+    def work(self, out, rs, F, order):
+        return sub2(out, rs, F, order)
 
 
 def _lhs(r, order):
