@@ -109,6 +109,19 @@ def rows(F, order, scale=True):
     return [row(f, order, scale) for f in F]
 
 
+def poly_degree(f, v):
+    """The degree of f in v, or None when f is no polynomial in v."""
+    try:
+        return sp.Poly(f, v).degree()
+    except sp.PolynomialError:   # not a polynomial in v
+        return None
+
+
+def free_part(f, order):
+    """The part of f free of the unknowns."""
+    return sp.expand(f).as_independent(*order, as_Add=True)[0]
+
+
 class TwoByTwoMethod:
     """A school method for two linear equations in two unknowns: a subclass names it and
     gives `work(out, rows, F, order)`, run on the rows of the standard form."""

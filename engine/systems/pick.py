@@ -9,22 +9,10 @@ import sympy as sp
 from engine.core import Fail, L, Lsum, chain, oterms, subs_show
 from engine.equations import IFF, generic_eq
 from . import texts as T
-from .common import (KAPPA, Ln, add_note, is_linear, join, nice_terms, numeric_ok, pairs_final, show_subs,
-                     solve_for_str, sys_valid)
+from .common import (KAPPA, Ln, add_note, free_part, is_linear, join, nice_terms, numeric_ok,
+                     pairs_final, poly_degree, show_subs, solve_for_str, sys_valid)
 
 KAPPA_TRIES = (0, 1, -2)
-
-
-def _deg(f, v):
-    try:
-        return sp.Poly(f, v).degree()
-    except sp.PolynomialError:   # not a polynomial in v
-        return None
-
-
-def _const(f, order):
-    """The part of f free of the unknowns."""
-    return sp.expand(f).as_independent(*order, as_Add=True)[0]
 
 
 def linear_pick(q):
@@ -34,7 +22,7 @@ def linear_pick(q):
             if only_linear and not is_linear(f, q.order):
                 continue
             for v in q.order:
-                if not f.has(v) or _deg(f, v) != 1:
+                if not f.has(v) or poly_degree(f, v) != 1:
                     continue
                 # a coefficient holding the other unknown would lose the solutions
                 # where it vanishes (xy = 0 is not x = 0 alone)
@@ -72,12 +60,12 @@ class PickSubstitution:
         k = 1 - i
         w = q.order[1 - q.order.index(v)]
         f = q.F[i]
-        c0 = _const(f, q.order)
+        c0 = free_part(f, q.order)
         out.s(T.PICK.format(n=i + 1, v=L(v)), solve_for_str(f - c0, -c0, v, expr))
         g0 = q.F[k]
-        d0 = _const(g0, q.order)
+        d0 = free_part(g0, q.order)
         g = sp.expand(g0.subs(v, expr))
-        gc = _const(g, (w,))
+        gc = free_part(g, (w,))
         forms = [subs_show(g0 - d0, v, Ln(expr)) + " = " + L(-d0),
                  Lsum(oterms(sp.expand((g0 - d0).subs(v, expr)))) + " = " + L(-d0),
                  L(g - gc) + " = " + L(-gc), L(g) + " = 0"]
@@ -146,11 +134,11 @@ class OneUnknownFirst:
             if len(free) != 1:
                 continue
             v = next(iter(free))
-            if _deg(f, v) is not None:
+            if poly_degree(f, v) is not None:
                 continue
             k = 1 - i
             w = q.order[1 - q.order.index(v)]
-            if _deg(q.F[k], w) != 1:
+            if poly_degree(q.F[k], w) != 1:
                 continue
             c = -f.as_independent(v)[0]
             o = ctx.out()

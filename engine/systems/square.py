@@ -8,19 +8,7 @@ import sympy as sp
 from engine.core import L, Lsum, chain, oterms
 from engine.equations import iff_join
 from . import texts as T
-from .common import Ln, join, nice_terms, pairs_final, satisfies, show_subs
-
-
-def _poly_deg(e, v):
-    try:
-        return sp.Poly(e, v).degree()
-    except sp.PolynomialError:   # not a polynomial in v
-        return None
-
-
-def _const(f, order):
-    """The part of f free of the unknowns."""
-    return sp.expand(f).as_independent(*order, as_Add=True)[0]
+from .common import Ln, free_part, join, nice_terms, pairs_final, poly_degree, satisfies, show_subs
 
 
 class SquareSubstitution:
@@ -42,16 +30,16 @@ class SquareSubstitution:
         G = [sp.expand(f).subs(v ** 2, Tq) for f in q.F]
         if any(g.has(v) or not g.has(Tq) for g in G):
             return None
-        if any(_poly_deg(g, Tq) is None or _poly_deg(g, w) is None for g in G):
+        if any(poly_degree(g, Tq) is None or poly_degree(g, w) is None for g in G):
             return None
         for i in (0, 1):
             k = 1 - i
-            if any(_poly_deg(g, Tq) != 1 for g in G):
+            if any(poly_degree(g, Tq) != 1 for g in G):
                 return None
             c = G[i].coeff(Tq)
-            if not c.is_number or _poly_deg(q.F[i], v) != 2:
+            if not c.is_number or poly_degree(q.F[i], v) != 2:
                 continue
-            if _poly_deg(G[i], w) == 1 and _poly_deg(G[k], w) < 2:
+            if poly_degree(G[i], w) == 1 and poly_degree(G[k], w) < 2:
                 continue
             expr = sp.expand(-(G[i] - c * Tq) / c)
             return self._go(out, q, ctx, v, w, i, k, G, Tq, expr)
@@ -59,11 +47,11 @@ class SquareSubstitution:
 
     def _go(self, out, q, ctx, v, w, i, k, G, Tq, expr):
         v2 = v ** 2
-        c0 = _const(q.F[i], q.order)
+        c0 = free_part(q.F[i], q.order)
         out.s(T.SQ_SOLVE.format(v=L(v), v2=L(v2), n=i + 1),
               iff_join(L(q.F[i] - c0) + " = " + L(-c0), L(v2) + " = " + Ln(expr)))
         g = G[k]
-        d0 = _const(g, (w, Tq))
+        d0 = free_part(g, (w, Tq))
         pieces = []
         for t in oterms(sp.expand(g - d0)):
             if t.has(Tq):
