@@ -100,7 +100,9 @@ def abs_eq(out, lhs, rhs, x, level):
         f, g = lhs.args[0], rhs.args[0]
         out.s(T.ABS_ABS, L(f) + " = " + L(g) + r" \;\text{ ή }\; " + L(f) + " = " + L(-g))
         return _set_of([_sub(out, f, g, x, level), _sub(out, f, sp.expand(-g), x, level)])
-    sub = _abs_sub(out, lhs, rhs, x, level)
+    # with other letters only |f| = number: a sign to test would be a guess
+    params = (lhs - rhs).free_symbols - {x}
+    sub = _abs_sub(out, lhs, rhs, x, level) if not params else None
     if sub is not None:
         return sub
     got = _isolated(lhs, rhs, x)
@@ -114,6 +116,8 @@ def abs_eq(out, lhs, rhs, x, level):
             if not (c.is_number and c.is_real):
                 return None
             return _against_number(out, f, c, x, level, bool(_abs_nodes(f, x)))
+        if params:
+            return None
         if not _abs_nodes(f, x):
             o = scratch()
             o.steps = list(out.steps)
@@ -122,7 +126,7 @@ def abs_eq(out, lhs, rhs, x, level):
                 out.steps, out.cas = o.steps, bool(out.cas or o.cas)
                 return sol
             # f = ±c holds on a whole interval: the cases show where
-    return _abs_cases_eq(out, lhs, rhs, x, level)
+    return _abs_cases_eq(out, lhs, rhs, x, level) if not params else None
 
 
 def _even_in(side, x, A, w):
@@ -168,7 +172,7 @@ def _abs_sub(out, lhs, rhs, x, level):
             roots += [-r, r]
     adopt(out, o)
     roots = _union(roots)
-    return Sol(roots, approx=s.approx) if roots else Sol(kind="none")
+    return Sol(roots, approx=any(v.has(sp.Float) for v in roots)) if roots else Sol(kind="none")
 
 
 def _against_expr(out, f, c, x, level):

@@ -84,6 +84,10 @@ def _with_params(out, f, x):
     if _wrong_somewhere(vals, f, x):
         raise Fail(T.NOT_SOLVED)
     period = _period(f, x)
+    if not vals and period is None and _missed_somewhere(vals, f, x):
+        # "impossible" although real roots exist at some values (the note covers values
+        # missed beside others found, not an answer of none)
+        raise Fail(T.NOT_SOLVED)
     if vals and period is not None:
         # solve gives the values of one period; the answer is their families
         k = _kappa()
@@ -122,6 +126,41 @@ def _wrong_somewhere(vals, f, x):
             except (TypeError, ValueError):
                 continue
             if abs(d) > 1e-8:
+                return True
+    return False
+
+
+MISSED_SECONDS = 0.4   # the real roots at one sample value of the parameters
+
+
+def _missed_somewhere(vals, f, x):
+    """At some sample values of the parameters the equation has a real root that none of
+    the values gives (|x| + √x = a, where solve finds nothing)."""
+    params = sorted(f.free_symbols - {x}, key=lambda s: s.name)
+    for i in range(len(PARAM_TRIES)):
+        sub = {p: PARAM_TRIES[(i + j) % len(PARAM_TRIES)] for j, p in enumerate(params)}
+        s = None
+        with limit(MISSED_SECONDS):
+            s = sp.solveset(f.subs(sub), x, sp.S.Reals)
+        if s is None or s == sp.S.EmptySet or s.has(sp.ConditionSet):
+            continue  # no roots there, or the library cannot tell
+        if not isinstance(s, sp.FiniteSet):
+            return True  # whole intervals of roots, the values are points
+        have = []
+        for v in vals:
+            try:
+                w = complex(sp.N(v.subs(sub), 30))
+            except EVAL_REFUSES:
+                continue  # undefined at this value of the parameters
+            if abs(w.imag) < 1e-12:
+                have.append(w.real)
+        for r in s:
+            try:
+                r = complex(sp.N(r, 30))
+            except EVAL_REFUSES:
+                return True
+            if abs(r.imag) < 1e-12 and not any(abs(r.real - w) < 1e-8 * max(1, abs(w))
+                                                for w in have):
                 return True
     return False
 

@@ -80,6 +80,8 @@ def _vals_tex(x, vals):
 def sqrt_eq(out, lhs, rhs, x, level):
     lhs, rhs = sp.sympify(lhs), sp.sympify(rhs)
     f = lhs - rhs
+    if f.free_symbols - {x}:
+        return None  # the restrictions would be signs of the other letters: not decided here
     roots = _roots(f, x)
     sub = _sqrt_sub(out, lhs, rhs, x, level)
     if sub is not None:
@@ -142,7 +144,7 @@ def _sqrt_sub(out, lhs, rhs, x, level):
             kept.append(sq)
     adopt(out, o)
     kept.sort(key=lambda v: float(sp.N(v, 30)))
-    return Sol(kept, approx=s.approx) if kept else Sol(kind="none")
+    return Sol(kept, approx=any(v.has(sp.Float) for v in kept)) if kept else Sol(kind="none")
 
 
 def _one_root(out, lhs, rhs, R, x, level):
@@ -180,7 +182,7 @@ def _one_root(out, lhs, rhs, R, x, level):
         out.s(T.SQ_KEEP_ONE.format(v=_vals_tex(x, good)))
     elif good:
         out.s(T.SQ_KEEP_MANY.format(vals=_vals_tex(x, good)))
-    return Sol(good, approx=s.approx) if good else Sol(kind="none")
+    return Sol(good, approx=any(v.has(sp.Float) for v in good)) if good else Sol(kind="none")
 
 
 POLY_LEVEL = "l3"
@@ -247,7 +249,7 @@ def _sqrt_poly(out, lhs, rhs, R, x, level):
                                                            else T.SP_KEPT_MANY)
     if txt:
         out.s(T.SP_CHECK.format(vals=txt))
-    return Sol(good, approx=s.approx) if good else Sol(kind="none")
+    return Sol(good, approx=any(v.has(sp.Float) for v in good)) if good else Sol(kind="none")
 
 
 def _sqrt2_eq(out, lhs, rhs, roots, x, level):

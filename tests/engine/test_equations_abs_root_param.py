@@ -368,6 +368,16 @@ class Parameters(CasesJudge, unittest.TestCase):
         self.assertIsNone(r["check"])
         self.assertIn("δεν εξετάζονται", r["note"])
 
+    def test_no_answer_of_none_where_roots_exist_for_some_values(self):
+        # at a = 2, |x| + √x = a has the root 1: a sign of the other letters decided by
+        # guess, or "impossible" from the algebra system, is refused
+        for text in ("|x| + √x = a", "|x| = a + √x", "x = a - √x", "|x| + x = a"):
+            with self.subTest(text):
+                r = solve(text)
+                self.assertFalse(r["ok"] and r["final"] == NONE, r)
+                if r["ok"]:
+                    self.assertIsNone(r["check"])
+
     TWO = [
         ("(a-1)x = b",
          r"\begin{cases} x = \frac{b}{a - 1}, & a \neq 1 \\ \text{αδύνατη}, & a = 1, b \neq 0 \\ "
