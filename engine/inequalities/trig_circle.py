@@ -161,6 +161,15 @@ def _dbl_solve(out, fam, u, x):
         X1, X2 = sp.expand(X1.subs(k, -k)), sp.expand(X2.subs(k, -k))
         words[-1] += T.TRIG_MINUS_K
         items.append(A(X1) + " " + _sign(s1) + " " + L(x) + " " + _sign(s2) + " " + A(X2))
+    step = X1.coeff(k)
+    if items and step.is_positive:
+        # a whole period in the lower end: κ·360° − 360° is (κ − 1)·360°, written κ·360°
+        m = -sp.floor(X1.subs(k, 0) / step)
+        if m != 0 and abs(X1.subs(k, 0)) >= step:
+            X1, X2 = sp.expand(X1.subs(k, k + m)), sp.expand(X2.subs(k, k + m))
+            words[-1] += TT.SHIFT_K.format(km=L(k + m))
+            items.append(A(X1) + " " + _sign(s1) + " " + L(x) + " " + _sign(s2) + " "
+                         + A(X2))
     if items:
         out.s(T.TRIG_SOLVE_X.format(x=L(x)) + " και ".join(words) + ":",
               r" \;\Leftrightarrow\; ".join(items))

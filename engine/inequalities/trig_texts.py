@@ -5,6 +5,10 @@ for proofreading. Placeholders in braces are filled with str.format; math pieces
 TRIG_ONE = "Η ανίσωση έχει μόνο το ${tu}$. Θέτω ${t} = {tu}$"
 TRIG_ONE_END = " και η ανίσωση γίνεται:"
 
+# κ + m written κ (a whole period taken out of an end)
+SHIFT_K = (" και γράφω $κ$ στη θέση του ${km}$ (και τα δύο διατρέχουν όλους τους "
+           "ακεραίους)")
+
 # degrees
 DEG_MIXED = ("Η άσκηση είναι σε μοίρες, αλλά σε μία γωνία ο άγνωστος έχει το σύμβολο ° και σε "
              "άλλη όχι. Γράψε όλες τις γωνίες με τον ίδιο τρόπο (π.χ. ημ(x + 30°) > 1/2).")

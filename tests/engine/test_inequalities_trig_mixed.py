@@ -39,7 +39,9 @@ BASIC = [
     ("2συνx° >= 1", lambda t: ge(2 * cos(d(t)) - 1), 360,
      r"κ\cdot 360° - 60° \leq x \leq κ\cdot 360° + 60°"),
     ("εφ(2x - 60°) <= 1", lambda t: le(tan(d(2 * t - 60)) - 1), 90, None),
-    ("ημ(30° - x) < 1/2", lambda t: lt(sin(d(30 - t)) - 0.5), 360, None),
+    # a whole period out of the lower end: κ·360° − 360° written κ·360°
+    ("ημ(30° - x) < 1/2", lambda t: lt(sin(d(30 - t)) - 0.5), 360,
+     r"κ\cdot 360° < x < κ\cdot 360° + 240°"),
 ]
 
 MIXED = [
