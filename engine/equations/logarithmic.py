@@ -233,7 +233,7 @@ def log_definition(out, lhs, rhs, x, level):
         return None
     if s.kind == "none":
         return s
-    good = [v for v in s.vals if sp.simplify(u.subs(x, v)).is_positive]
+    good = [v for v in s.vals if _positive_at(u, x, v)]
     _reject(out, [v for v in s.vals if v not in good], x)
     return Sol(_sorted(good)) if good else Sol(kind="none")
 
@@ -254,6 +254,18 @@ def _unknown_base(out, a, c, x, level):
     return Sol(_sorted(good)) if good else Sol(kind="none")
 
 
+def _positive_at(u, x, v):
+    """u(v) > 0, exactly or, when the algebra system cannot tell, at 30 digits."""
+    w = sp.simplify(u.subs(x, v))
+    if w.is_positive is not None:
+        return bool(w.is_positive)
+    try:
+        n = complex(sp.N(w, 30))
+    except (TypeError, ValueError):
+        return False
+    return abs(n.imag) < 1e-20 and n.real > 1e-20
+
+
 def change_base(out, lhs, rhs, x, level):
     """Logarithms of one base b: linear in them, ln by the change of base; else t = log_b x."""
     f = sp.expand(lhs - rhs)
@@ -266,6 +278,13 @@ def change_base(out, lhs, rhs, x, level):
     if len(bases) > 1:
         return _to_one_base(out, f, nodes, bases, x, level)
     b = bases[0]
+    if isinstance(lhs, logb) and rhs.has(x) and not rhs.has(logb, sp.log, lg):
+        # log₂(4^x − 3) = x: by the definition, 4^x − 3 = 2^x
+        o = Out()
+        s = log_definition(o, lhs, rhs, x, level)
+        if s is not None and not o.cas:
+            out.steps.extend(o.steps)
+            return s
     one = _linear_one_log(out, f, nodes, b, x, level)
     if one is not None:
         return one

@@ -257,6 +257,8 @@ class Logarithmic(Judged):
         # the unknown as the base: x > 0, x ≠ 1 and x² = 9
         ("log_x(9) = 2", "x = 3", ["<b>Περιορισμός:</b> η βάση ενός λογαρίθμου", "Λόγω του πεδίου ορισμού απορρίπτεται $x = -3$."]),
         ("log_x(4) = -2", r"x = \frac{1}{2}", []),
+        # log_b(u) = v(x) by the definition: an exponential equation
+        ("log_3(3^x - 8) = 2 - x", "x = 2", ["Από τον ορισμό του λογαρίθμου", "Η τιμή $t = -1$ <b>απορρίπτεται</b>"]),
     ]
 
     def test_school_methods(self):
