@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "bridge/bridge.hpp"
+#include "config_home.hpp"
 #include "mcp/config.hpp"
 #include "platform/posix/os.hpp"
 
@@ -95,14 +96,8 @@ std::uint16_t unused_port() {
   }
 }
 
-class Bridge : public ::testing::Test {
+class Bridge : public ConfigHome {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zelvo-bridge-XXXXXX";
-    root = mkdtemp(tmpl);
-    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(root); }
   void settings(std::uint16_t port) { ASSERT_FALSE(mcp::save_mcp_config({key, port, true})); }
   std::string run(const std::string& input, const bridge::Launcher& launch = {},
                   bridge::Timings t = {}) {
@@ -116,7 +111,6 @@ class Bridge : public ::testing::Test {
   static std::optional<bridge::Launched> running() {
     return bridge::Launched{[] { return false; }};
   }
-  std::string root;
   std::string key = "feedfacefeedfacefeedfacefeedface";
 };
 

@@ -15,6 +15,7 @@
 #include <regex>
 #include <set>
 
+#include "config_home.hpp"
 #include "mcp/config.hpp"
 #include "platform/posix/os.hpp"
 
@@ -23,15 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh XDG_CONFIG_HOME for each test.
-class ConfigFolder : public ::testing::Test {
+class ConfigFolder : public ConfigHome {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zelvo-mcp-test-XXXXXX";
-    root = mkdtemp(tmpl);
-    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(root); }
   fs::path file() const { return fs::path{root} / app_identifier / "mcp.json"; }
   void write(const std::string& text) {
     fs::create_directories(file().parent_path());
@@ -41,7 +35,6 @@ class ConfigFolder : public ::testing::Test {
     std::ifstream in{file()};
     return {std::istreambuf_iterator<char>{in}, {}};
   }
-  std::string root;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "config_home.hpp"
 #include "mcp/commands.hpp"
 #include "platform/posix/os.hpp"
 
@@ -131,18 +132,16 @@ std::string body_of(const std::string& response) {
   return p == std::string::npos ? "" : response.substr(p + 4);
 }
 
-class Endpoint : public ::testing::Test {
+class Endpoint : public ConfigHome {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zelvo-mcp-srv-XXXXXX";
-    root = mkdtemp(tmpl);
-    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    ConfigHome::SetUp();
     unsetenv("ET_MCP");
   }
   void TearDown() override {
     if (srv) stop_mcp_server(*srv);
     srv.reset();
-    fs::remove_all(root);
+    ConfigHome::TearDown();
   }
   void start(EndpointLimits limits = {}) {
     port = free_port();
@@ -151,7 +150,6 @@ class Endpoint : public ::testing::Test {
     start_mcp_server(srv);
     ASSERT_TRUE(mcp_settings(*srv)["listening"].get<bool>());
   }
-  std::string root;
   std::string key = "0123456789abcdef0123456789abcdef";
   std::uint16_t port{0};
   std::shared_ptr<FakePage> page = std::make_shared<FakePage>();
