@@ -287,20 +287,20 @@ def _finite(S):
 def _points(f, x, P):
     """(zeros, poles) of f in [0, P), exact; None when the algebra system cannot list them."""
     I = sp.Interval.Ropen(0, P)
-    Z = bounded(sp.solveset, f, x, I)
+    Z = bounded(sp.solveset, f, x, I, seconds=PERIOD_SECONDS)
     if not _finite(Z):
         return None
     poles = set()
     for n in _atoms(f, x):
         zero_of = {sp.tan: sp.cos, sp.cot: sp.sin}.get(type(n))
         if zero_of is not None:
-            S = bounded(sp.solveset, zero_of(n.args[0]), x, I)
+            S = bounded(sp.solveset, zero_of(n.args[0]), x, I, seconds=PERIOD_SECONDS)
             if not _finite(S):
                 return None
             poles |= set(S)
     den = sp.fraction(sp.together(f))[1]
     if den.has(x):
-        S = bounded(sp.solveset, den, x, I)
+        S = bounded(sp.solveset, den, x, I, seconds=PERIOD_SECONDS)
         if not _finite(S):
             return None
         poles |= set(S)
