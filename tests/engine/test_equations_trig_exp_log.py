@@ -90,6 +90,11 @@ class Trigonometric(Judged):
           "$\\text{συν}2α = 2\\text{συν}^2α - 1$"]),
         ("συνx + συν(x/2) = 0",
          r"x = 4 κ\pi + 2 \pi" + OR + r"x = 4 κ\pi + \frac{2 \pi}{3}" + OR + r"x = 4 κ\pi - \frac{2 \pi}{3}" + KZ, []),
+        # ημx = 2ημ(x/2)συν(x/2), then a common factor
+        ("ημx + συν(x/2) = 0",
+         r"x = 4 κ\pi - \frac{\pi}{3}" + OR + r"x = 4 κ\pi + \frac{7 \pi}{3}" + OR + r"x = 2 κ\pi + \pi" + KZ,
+         ["Η εξίσωση έχει τη γωνία $x$ και τη μισή της. Με τον τύπο της <b>διπλάσιας γωνίας</b> "
+          "$\\text{ημ}2α = 2\\text{ημ}α\\,\\text{συν}α$"]),
         # 2κπ + π/2 lies inside κπ + π/2: written once
         ("(1 - ημx)συνx = 0", r"x = κ\pi + \frac{\pi}{2}" + KZ, ["Γράφω τις λύσεις πιο σύντομα"]),
         # τοξημ(√5/5) − τοξεφ(1/2) is exactly 0: the family is 2κπ
