@@ -10,7 +10,6 @@ import sympy as sp
 
 from engine.core import NUMERIC_REFUSES, SYMPY_REFUSES, L, lg
 from engine.core.budget import limit
-from engine.core.records import SYMPY_REFUSES
 from . import mixed_texts as T
 from .common import Sol, _absorb, is_poly, trial
 
