@@ -12,7 +12,8 @@ import re
 
 import sympy as sp
 
-from engine.core import EV, LR, Fail, L, Out, P, chain, pick_var, subs_show, sym, to_ln
+from engine.core import (EV, LR, Fail, L, Out, P, chain, first_answer, pick_var, subs_show, sym,
+                         to_ln)
 from engine.core.budget import limit
 from . import derivatives_texts as T
 from .derivatives_atoms import ATOMS
@@ -55,21 +56,13 @@ class DerCtx:
 
     def d(self, out, e, depth):
         q = DerQ(e, self.x, depth)
-        rules = RULES if depth <= MAX_DEPTH else RULES[-1:]
-        for rule in rules:
-            if rule.applies(q):
-                got = rule.solve(out, q, self)
-                if got is not None:
-                    return got
-        raise AssertionError("the library rule always answers")
+        got = first_answer(RULES if depth <= MAX_DEPTH else RULES[-1:], out, q, self)
+        if got is None:
+            raise AssertionError("the library rule always answers")
+        return got
 
     def atom(self, out, q):
-        for a in ATOMS:
-            if a.applies(q):
-                got = a.solve(out, q, self)
-                if got is not None:
-                    return got
-        return None
+        return first_answer(ATOMS, out, q, self)
 
 
 class Der:

@@ -10,7 +10,8 @@ Exports (import them from `engine.core`):
   `.dump(extra=None)`; fields `steps`, `final`, `check`, `note`, `cas`; set `.input` to the
   LaTeX of what was read), `_FL`, `formula_letters(on)` (a block whose recorders print the
   formula letters A, B, Γ; `run` opens it per request), `_formula_letters(text)`,
-  `SYMPY_REFUSES`, `NUMERIC_REFUSES` (the library exceptions a method may catch by name).
+  `SYMPY_REFUSES`, `NUMERIC_REFUSES` (the library exceptions a method may catch by name),
+  `first_answer(methods, out, q, ctx)` (what the first method that applies answers, or None).
 - Printer: `GrPrinter`, the shared `_P` (printer's order) and `_PR` (order as written), `GRF`,
   `L(e)`, `LR(e)`, `M(e)` ("$...$"), `pw(e)`, `pr(e)`, `Lsum(terms)`,
   `join_signed(pieces)` ((negative, text) pieces as one sum), `oterms(e)`,
@@ -42,7 +43,7 @@ from .printer import (EV, GRF, GrPrinter, L, LR, Lsum, M, _P, _PR, chain, join_s
                       pr, pw, subs_show, tidy)
 from .reader import P, RELS, TRANS, pick_var, prep, preview, split_rel
 from .records import (_FL, KINDS, LEVELS, NUMERIC_REFUSES, SYMPY_REFUSES, Fail, Kind, Level, Out,
-                      _formula_letters, formula_letters)
+                      _formula_letters, first_answer, formula_letters)
 from .symbols import GREEK, LETTERS, LT, X, sym
 
 __all__ = [
@@ -51,5 +52,5 @@ __all__ = [
     "_PR", "GRF", "L", "LR", "M", "pw", "pr", "Lsum", "join_signed", "oterms", "chain",
     "subs_show", "tidy", "EV", "esc", "prep", "P", "split_rel", "pick_var", "preview", "TRANS",
     "RELS", "LETTERS", "GREEK", "LT", "sym", "X", "lg", "logb", "to_ln", "from_ln",
-    "safe_expand_log", "log_value",
+    "safe_expand_log", "log_value", "first_answer",
 ]

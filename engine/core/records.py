@@ -26,6 +26,17 @@ class Fail(Exception):
         self.text = text
 
 
+def first_answer(methods, out, q, ctx):
+    """The answer of the first method that applies to q and gives one (None means "does not
+    apply" after all); None when no method does."""
+    for method in methods:
+        if method.applies(q):
+            got = method.solve(out, q, ctx)
+            if got is not None:
+                return got
+    return None
+
+
 # What SymPy raises on valid input it has no way for, read as "this way does not apply":
 # PolynomialError, GeneratorsNeeded, CoercionFailed (not a polynomial over the domain),
 # NotImplementedError (no algorithm for the form), TypeError (a relation whose truth it cannot

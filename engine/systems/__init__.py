@@ -13,7 +13,7 @@ To add a method: one module with its class, one line in the list where it belong
 """
 import sympy as sp
 
-from engine.core import EV, LR, Fail, P, split_rel
+from engine.core import EV, LR, Fail, P, first_answer, split_rel
 from engine.equations import solve_eq_core
 from . import texts as T
 from .by_computer import ByComputer
@@ -51,12 +51,10 @@ NONLINEAR = [SquareSubstitution(), OneUnknownFirst(), PickSubstitution(), ByComp
 
 
 def solve_body(out, q, ctx):
-    for method in BODY:
-        if method.applies(q):
-            got = method.solve(out, q, ctx)
-            if got is not None:
-                return got
-    raise Fail(T.NOT_SOLVED)
+    got = first_answer(BODY, out, q, ctx)
+    if got is None:
+        raise Fail(T.NOT_SOLVED)
+    return got
 
 
 def _ctx(level):
