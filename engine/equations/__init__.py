@@ -23,9 +23,8 @@ To add a family: one module with its functions and its method objects (and its G
 one line in ROWS where the teacher would try it, and a test of a school exercise it answers.
 """
 from .common import IFF, Sol, _absorb, _sol_text, iff_join, show_eq, terms_of
-from .dispatch import solve_eq_core
+from .dispatch import generic_eq, solve_eq_core
 from .entry import solve_eq
-from .fallback import generic_eq
 from .final import _final_eq
 from .linear import (_clear_num_den, _has_par, _mterm, _open_par, _sep, _sub_solve,
                      lin_chain, linear_eq, split_coef)

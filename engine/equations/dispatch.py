@@ -13,6 +13,7 @@ import sympy as sp
 from engine.core import EV
 from .common import scratch, terms_of
 from .context import Ctx, opened
+from . import fallback
 from .fallback import fall_back
 from .rows import ROWS
 
@@ -44,6 +45,13 @@ def solve_eq_core(out, lhs, rhs, x, level, raw=None):
                 if sol is not None:
                     return sol
         return fall_back(out, q)
+
+
+def generic_eq(out, lhs, rhs, x, raw=None, level=None):
+    """The fallback for a caller outside the rows (a system's equation in one unknown), with
+    the side-equation solver open for the school arguments it tries first."""
+    with opened(new_ctx(level)):
+        return fallback.generic_eq(out, lhs, rhs, x, raw=raw)
 
 
 def method_of(lhs, rhs, x, level="gym", raw=None):

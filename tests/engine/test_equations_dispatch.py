@@ -101,6 +101,16 @@ class Trials(unittest.TestCase):
         self.assertEqual([s["t"] for s in o.steps], ["βήμα"])
 
 
+class FromOutside(unittest.TestCase):
+    def test_the_fallback_called_by_a_system_solves_its_side_equations(self):
+        # systems call the fallback directly: the product's factors still go through the rows
+        from engine.equations import generic_eq
+        out = Out()
+        sol = generic_eq(out, (x ** 2 - 4) * sp.log(x), sp.S.Zero, x)
+        self.assertEqual(sorted(sol.vals), [1, 2])
+        self.assertFalse(out.cas)
+
+
 class SubSolve(unittest.TestCase):
     # a side equation is solved by the rows of the request's context
     def setUp(self):
