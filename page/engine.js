@@ -42,23 +42,30 @@ export class Engine {
     this.state = "loading";
     this.inPage = false;
     let heard = false;
+    let replay;
     try {
-      const w = new Worker(this.url, { type: "module" });
-      w.addEventListener("message", (ev) => { if (this.worker === w) { heard = true; this.message(ev.data); } });
+      // The page's first script may have started this worker already (engine-start.js).
+      const started = takeStarted(this.url);
+      const w = started ? started.worker : new Worker(this.url, { type: "module" });
+      const onMessage = (ev) => { if (this.worker === w) { heard = true; this.message(ev.data); } };
       // A worker that fails before saying anything could not start: run it in the page.
-      w.addEventListener("error", (ev) => {
+      const onError = (ev) => {
         if (this.worker !== w) return;
         ev.preventDefault();
         if (!heard) this.toPage();
         else if (this.state === "ready") this.crashed();
         else this.fail(String(ev.message || "το σενάριο της μηχανής σταμάτησε"));
-      });
+      };
+      w.addEventListener("message", onMessage);
+      w.addEventListener("error", onError);
       this.worker = w;
+      replay = () => { for (const ev of started ? started.early : []) (ev.type === "error" ? onError : onMessage)(ev); };
     } catch {
       this.toPage();
       return;
     }
     this.watchLoading();
+    replay();
   }
 
   toPage() {
@@ -179,6 +186,13 @@ export class Engine {
     this.worker = null;
     try { if (w && w.terminate) w.terminate(); } catch { /* already gone */ }
   }
+}
+
+// The worker that engine-start.js started for `url`, with the events it got meanwhile; once.
+function takeStarted(url) {
+  const early = typeof window !== "undefined" ? window.__zelvoEngineStart : null;
+  if (!early || early.url !== url || typeof early.take !== "function") return null;
+  return early.take();
 }
 
 // When a worker cannot start, the worker script runs in the page with a scope of its own:

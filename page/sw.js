@@ -10,7 +10,7 @@ const PREFIX = "zelvo-";
 
 const PAGE = [
   "./", "index.html", "help.html", "w.js", "themes.js", "themes.css", "xmas.js", "xmas.css",
-  "exercise.js", "app.js", "engine.js", "input.js", "render.js", "tables.js",
+  "exercise.js", "engine-start.js", "app.js", "engine.js", "input.js", "render.js", "tables.js",
   "favicon.svg", "version.json", "katex/katex.min.js", "katex/katex.min.css",
 ];
 const FONTS = [
@@ -25,15 +25,17 @@ const RUNTIME = ["pyodide.mjs", "pyodide.asm.mjs", "pyodide.asm.wasm", "python_s
 
 const here = (path) => new URL(path, self.registration.scope).href;
 
-// The runtime folder, the wheels and the engine snapshot are named by the built worker.
+// The runtime folder, the wheels, the engine snapshot and the compressed wasm are named by the
+// built worker.
 function runtimeOf(workerText) {
   const dir = /const PYDIR\s*=\s*("(?:[^"\\]|\\.)*")\s*;/.exec(workerText);
   const wheels = /const WHEELS\s*=\s*(\[[^\]]*\])\s*;/.exec(workerText);
   const snapshot = /const SNAPSHOT\s*=\s*(\[[^\]]*\])\s*;/.exec(workerText);
+  const wasm = /const WASM_GZ\s*=\s*("(?:[^"\\]|\\.)*")\s*;/.exec(workerText);
   if (!dir) return [];
   const folder = JSON.parse(dir[1]);
   const names = RUNTIME.concat(wheels ? JSON.parse(wheels[1]) : [],
-    snapshot ? JSON.parse(snapshot[1]) : []);
+    snapshot ? JSON.parse(snapshot[1]) : [], wasm ? [JSON.parse(wasm[1])] : []);
   return names.filter((n) => typeof n === "string" && n).map((n) => folder + n);
 }
 

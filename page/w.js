@@ -15,6 +15,8 @@ const PYSIZE = /*@PYSIZE@*/ 0;
 // the build made no snapshot), and the id of the build it must come from.
 const SNAPSHOT = /*@SNAPSHOT@*/ [];
 const SNAPID = /*@SNAPID@*/ "";
+// The runtime's wasm, gzip-compressed, in the runtime folder: what the fast start fetches.
+const WASM_GZ = /*@WASM_GZ@*/ "";
 
 // The build compiled the wheels' bytecode for this folder of the runtime's file system.
 const SITE = "/lib/python3.14/site-packages";
@@ -283,12 +285,136 @@ function checkBody(head, body) {
   return { head, body };
 }
 
+const isGzip = (bytes) => bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b;
+
+// The body of `url` as a stream, inflated on the way when it is gzip-compressed (`packed`); a
+// body that a web server has already decoded on the way is taken as it comes.
+async function inflatedBody(url) {
+  const resp = await fetch(url);
+  if (!resp.ok) throw new Error(`${url.href}: HTTP ${resp.status}`);
+  const reader = resp.body.getReader();
+  const opening = [];
+  let ended = false;
+  while (opening.reduce((n, chunk) => n + chunk.length, 0) < 2) {
+    const { done, value } = await reader.read();
+    if (done) {
+      ended = true;
+      break;
+    }
+    opening.push(value);
+  }
+  const first = joined(opening);
+  const body = new ReadableStream({
+    start(controller) {
+      if (first.length) controller.enqueue(first);
+      if (ended) controller.close();
+    },
+    async pull(controller) {
+      const { done, value } = await reader.read();
+      if (done) controller.close();
+      else controller.enqueue(value);
+    },
+    cancel(reason) {
+      return reader.cancel(reason);
+    },
+  });
+  const packed = isGzip(first);
+  return { packed, body: packed ? body.pipeThrough(new DecompressionStream("gzip")) : body };
+}
+
+// A part of the memory (gzip-compressed), inflated.
+async function memoryPart(url) {
+  if (url.protocol === "file:") {
+    const bytes = await getBytes(url);
+    if (!isGzip(bytes)) return bytes;
+    const { gunzipSync } = await import("node:zlib");
+    return new Uint8Array(gunzipSync(bytes));
+  }
+  const { packed, body } = await inflatedBody(url);
+  try {
+    return new Uint8Array(await new Response(body).arrayBuffer());
+  } catch (err) {
+    if (!packed) throw err;
+    throw new Error(`${url.pathname.split("/").pop()}: the file is damaged (${err && err.message})`);
+  }
+}
+
+function joined(parts) {
+  const out = new Uint8Array(parts.reduce((n, part) => n + part.length, 0));
+  parts.reduce((at, part) => (out.set(part, at), at + part.length), 0);
+  return out;
+}
+
+// The big files of a restore download on helper threads of their own (a worker's fetches
+// and inflating share its one thread with setting the runtime up): each helper fetches one
+// file, inflates it when it is gzip-compressed, and hands the bytes over with the number
+// of bytes that came over the wire. Where no helper can start, the file is fetched here.
+const HELPER = [
+  `const isGzip = ${isGzip};`,
+  joined,
+  inflatedBody,
+  memoryPart,
+  `self.onmessage = async (event) => {
+    try {
+      const url = new URL(event.data.url);
+      let size = 0;
+      const count = new TransformStream({ transform(chunk, c) { size += chunk.byteLength; c.enqueue(chunk); } });
+      const base = self.fetch.bind(self);
+      self.fetch = async (u) => { const r = await base(u); return r.body ? new Response(r.body.pipeThrough(count), { status: r.status, statusText: r.statusText, headers: r.headers }) : r; };
+      const bytes = await memoryPart(url);
+      self.postMessage({ bytes, size }, [bytes.buffer]);
+    } catch (err) {
+      self.postMessage({ error: String(err && err.message ? err.message : err) });
+    }
+  };`,
+].join("\n");
+let helperURL = null;
+
+function onHelper(url) {
+  if (typeof Worker !== "function" || typeof Blob !== "function" || url.protocol === "file:") {
+    return null;
+  }
+  try {
+    if (!helperURL) helperURL = URL.createObjectURL(new Blob([HELPER], { type: "text/javascript" }));
+    const helper = new Worker(helperURL);
+    const done = new Promise((resolve, reject) => {
+      helper.onmessage = ({ data }) => (data.error ? reject(new Error(data.error)) : resolve(data));
+      helper.onerror = (event) => {
+        event.preventDefault();
+        reject(null); // no helper here after all
+      };
+    });
+    helper.postMessage({ url: url.href });
+    const end = () => helper.terminate();
+    done.then(end, end);
+    return done;
+  } catch {
+    return null;
+  }
+}
+
+// A file of the restore, inflated when it is gzip-compressed; off this thread when possible.
+async function bigFile(url) {
+  const away = onHelper(url);
+  if (away) {
+    try {
+      const { bytes, size } = await away;
+      got += size;
+      progress("", 15 + 70 * Math.min(1, got / PYSIZE));
+      return bytes;
+    } catch (err) {
+      if (err) throw err;
+    }
+  }
+  return memoryPart(url);
+}
+
 // Fetches the parts of the snapshot file: the first (the header and the head of Pyodide's
 // snapshot, small) at once, so that `front` resolves early and the runtime can be set up
-// during the rest of the download; the others side by side once `after` has settled. `whole`
-// resolves with the checked body.
+// during the rest of the download; the others (the memory) side by side once `after` has
+// settled. `whole` resolves with the checked body.
 function fetchSnapshot(urls, after) {
-  const parts = urls.map((url, i) => (i ? after.then(() => getBytes(url)) : getBytes(url)));
+  const parts = urls.map((url, i) => (i ? after.then(() => bigFile(url)) : getBytes(url)));
   const front = parts[0].then((first) => {
     const found = headOf(first);
     if (!found || first.length < found.start + found.head.front) {
@@ -296,11 +422,8 @@ function fetchSnapshot(urls, after) {
     }
     return { ...found, front: first.slice(found.start, found.start + found.head.front) };
   });
-  const whole = Promise.all([front, ...parts]).then(([{ head, start }, ...all]) => {
-    const file = new Uint8Array(all.reduce((n, part) => n + part.length, 0));
-    all.reduce((at, part) => (file.set(part, at), at + part.length), 0);
-    return checkBody(head, file.subarray(start));
-  });
+  const whole = Promise.all([front, ...parts]).then(([{ head, start }, ...all]) =>
+    checkBody(head, joined(all).subarray(start)));
   for (const p of [...parts, front, whole]) p.catch(() => {});
   return { front, whole };
 }
@@ -316,6 +439,13 @@ function fillMemory(heap, head, body) {
     done = offset + size;
   }
   heap.fill(0, done, head.memory);
+}
+
+// The runtime's wasm as a response to compile as it streams in, inflated on the way when it
+// comes gzip-compressed.
+async function wasmResponse(url) {
+  const { body } = await inflatedBody(url);
+  return new Response(body, { headers: { "content-type": "application/wasm" } });
 }
 
 // During a restore the runtime's wasm and standard library are fetched first, and the wasm
@@ -363,17 +493,17 @@ async function restore() {
   } else {
     // The web view moves bytes slowly and shares them out among the downloads under way: the
     // files the runtime's set-up needs go first, alone.
-    compiled = later(WebAssembly.compileStreaming(fetch(wasm)));
+    compiled = later(WebAssembly.compileStreaming(wasmResponse(new URL(WASM_GZ || wasm, dir))));
     const headers = { "content-type": "application/wasm" };
     early.ahead.set(wasm.href, Promise.resolve(new Response(new Uint8Array(0), { headers })));
     const stdlib = new URL("python_stdlib.zip", dir);
-    const bytes = later(getBytes(stdlib));
+    const bytes = later(bigFile(stdlib));
     early.ahead.set(stdlib.href, bytes.then((b) => new Response(b)));
     first = Promise.all([compiled, bytes]).catch(() => {});
   }
   const failed = loadFailed; // this start's: the rejection may come after it has ended
   compiled.catch((err) => failed(err));
-  const wheels = WHEELS.map((name) => later(first.then(() => getBytes(new URL(name, dir)))));
+  const wheels = WHEELS.map((name) => later(first.then(() => bigFile(new URL(name, dir)))));
   const snapshot = fetchSnapshot(SNAPSHOT.map((name) => new URL(name, dir)), first);
   const [{ loadPyodide }, asm] = await Promise.all([
     import(new URL("pyodide.mjs", dir).href),

@@ -14,13 +14,16 @@ nothing stale is left over.
 The runtime folder also gets the engine's memory snapshot, made by running the
 assembled w.js in Node (scripts/make-snapshot.mjs), in parts engine-<id>.<n>.snap:
 the first holds the headers alone (the worker sets the runtime up as soon as it has
-them), the others the memory, downloaded side by side. Its id
+them), the others the memory, gzip-compressed, downloaded side by side; and the
+runtime's wasm gzip-compressed for the fast start. Its id
 hashes everything the snapshot is made from (the worker's source, the engine,
 the runtime and the scripts that make it), so any change makes a fresh one;
 --snapshot-cache keeps the latest one to skip remaking it when nothing changed.
 """
 
 import argparse
+import concurrent.futures
+import gzip
 import hashlib
 import json
 import re
@@ -39,6 +42,7 @@ KATEX_FILES = ["katex.min.js", "katex.min.css"]
 # What the snapshot is made with, besides the worker, the engine and the runtime.
 SNAPSHOT_SCRIPTS = ["make-snapshot.mjs", "snapshot_shim.mjs"]
 SNAPSHOT_PARTS = 4
+WASM_GZ = "pyodide.asm.wasm.gz"
 
 
 class BuildError(Exception):
@@ -116,7 +120,13 @@ def make_snapshot(args, out, folder, snapid):
     front = -(-(12 + length) // 16) * 16 + json.loads(data[12:12 + length])["front"]
     rest = data[front:]
     size = -(-len(rest) // SNAPSHOT_PARTS)
-    parts = [data[:front]] + [rest[n * size:(n + 1) * size] for n in range(SNAPSHOT_PARTS)]
+    # The memory's parts travel gzip-compressed (the worker inflates them as they arrive: the
+    # web view moves bytes slowly, and DecompressionStream is native); reproducibly: no
+    # time stamp, no file name.
+    with concurrent.futures.ThreadPoolExecutor(SNAPSHOT_PARTS) as pool:
+        parts = [data[:front]] + list(pool.map(
+            lambda n: gzip.compress(rest[n * size:(n + 1) * size], compresslevel=9, mtime=0),
+            range(SNAPSHOT_PARTS)))
     names = []
     for n, part in enumerate(parts):
         names.append(f"engine-{snapid}.{n}.snap")
@@ -160,15 +170,20 @@ def assemble(args, out):
     engine = Path(args.engine).read_text(encoding="ascii").strip()
     source = (page / "w.js").read_text(encoding="utf-8")
     values = {"PY_B64": engine, "PYDIR": f"py/{folder}/", "WHEELS": wheels, "PYSIZE": size,
-              "SNAPSHOT": [], "SNAPID": ""}
+              "SNAPSHOT": [], "SNAPID": "", "WASM_GZ": ""}
     if not args.no_snapshot:
         values["SNAPID"] = snapshot_id(source, engine, folder)
     (out / "w.js").write_text(fill_worker(source, values), encoding="utf-8")
     if values["SNAPID"]:
         # The parts and the byte count are the worker's own business: the snapshot is made
-        # before they are known, and filled in afterwards.
+        # before they are known, and filled in afterwards. The fast start fetches the
+        # runtime's wasm gzip-compressed, in place of the plain one.
         values["SNAPSHOT"] = make_snapshot(args, out, folder, values["SNAPID"])
-        values["PYSIZE"] = size = size + sum(
+        wasm = out / "py" / folder / "pyodide.asm.wasm"
+        packed = wasm.with_name(WASM_GZ)
+        packed.write_bytes(gzip.compress(wasm.read_bytes(), compresslevel=9, mtime=0))
+        values["WASM_GZ"] = WASM_GZ
+        values["PYSIZE"] = size = size - wasm.stat().st_size + packed.stat().st_size + sum(
             (out / "py" / folder / n).stat().st_size for n in values["SNAPSHOT"])
         (out / "w.js").write_text(fill_worker(source, values), encoding="utf-8")
     return folder, size

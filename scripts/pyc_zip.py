@@ -1,9 +1,11 @@
 """Adds bytecode to zip archives; run by Pyodide's own Python at build time.
 
-Every X.py gets an X.pyc beside it (zipimport ignores __pycache__), compiled in
+Every X.py is replaced by its X.pyc (zipimport ignores __pycache__), compiled in
 unchecked-hash mode, so imports from the zip skip compiling and never stat a
-source. The sources stay in the zip for tracebacks. Entries are sorted and
-dated 1980 so the same input gives the same bytes.
+source. The sources are left out: nothing in the worker reads them (a traceback
+there names the file and line without the text), and the web view moves every
+byte at start slowly. Entries are sorted and dated 1980 so the same input gives
+the same bytes.
 """
 
 import importlib._bootstrap_external as bootstrap
@@ -30,11 +32,13 @@ def read_entries(path):
 
 
 def with_bytecode(entries, location):
-    """Adds X.pyc for each X.py; code objects name the file as location/X.py."""
-    out = dict(entries)
+    """Puts X.pyc in place of each X.py; code objects name the file as location/X.py."""
+    out = {}
     for name, data in entries.items():
         if data is not None and name.endswith(".py"):
             out[name + "c"] = pyc_bytes(data, f"{location}/{name}")
+        else:
+            out[name] = data
     return out
 
 

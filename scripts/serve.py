@@ -38,6 +38,7 @@ CONTENT_TYPES = {
     ".woff2": "font/woff2",
     ".zip": "application/zip",
     ".whl": "application/zip",
+    ".gz": "application/gzip",
     ".txt": "text/plain; charset=utf-8",
     ".png": "image/png",
     ".ico": "image/x-icon",

@@ -28,7 +28,7 @@ std::optional<std::string> decode(const table& store, const entry& item) {
 }
 
 std::string_view content_type(std::string_view path) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 20> types{{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 21> types{{
       {"html", "text/html; charset=utf-8"},
       {"htm", "text/html; charset=utf-8"},
       {"js", "text/javascript"},
@@ -43,6 +43,7 @@ std::string_view content_type(std::string_view path) {
       {"otf", "font/otf"},
       {"zip", "application/zip"},
       {"whl", "application/zip"},
+      {"gz", "application/gzip"},
       {"png", "image/png"},
       {"jpg", "image/jpeg"},
       {"ico", "image/x-icon"},

@@ -1,6 +1,7 @@
 // Packs the built page folder into the asset store: every file brotli-compressed (quality 11;
-// the engine's memory snapshot at quality 5, which decodes as fast and packs in seconds
-// instead of minutes), one blob of all streams, and a perfect-hash table of their paths.
+// the engine's memory snapshot and the gzip-compressed files at quality 5, which decodes as
+// fast and packs in seconds instead of minutes), one blob of all streams, and a perfect-hash
+// table of their paths.
 //
 //   zelvo_pack <page folder> <output folder>
 //
@@ -71,7 +72,9 @@ std::string content_hash(const std::string& data) {
   return text;
 }
 
-int quality_of(const std::string& key) { return key.ends_with(".snap") ? 5 : BROTLI_MAX_QUALITY; }
+int quality_of(const std::string& key) {
+  return key.ends_with(".snap") || key.ends_with(".gz") ? 5 : BROTLI_MAX_QUALITY;
+}
 
 std::string compress(const std::string& data, int quality) {
   std::size_t size = BrotliEncoderMaxCompressedSize(data.size());

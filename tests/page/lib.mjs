@@ -86,6 +86,6 @@ export async function notAvailable(page) {
 export async function holdRuntime(context) {
   let release;
   const gate = new Promise((resolve) => { release = resolve; });
-  await context.route(/pyodide\.asm\.wasm$/, async (route) => { await gate; await route.continue(); });
+  await context.route(/pyodide\.asm\.wasm(\.gz)?$/, async (route) => { await gate; await route.continue(); });
   return release;
 }

@@ -252,7 +252,7 @@ test("one limit per field, said the same way in the preview, the solve and a lin
 
 test("an engine that does not load says what to do, keeps a retry button, and Enter says why", async () => {
   const { page, context, errors, close } = await openPage(chrome.browser, null);
-  await context.route(/pyodide\.asm\.wasm$/, (route) => route.fulfill({ status: 404, body: "gone" }));
+  await context.route(/pyodide\.asm\.wasm(\.gz)?$/, (route) => route.fulfill({ status: 404, body: "gone" }));
   await page.goto(server.url);
   assert.equal(await engineState(page), "fail");
   assert.match(await page.textContent("#engine .etxt"), /^Η μηχανή δεν φόρτωσε: .*\. Δοκίμασε ξανά ή ξαναφόρτωσε τη σελίδα/);
@@ -263,7 +263,7 @@ test("an engine that does not load says what to do, keeps a retry button, and En
   assert.match(await page.textContent("#out .oerr"), /^Η άσκηση δεν λύθηκε: η μηχανή δεν φόρτωσε\. Δοκίμασε ξανά/);
   assert.equal(await page.isVisible("#out .oerr button.retry"), true);
   // With the runtime back, the retry loads the engine and the exercise is solved.
-  await context.unroute(/pyodide\.asm\.wasm$/);
+  await context.unroute(/pyodide\.asm\.wasm(\.gz)?$/);
   await page.click("#engRetry");
   assert.equal(await engineState(page), "ready");
   await solve(page, "2x = 4");

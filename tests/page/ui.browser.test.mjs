@@ -169,7 +169,7 @@ test("examples by kind and level, in the counts of a school book; a chip fills a
 
 test("the solve button waits for the engine; a runtime that cannot load shows fail and keeps it disabled", async () => {
   const { page, errors, context, close } = await openPage(chrome.browser, null);
-  await context.route(/pyodide\.asm\.wasm$/, (route) => route.fulfill({ status: 404, body: "gone" }));
+  await context.route(/pyodide\.asm\.wasm(\.gz)?$/, (route) => route.fulfill({ status: 404, body: "gone" }));
   await page.goto(server.url + "#/gym?k=eq&q=2x%3D4");
   assert.equal(await page.isDisabled("#go"), true);
   assert.equal(await engineState(page), "fail");

@@ -62,7 +62,10 @@ test("a missing wasm file gives one fatal message", async () => {
   const copy = mkdtempSync(path.join(os.tmpdir(), "zelvo-broken-"));
   cleanups.push(() => rmSync(copy, { recursive: true, force: true }));
   cpSync(pageDir(), copy, { recursive: true });
-  rmSync(path.join(copy, runtimeFolder(copy), "pyodide.asm.wasm"));
+  // Both forms: the fast start fetches the compressed one, the full start the plain one.
+  for (const name of ["pyodide.asm.wasm", "pyodide.asm.wasm.gz"]) {
+    rmSync(path.join(copy, runtimeFolder(copy), name));
+  }
   const { server, csp } = await served(copy);
   const page = await openHarness(context, server.url, csp);
   assertOneFatal(await fatalLog(page), /pyodide\.asm\.wasm.*404/);
@@ -71,6 +74,8 @@ test("a missing wasm file gives one fatal message", async () => {
 test("a wasm file served with the wrong type gives one fatal message", async () => {
   const { server, csp } = await served(pageDir());
   const page = await openHarness(context, server.url, csp);
+  // The fast start takes the compressed wasm as bytes: the type matters to the full start.
+  await page.route("**/*.snap", (route) => route.fulfill({ status: 404, body: "gone" }));
   await page.route("**/*.wasm", async (route) => {
     const resp = await route.fetch();
     const headers = { ...resp.headers(), "content-type": "application/octet-stream" };

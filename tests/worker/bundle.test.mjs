@@ -5,6 +5,7 @@ import { readdirSync, readFileSync, statSync } from "node:fs";
 import path from "node:path";
 import { before, test } from "node:test";
 import { fileURLToPath } from "node:url";
+import { gunzipSync } from "node:zlib";
 import { pageDir } from "../../scripts/page-server.mjs";
 import { copyIn, listFiles, startPython } from "../../scripts/pyodide_node.mjs";
 
@@ -35,7 +36,12 @@ test("the build filled in every constant", () => {
   const parts = constant("SNAPSHOT");
   assert.deepEqual(parts, parts.map((_, n) => `engine-${snapid}.${n}.snap`));
   assert.ok(parts.length > 1);
-  const fetched = ["pyodide-lock.json", "python_stdlib.zip", "pyodide.asm.wasm", ...wheels,
+  // It fetches the runtime's wasm gzip-compressed.
+  assert.equal(constant("WASM_GZ"), "pyodide.asm.wasm.gz");
+  const wasm = readFileSync(path.join(dir, pydir, "pyodide.asm.wasm"));
+  const packed = readFileSync(path.join(dir, pydir, constant("WASM_GZ")));
+  assert.ok(gunzipSync(packed).equals(wasm), "the compressed wasm is the runtime's own");
+  const fetched = ["pyodide-lock.json", "python_stdlib.zip", constant("WASM_GZ"), ...wheels,
     ...parts];
   const size = fetched.reduce((sum, n) => sum + statSync(path.join(dir, pydir, n)).size, 0);
   assert.equal(constant("PYSIZE"), size);
@@ -62,22 +68,22 @@ sorted(name for name, (_, code) in mods.items() if code is not None)
   assert.ok(names.includes("engine"));
 });
 
-test("wheels and standard library carry unchecked-hash bytecode beside each source", async () => {
+test("wheels and standard library carry unchecked-hash bytecode in place of each source", async () => {
   const pydir = path.join(dir, constant("PYDIR"));
   for (const name of ["python_stdlib.zip", ...constant("WHEELS")]) {
     await copyIn(py, path.join(pydir, name), `/build/in/${name}`);
-    const [sources, missing, badFlags] = py.runPython(`
+    const [modules, left, badFlags] = py.runPython(`
 import zipfile
 with zipfile.ZipFile("/build/in/${name}") as zf:
     names = set(zf.namelist())
-    sources = [n for n in names if n.endswith(".py")]
-    missing = [n for n in sources if n + "c" not in names]
+    compiled = [n for n in names if n.endswith(".pyc")]
+    left = [n for n in names if n.endswith(".py")]
     # PEP 552 flags: 0b01 hash-based, 0b10 checked; unchecked hash is exactly 1
-    flags = {int.from_bytes(zf.read(n + "c")[4:8], "little") for n in sources if n + "c" in names}
-[len(sources), missing[:5], sorted(flags - {1})]
+    flags = {int.from_bytes(zf.read(n)[4:8], "little") for n in compiled}
+[len(compiled), left[:5], sorted(flags - {1})]
 `).toJs();
-    assert.ok(sources > 40, `${name}: only ${sources} sources`);
-    assert.deepEqual(missing, [], `${name}: sources without bytecode`);
+    assert.ok(modules > 40, `${name}: only ${modules} modules`);
+    assert.deepEqual(left, [], `${name}: sources left in`);
     assert.deepEqual(badFlags, [], `${name}: bytecode that is not unchecked-hash`);
   }
 });

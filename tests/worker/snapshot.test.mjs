@@ -10,6 +10,7 @@ import path from "node:path";
 import { after, test } from "node:test";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { Worker } from "node:worker_threads";
+import { gunzipSync, gzipSync } from "node:zlib";
 import { pageDir } from "../../scripts/page-server.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
@@ -22,9 +23,14 @@ const constant = (name) => JSON.parse(worker.match(new RegExp(`^const ${name} = 
 const runtime = path.join(dir, constant("PYDIR"));
 const parts = constant("SNAPSHOT");
 
-// The snapshot file: its parts, one after the other.
+const isGzip = (bytes) => bytes[0] === 0x1f && bytes[1] === 0x8b;
+
+// The snapshot file: its parts (the memory's gzip-compressed), inflated, one after the other.
 function snapshotFile() {
-  const all = parts.map((name) => readFileSync(path.join(runtime, name)));
+  const all = parts.map((name) => {
+    const bytes = readFileSync(path.join(runtime, name));
+    return isGzip(bytes) ? gunzipSync(bytes) : bytes;
+  });
   return new Uint8Array(Buffer.concat(all));
 }
 
@@ -70,8 +76,9 @@ function runWorker(folder, requests) {
 }
 
 // A copy of the page folder whose big files are links, with its own snapshot file, split into
-// the worker's parts again (`keep` says which parts to write).
-function pageWithSnapshot(bytes, keep = () => true) {
+// the worker's parts again, the memory's gzip-compressed unless `raw` (`keep` says which parts
+// to write, `damage` may change a part as written).
+function pageWithSnapshot(bytes, keep = () => true, { raw = false, damage = null } = {}) {
   const copy = mkdtempSync(path.join(os.tmpdir(), "zelvo-snapshot-"));
   copies.push(copy);
   const folder = path.join(copy, constant("PYDIR"));
@@ -83,7 +90,10 @@ function pageWithSnapshot(bytes, keep = () => true) {
   const size = bytes ? Math.ceil(bytes.length / parts.length) : 0;
   parts.forEach((name, i) => {
     if (bytes && keep(i)) {
-      writeFileSync(path.join(folder, name), bytes.subarray(i * size, (i + 1) * size));
+      const part = bytes.subarray(i * size, (i + 1) * size);
+      const written = i && !raw ? new Uint8Array(gzipSync(part, { level: 1 })) : part;
+      if (damage) damage(i, written);
+      writeFileSync(path.join(folder, name), written);
     }
   });
   return copy;
@@ -147,6 +157,8 @@ test("the build's snapshot is of this build and covers its memory", () => {
   assert.ok(head.memory > 20e6 && head.memory % 65536 === 0, `memory ${head.memory}`);
   assert.ok(file.length < head.memory, "zero pages are left out");
   assert.ok(parts.length > 1, "the parts download side by side");
+  const stored = parts.slice(1).map((name) => readFileSync(path.join(runtime, name)));
+  assert.ok(stored.every(isGzip), "the memory travels gzip-compressed");
 });
 
 test("the restored engine answers the core, equation and expression cases as native", async () => {
@@ -162,6 +174,16 @@ test("the restored engine answers the core, equation and expression cases as nat
   });
 });
 
+test("memory parts that a web server inflated on the way are taken as they come", async () => {
+  const request = { kind: "eq", text: "x^2-5x+6=0", level: "gym" };
+  const folder = pageWithSnapshot(snapshotFile(), () => true, { raw: true });
+  const { log, stderr } = await runWorker(folder, [request]);
+  assertStarted(log, true);
+  assert.doesNotMatch(stderr, new RegExp(NOTE));
+  const reply = log.find((m) => "id" in m);
+  assert.deepEqual(JSON.parse(reply.out), JSON.parse(nativeRuns([request])[0]));
+});
+
 const original = () => snapshotFile();
 const fallbacks = [
   ["a missing snapshot", () => null, /ENOENT/],
@@ -172,6 +194,11 @@ const fallbacks = [
     return file;
   }, /damaged/],
   ["a snapshot cut short", () => original().subarray(0, 20e6), /cut short/],
+  ["a snapshot with a damaged compressed part", () => [original(), () => true, {
+    damage: (i, part) => {
+      if (i === 1) part[part.length >> 1] ^= 0x5a;
+    },
+  }], /incorrect|invalid|damaged|unexpected/],
   ["a snapshot of another build", () => {
     const { head, body } = parse(original());
     return compose({ ...head, id: "0123456789abcdef" }, body);
