@@ -766,8 +766,8 @@ def _sound(f, sol, x):
 
     def at(t):
         try:
-            return ff(t)
-        except (ZeroDivisionError, ValueError, OverflowError):
+            return float(ff(float(t)))
+        except (ArithmeticError, ValueError, TypeError, NameError):
             return None
 
     prev_t, prev = lo, at(lo)
@@ -888,6 +888,9 @@ def _core(out, lhs, rhs, x, level, depth, rawl=None):
     if sol is not None:
         out.steps.extend(o.steps)
         return sol
+    sol = _half_angle(out, lhs, rhs, x, level, depth, sines=True)
+    if sol is not None:
+        return sol
     for step, g in _rewrites(f, x):
         o = Out()
         o.s(step, _tl(g) + " = 0")
@@ -898,23 +901,30 @@ def _core(out, lhs, rhs, x, level, depth, rawl=None):
     return None
 
 
-def _half_angle(out, lhs, rhs, x, level, depth):
+def _half_angle(out, lhs, rhs, x, level, depth, sines=False):
     """συν2w with every other term a ημ w (or every one a συν w): all written with the half
     angle by συν2α = 1 − 2ημ²α (or 2συν²α − 1), then solved again."""
     nodes = set(_trig_nodes(lhs - rhs, x))
-    for n in sorted((n for n in nodes if isinstance(n, sp.cos)), key=L):
+    for n in sorted((n for n in nodes if isinstance(n, sp.sin if sines else sp.cos)), key=L):
         w = sp.expand(n.args[0] / 2)
         rest = nodes - {n}
-        if not rest or any(m.args[0] != w for m in rest) or len({type(m) for m in rest}) != 1:
+        if not rest or any(m.args[0] != w for m in rest):
             continue
-        F = type(next(iter(rest)))
-        if F not in (sp.sin, sp.cos):
-            continue
-        by = 2 * sp.cos(w) ** 2 - 1 if F is sp.cos else 1 - 2 * sp.sin(w) ** 2
+        kinds = {type(m) for m in rest}
+        if isinstance(n, sp.sin):
+            # ημ2w = 2ημw·συνw, whatever functions of w the rest are
+            if not kinds <= {sp.sin, sp.cos}:
+                continue
+            by, head = 2 * sp.sin(w) * sp.cos(w), T.HALF_SIN.format(dw=_ang(n.args[0]), w=_ang(w))
+        else:
+            if len(kinds) != 1 or not kinds <= {sp.sin, sp.cos}:
+                continue
+            F = kinds.pop()
+            by = 2 * sp.cos(w) ** 2 - 1 if F is sp.cos else 1 - 2 * sp.sin(w) ** 2
+            head = T.HALF[KEYS[F]].format(dw=_ang(n.args[0]), w=_tn(F, w))
         nl, nr = lhs.xreplace({n: by}), rhs.xreplace({n: by})
         o = Out()
-        o.s(T.HALF[KEYS[F]].format(dw=_ang(n.args[0]), w=_tn(F, w)),
-            _tl(n) + " = " + _tl(by) + IFF + _tl(nl) + " = " + _tl(nr))
+        o.s(head, _tl(n) + " = " + _tl(by) + IFF + _tl(nl) + " = " + _tl(nr))
         g = sp.expand(nl - nr)
         if g == 0:
             o.s(T.HALF_ALL.format(x=L(x)))

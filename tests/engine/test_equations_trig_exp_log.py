@@ -179,6 +179,22 @@ class Trigonometric(Judged):
         self.assertEqual(r["err"], "Η ισότητα ισχύει για κάθε $x$ όπου ορίζονται οι όροι της "
                                    "(ταυτότητα με περιορισμούς), όχι για κάθε πραγματικό $x$.")
 
+    def test_an_answer_that_misses_roots_or_holds_wrong_ones_is_not_given(self):
+        import sympy as sp
+        from engine.equations.common import Sol
+        from engine.equations.trigonometric import _sound, kappa
+        k, x = kappa(), sp.Symbol("x", real=True)
+        f = 2 * sp.cos(x) ** 2 - sp.cos(x) - 1
+        right = [2 * k * sp.pi + 2 * sp.pi / 3, 2 * k * sp.pi - 2 * sp.pi / 3, 2 * k * sp.pi]
+        self.assertTrue(_sound(f, Sol(right, kind="general"), x))
+        self.assertFalse(_sound(f, Sol(right[1:], kind="general"), x))       # misses 2π/3
+        self.assertFalse(_sound(f, Sol(right + [k * sp.pi], kind="general"), x))  # π is no root
+        self.assertFalse(_sound(f, Sol(kind="none"), x))
+        # in degrees the period is 360
+        g = sp.sin(sp.pi * x / 180) - sp.Rational(1, 2)
+        self.assertFalse(_sound(g, Sol([360 * k + 30], kind="general"), x))
+        self.assertTrue(_sound(g, Sol([360 * k + 30, 360 * k + 150], kind="general"), x))
+
     def test_families_are_compared_exactly(self):
         import sympy as sp
         from engine.equations.trigonometric import _same_family, kappa
