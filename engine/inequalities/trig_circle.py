@@ -52,7 +52,8 @@ def _one_function(members, x, any_g=False):
     a = sp.expand(u).coeff(x, 1)
     if not (a.is_number and a.is_real and a != 0):
         return None
-    t = sp.Dummy("t", real=True)
+    # t stands for T(u); w when the unknown itself is t
+    t = sp.Dummy("w" if x.name == "t" else "t", real=True)
     swap = {n: t for n in atoms}
     parts = [EV(sp.sympify(m).xreplace(swap)) for m in members]
     g = sp.expand(parts[0] - parts[1]) if len(parts) == 2 else parts[0]
@@ -440,7 +441,9 @@ def _answer(o, clauses, x, Tf, u, S, basic):
         return None
     if len(xfams) > 1:
         o.s(T.TRIG_UNION)
-    return Families(families_tex(xfams, x, abs(period / a)), T.TRIG_CHECK)
+    got = Families(families_tex(xfams, x, abs(period / a)), T.TRIG_CHECK)
+    got.fams, got.period = xfams, abs(period / a)
+    return got
 
 
 def families_tex(xfams, x, period):

@@ -97,6 +97,39 @@ def identity(o, q):
     return tr.Families(T.FIN_ALL + L(x) + r" \in \mathbb{R}" + tail, T.TRIG_CHECK)
 
 
+# ---------------------------------------------------------------- |A| against |B|
+
+def abs_squares(o, q):
+    """|ημx| > |συνx|: both members are never negative, so the squares keep the order."""
+    if not (isinstance(q.lhs, sp.Abs) and isinstance(q.rhs, sp.Abs)):
+        return None
+    a, b = q.lhs.args[0], q.rhs.args[0]
+    if not (a.is_real is not False and b.is_real is not False):
+        return None
+    q2 = Q(sp.expand(a ** 2), sp.expand(b ** 2), q.op, q.x, q.ctx)
+    o.s(TT.ABS_SQUARES, TL(a ** 2, q.x) + " " + RLX[q.op] + " " + TL(b ** 2, q.x))
+    for route in (identity, to_one_function, one_sine, over_one_period):
+        o2 = _scratch(o)
+        got = route(o2, q2)
+        if got is None:
+            continue
+        fams = getattr(got, "fams", None)
+        if fams is None or fams == "all" or fams == []:
+            return None
+        # the families, checked against the inequality as typed
+        if not (tr._fam_check([(q.f, q.op)], q.x, fams, float(got.period))
+                and tr._points_hold([(q.f, q.op)], q.x, fams)):
+            return None
+        o.steps.extend(o2.steps)
+        o.cas = bool(o.cas or o2.cas)
+        return got
+    return None
+
+
+def _scratch(o):
+    return type(o)()
+
+
 # ---------------------------------------------------------------- one function by identities
 
 def _even_only(f, fn, u):
@@ -558,4 +591,4 @@ class Q:
         self.f = lhs - rhs
 
 
-ROUTES = [identity, to_one_function, one_sine, over_one_period]
+ROUTES = [identity, abs_squares, to_one_function, one_sine, over_one_period]

@@ -60,6 +60,8 @@ MIXED = [
     ("|ημx| < 1/2", lambda t: lt(abs(sin(t)) - 0.5), 2 * pi, None),
     ("|συνx| >= 1/2", lambda t: ge(abs(cos(t)) - 0.5), 2 * pi, None),
     ("1/ημx > 2", lambda t: gt(1 / sin(t) - 2), 2 * pi, None),
+    ("|ημx| > |συνx|", lambda t: gt(abs(sin(t)) - abs(cos(t))), 2 * pi, TT.ABS_SQUARES[:12]),
+    ("|ημ2x| < |ημx|", lambda t: lt(abs(sin(2 * t)) - abs(sin(t))), pi, None),
     # one sine: α·ημx + β·συνx = R·ημ(x + φ)
     ("ημx > συνx", lambda t: gt(sin(t) - cos(t)), 2 * pi, TT.LINCOMB[:12]),
     ("ημx + συνx > 1", lambda t: gt(sin(t) + cos(t) - 1), 2 * pi, TT.LINCOMB[:12]),
@@ -179,6 +181,11 @@ class Steps(unittest.TestCase):
         self.assertEqual(tabs[0]["rows"][-1][1:], ["+", "0", T.MINUS, "0", "+", "0", T.MINUS])
         self.assertEqual(r["final"], r"2 κ\pi < x < 2 κ\pi + \frac{\pi}{3} \;\text{ ή }\; "
                                      r"2 κ\pi + \pi < x < 2 κ\pi + \frac{5 \pi}{3}, \quad κ \in \mathbb{Z}")
+
+    def test_the_substitute_is_not_the_unknown(self):
+        r = solve("2ημ^2t - 3ημt + 1 > 0", "l2")
+        self.assertTrue(r["ok"], r.get("err"))
+        self.assertIn(r"Θέτω $w = \text{ημ}\,t$", r["steps"][0]["t"])
 
     def test_degrees_in_steps_and_input(self):
         r = solve("ημ(x + 30°) > 1/2", "l2")
