@@ -108,6 +108,17 @@ class Imports(unittest.TestCase):
                            text=True, timeout=300)
         self.assertEqual(p.returncode, 0, p.stderr[-2000:])
 
+    def test_each_package_imports_first_in_a_fresh_interpreter(self):
+        # a package that reaches another while half initialised fails only when imported first
+        mods = engine_modules()
+        packages = sorted(n for n, p in mods.items()
+                          if n.count(".") == 1 and p.endswith("__init__.py"))
+        for name in packages:
+            with self.subTest(package=name):
+                p = subprocess.run([sys.executable, "-c", "import " + name], cwd=ROOT,
+                                   capture_output=True, text=True, timeout=300)
+                self.assertEqual(p.returncode, 0, p.stderr[-2000:])
+
     def test_no_import_circles_outside_the_known_ones(self):
         parts = circles(import_graph(engine_modules()))
         new = [p for p in parts if not known(p)]
