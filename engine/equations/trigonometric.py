@@ -94,12 +94,12 @@ def _deg_tex(v):
     pieces = []   # (negative, LaTeX)
     if ck != 0:
         pieces.append((bool(ck.could_extract_minus_sign()), r"κ\cdot " + _deg_num(abs(ck))))
-    var = sp.Add(*[t for t in sp.Add.make_args(rest) if t.free_symbols])
+    var = sp.Add(*[t for t in sp.Add.make_args(rest) if t.free_symbols and not t.has(*_INVERSES)])
     if var != 0:
         tv = L(var)
         pieces.append((tv.startswith("-"), tv.lstrip("- ") if tv.startswith("-") else tv))
     for t in sp.Add.make_args(rest):
-        if t.free_symbols or t == 0:
+        if t == 0 or t.free_symbols and not t.has(*_INVERSES):
             continue
         if t.is_Rational:
             pieces.append((t < 0, _deg_num(abs(t))))
@@ -656,7 +656,7 @@ def _apply_restrictions(out, sol, rs, x):
 def trig_branch(out, lhs, rhs, x, level, rawl=None):
     """The dispatcher's trigonometric row."""
     f = EV(lhs) - EV(rhs)
-    deg = not (f.free_symbols - {x}) and _degrees_in(f, x)
+    deg = _degrees_in(f, x)
     token = _DEG.set(deg)
     try:
         n = len(out.steps)
@@ -831,7 +831,7 @@ def _with_parameter(out, f, x):
         return None
     k = kappa()
     th = INVERSE[F](c)
-    U = L(u)
+    U = _ang(u)
     if F is sp.sin:
         fams = [2 * k * sp.pi + th, 2 * k * sp.pi + sp.pi - th]
         math = U + r" = 2κπ " + _pmt(th) + T.OR + U + r" = 2κπ + π - " + _par(th)
