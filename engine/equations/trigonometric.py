@@ -796,6 +796,17 @@ def _held(r, fams, P):
 
 
 def _identity(f):
+    # a value far from 0 at a point where f is defined settles it without simplifying
+    try:
+        fx = sp.lambdify(list(f.free_symbols), f, "math")
+        for t in (0.3712, 1.2345, 2.9071, -0.7133):
+            try:
+                if abs(fx(*[t] * len(f.free_symbols))) > 1e-9:
+                    return False
+            except (ArithmeticError, ValueError, TypeError):
+                continue
+    except (SyntaxError, NameError, TypeError):
+        pass
     with limit(SIMPLIFY_SECONDS) as lim:
         g = sp.simplify(f)
     return not lim.expired and g == 0
