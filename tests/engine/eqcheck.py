@@ -281,12 +281,8 @@ class Typed:
                 a, fa = m, fm
             else:
                 b = m
-        r = (a + b) / 2
-        v = self.at(r)
         # a pole also changes sign: keep only points where f really is small
-        if v is None or abs(v) > mpmath.mpf("1e-12"):
-            return None
-        return r
+        return self._small_at((a + b) / 2, mpmath.mpf("1e-12"))
 
     def _touch(self, a, c, b):
         """Golden search for a minimum of |f| in (a, c) that reaches zero."""
@@ -301,9 +297,12 @@ class Typed:
                 c = q
             else:
                 a = p
-        r = (a + c) / 2
+        return self._small_at((a + c) / 2, mpmath.mpf("1e-14"))
+
+    def _small_at(self, r, tol):
+        """r where |f(r)| is at most tol, else None."""
         v = self.at(r)
-        if v is None or abs(v) > mpmath.mpf("1e-14"):
+        if v is None or abs(v) > tol:
             return None
         return r
 
