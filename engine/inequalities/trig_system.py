@@ -119,13 +119,18 @@ def _system(lines, level, solve_line, other_line):
     if ss is None:
         raise Fail(T.PERIODIC_SYSTEM)
     out.steps.extend(o.steps)
-    out.s(TT.SYS_TRIG.format(x=L(x), box=set_tex(box)), set_tex(ss))
-    out.final = _ineq_final(ss, x)
+    shown = _pieces_tex(ss)
+    out.s(TT.SYS_TRIG.format(x=L(x), box=set_tex(box)), shown)
+    if not ss:
+        out.final = T.FIN_NONE
+    elif len(ss) == 1:
+        out.final = _ineq_final(ss[0], x)
+    else:
+        out.final = L(x) + r" \in " + shown
     clauses = [c for c, _ in trig] + [c for _, cs in others for c in cs]
     if not _sampled(ss, clauses, x, box):
         raise Fail(T.NOT_SOLVED)
     out.check = TT.SYS_TRIG_CHECK
-    out.sset, out.xvar = ss, x
     return out
 
 
@@ -146,25 +151,47 @@ def _set_of(r, clauses, x):
 def _inside(fam, box):
     """The pieces of the families inside the bounded set box, exactly; None when too many."""
     if box is sp.S.EmptySet or fam.fams == []:
-        return sp.S.EmptySet
+        return []
     if fam.fams == "all":
-        return box if fam.everywhere else None
+        return list(box.args) if isinstance(box, sp.Union) else [box] if fam.everywhere else None
     k = sp.Symbol("κ", integer=True)
     lo, hi = float(box.inf), float(box.sup)
     Pf = float(fam.period)
+    if (hi - lo) / Pf * len(fam.fams) > MAX_PIECES:
+        raise Fail(TT.SYS_TOO_MANY.format(n=MAX_PIECES))
     pieces = []
     for X1, s1, X2, s2 in fam.fams:
         a0, b0 = float(X1.subs(k, 0)), float(X2.subs(k, 0))
         for j in range(math.floor((lo - b0) / Pf) - 1, math.ceil((hi - a0) / Pf) + 2):
-            A_, B_ = X1.subs(k, j), X2.subs(k, j)
+            A_, B_ = sp.expand(X1.subs(k, j)), sp.expand(X2.subs(k, j))
+            fa, fb = float(A_), float(B_)
+            if fb < lo - 1e-9 or fa > hi + 1e-9:
+                continue
             piece = (sp.FiniteSet(A_) if A_ == B_ else
                      sp.Interval(A_, B_, left_open=not s1, right_open=not s2))
-            got = sp.Intersection(piece, box)
+            # only a piece across an end of the box needs the exact meeting
+            inside = lo + 1e-9 < fa and fb < hi - 1e-9 and isinstance(box, sp.Interval)
+            got = piece if inside else sp.Intersection(piece, box)
             if got is not sp.S.EmptySet:
                 pieces.append(got)
     if len(pieces) > MAX_PIECES:
-        return None
-    return sp.Union(*pieces) if pieces else sp.S.EmptySet
+        raise Fail(TT.SYS_TOO_MANY.format(n=MAX_PIECES))
+    # a list, not a Union: the algebra system simplifies a long union very slowly
+    return sorted(pieces, key=lambda p_: float(p_.inf))
+
+
+def _pieces_tex(ss):
+    """The pieces joined by ∪, points next to each other in one brace: {−3π/2; π/2}."""
+    if not ss:
+        return r"\varnothing"
+    groups = []
+    for p_ in ss:
+        if isinstance(p_, sp.FiniteSet) and groups and isinstance(groups[-1], list):
+            groups[-1] += list(p_.args)
+        else:
+            groups.append(list(p_.args) if isinstance(p_, sp.FiniteSet) else p_)
+    return r" \cup ".join(set_tex(sp.FiniteSet(*g)) if isinstance(g, list) else set_tex(g)
+                           for g in groups)
 
 
 def _holds(op, v):
@@ -172,12 +199,13 @@ def _holds(op, v):
 
 
 def _sampled(ss, clauses, x, box):
-    """Every clause at many points of the box and around it agrees with membership of ss."""
+    """Every clause at many points of the box and around it agrees with membership of the
+    pieces ss."""
     fxs = [(sp.lambdify(x, f, modules="math"), op) for f, op in clauses]
-    spans = _spans(ss)
+    spans = [sp_ for p_ in ss for sp_ in _spans(p_)]
     lo, hi = float(box.inf) - 1, float(box.sup) + 1
     pts = [lo + (hi - lo) * (i + 0.37) / 900 for i in range(900)]
-    ends = _ends(ss) + _ends(box)
+    ends = [e for p_ in ss for e in _ends(p_)] + _ends(box)
     for e in ends:
         pts += [e - 1e-5, e + 1e-5]
     counted = 0

@@ -156,6 +156,20 @@ class BoundedSystems(unittest.TestCase):
                 self.assertEqual(r["final"], final)
                 self.assertEqual(r["check"], TT.SYS_TRIG_CHECK)
 
+    def test_many_pieces_quickly_or_refused(self):
+        # 32 pieces of εφx > 1 inside (0, 100): exact, and no long union for the algebra system
+        r = solve("εφx > 1; 0 < x < 100", "l2")
+        self.assertTrue(r["ok"], r.get("err"))
+        self.assertEqual(r["final"].count(r"\cup"), 31)
+        self.assertTrue(r["final"].endswith(r"\left(\frac{125 \pi}{4},\, \frac{63 \pi}{2}\right)"))
+        r = solve("εφx > 1; 0 < x < 1000", "l2")
+        self.assertFalse(r["ok"])
+        self.assertEqual(r["err"], TT.SYS_TOO_MANY.format(n=40))
+        # single points in one brace
+        r = solve("ημx >= 1; -10 < x < 10", "l2")
+        self.assertEqual(r["final"], r"x \in \left\{- \frac{3 \pi}{2}; \frac{\pi}{2}; "
+                                     r"\frac{5 \pi}{2}\right\}")
+
     def test_unbounded_other_lines_are_refused(self):
         for text in ["ημx > 1/2; x > 0", "ημ2x > ημx; x != π"]:
             with self.subTest(text=text):
