@@ -269,6 +269,8 @@ def _positive_at(u, x, v):
 def change_base(out, lhs, rhs, x, level):
     """Logarithms of one base b: linear in them, ln by the change of base; else t = log_b x."""
     f = sp.expand(lhs - rhs)
+    if f.has(lg):
+        f = f.replace(lg, lambda a: logb(10, a))
     nodes = [n for n in sp.preorder_traversal(f) if isinstance(n, logb)]
     bases = []
     for n in nodes:
@@ -474,9 +476,11 @@ class ChangeOfBase:
             return False
         if any(not (b.is_positive and b != 1) for b in bases):
             return True
+        if q.f.has(lg) and not q.f.has(sp.log):
+            bases = bases | {sp.Integer(10)}   # log x + log₁₀₀x = 3: log is log₁₀
         if len(bases) > 1:
             # several bases, powers of one: log₃x + log₉x = 3
-            return not q.f.has(sp.log, lg) and common_base(bases) is not None
+            return not q.f.has(sp.log) and common_base(bases) is not None
         return not (isinstance(q.lhs_e, logb) and not q.rhs_e.has(q.x))
 
     def solve(self, out, q, ctx):
