@@ -245,12 +245,13 @@ def _holds(op, v):
     return {"<": v < 0, ">": v > 0, "<=": v <= 0, ">=": v >= 0, "!=": v != 0}[op]
 
 
-def _members(fams, p):
-    """p lies in some family (in, at an end, out): 'in', 'end' or 'out'."""
+def _members(fams, p, near):
+    """p lies in some family (in, at an end, out): 'in', 'end' or 'out'; `near` is the
+    distance that counts as at an end."""
     for X1, s1, X2, s2, lo_f, hi_f, ks in fams:
         for k in ks:
             a, b = lo_f(k), hi_f(k)
-            if abs(p - a) < 1e-7 or abs(p - b) < 1e-7:
+            if abs(p - a) < near or abs(p - b) < near:
                 return "end"
             if a < p < b:
                 return "in"
@@ -285,7 +286,7 @@ def _fam_check(clauses, x, fams, P, every=None):
             continue
         if any(math.isnan(v) or abs(v) < 1e-9 for v, _ in vals):
             continue
-        want = every if every is not None else _members(prepared, p)
+        want = every if every is not None else _members(prepared, p, 1e-6 * min(P, 1.0))
         if want == "end":
             continue
         if all(_holds(op, v) for v, op in vals) != (want is True or want == "in"):

@@ -540,7 +540,10 @@ def over_one_period(o, q):
                        evaluate=False)
         o.s(TT.PER_MOVE, TLR(moved, x) + " " + RLX[op] + " 0")
     factors = [f]
-    if not f.has(sp.tan, sp.cot):
+    coeffs = [abs(_linear(EV(n.args[0]), x)) for n in _atoms(f, x)]
+    small = all((c / min(coeffs)).is_Integer and c / min(coeffs) <= 6 for c in coeffs)
+    if small and not f.has(sp.tan, sp.cot):
+        # ημ3x is 3ημx − 4ημ³x; ημ(10^9 x) is not expanded
         g = sp.factor(sp.expand_trig(f))
         facs = [m for m in sp.Mul.make_args(g) if m.has(x)]
         if len(facs) > 1:

@@ -40,6 +40,8 @@ BASIC = [
      r"κ\cdot 360° - 60° \leq x \leq κ\cdot 360° + 60°"),
     ("εφ(2x - 60°) <= 1", lambda t: le(tan(d(2 * t - 60)) - 1), 90, None),
     # a whole period out of the lower end: κ·360° − 360° written κ·360°
+    # a very short period: the ends of the families are told apart relative to it
+    ("ημ(1000x) > 1/2", lambda t: gt(sin(1000 * t) - 0.5), 2 * pi / 1000, None),
     ("ημ(30° - x) < 1/2", lambda t: lt(sin(d(30 - t)) - 0.5), 360,
      r"κ\cdot 360° < x < κ\cdot 360° + 240°"),
 ]
