@@ -1004,7 +1004,11 @@ def _rewrites(f, x):
     if len(args) == 1:
         u = next(iter(args))
         s, c = sp.sin(u), sp.cos(u)
-        if f.has(c ** 2) or f.has(c) and f.has(s ** 2):
+        def even(b):   # b², b⁴, … somewhere in f
+            return any(isinstance(n, sp.Pow) and n.base == b and n.exp.is_even
+                       for n in sp.preorder_traversal(f))
+
+        if even(c) or even(s):
             g = sp.expand(f.subs(c ** 2, 1 - s ** 2))
             if not g.has(c):
                 forms.append((T.TO_SIN.format(s2=_tl(s ** 2), c2=_tl(c ** 2)), g))

@@ -107,6 +107,9 @@ class Trigonometric(Judged):
          ["<b>Περιορισμοί:</b> για να ορίζεται το κλάσμα πρέπει $\\text{συν}\\,x \\neq 0$."]),
         ("ημx/(1 + συνx) = 0", r"x = 2 κ\pi" + KZ,
          ["Από τις λύσεις $x = κ\\pi$ κρατώ μόνο όσες ικανοποιούν τους περιορισμούς"]),
+        # higher even powers: συν⁴x = (1 − ημ²x)²
+        ("ημ^4x + συν^4x = 1", r"x = 2 κ\pi - \frac{\pi}{2}" + OR + r"x = κ\pi" + OR + r"x = 2 κ\pi + \frac{\pi}{2}" + KZ,
+         ["Αφού $\\text{ημ}^{2}\\,x + \\text{συν}^{2}\\,x = 1$"]),
         # SymPy's own families of this one miss x = 2π + 4κπ
         ("ημ(3x) = ημ(x/2)", r"x = \frac{4 κ\pi}{5}" + OR + r"x = \frac{4 κ\pi}{7} + \frac{2 \pi}{7}" + KZ, []),
     ]
