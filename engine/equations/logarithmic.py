@@ -355,10 +355,9 @@ def _to_one_base(out, f, nodes, bases, x, level):
     g = sp.expand(g * D)
     gl, gr = _sides_of(g)
     o.s(T.ONE_BASE_EQ + (T.ONE_BASE_MUL.format(D=D) if D != 1 else ":"), L(gl) + " = " + L(gr))
-    s = solve_side(o, gl, gr, x, level)
-    if s is None or o.cas:
-        return None
-    out.steps.extend(o.steps)
+    s = school_sub(o, gl, gr, x, level)
+    if s is not None:
+        out.steps.extend(o.steps)
     return s
 
 
@@ -375,13 +374,12 @@ def _linear_one_log(out, f, nodes, b, x, level):
     if p is None:
         return None
     v = sp.simplify(-p.nth(0) / p.nth(1))
-    if p.nth(1) != 1 or p.nth(0) != 0 and sp.expand(f - n) != p.nth(0):
-        out.s(T.SOLVE_FOR_LOG.format(lt=L(n)), L(n) + " = " + L(v))
     o = Out()
-    s = solve_side(o, n, v, x, level)
-    if s is None or o.cas:
-        return None
-    out.steps.extend(o.steps)
+    if p.nth(1) != 1 or p.nth(0) != 0 and sp.expand(f - n) != p.nth(0):
+        o.s(T.SOLVE_FOR_LOG.format(lt=L(n)), L(n) + " = " + L(v))
+    s = school_sub(o, n, v, x, level)
+    if s is not None:
+        out.steps.extend(o.steps)
     return s
 
 
