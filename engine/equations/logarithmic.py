@@ -107,20 +107,28 @@ def log_eq(out, lhs, rhs, x, level):
     return sol
 
 
-def _one_log(out, f, logs, x, base, name, dom):
-    """A polynomial in t = log x (powers of x inside allowed, x > 0 in the domain)."""
-    if dom != sp.Interval.open(0, sp.oo):
-        return None
+def _in_t(f, logs, x, i):
+    """f with each logarithm of x^k (its argument the i-th) written k·t: (t, the
+    replacements, the new f), or None when some argument is not a power of x."""
     t = sp.Symbol("t", real=True)
     rep = {}
     for n in logs:
-        b, k = n.args[0].as_base_exp()
+        b, k = n.args[i].as_base_exp()
         if b != x or not k.is_Rational:
             return None
         rep[n] = k * t
     g = sp.expand(f.xreplace(rep))
-    if g.has(x):
+    return None if g.has(x) else (t, rep, g)
+
+
+def _one_log(out, f, logs, x, base, name, dom):
+    """A polynomial in t = log x (powers of x inside allowed, x > 0 in the domain)."""
+    if dom != sp.Interval.open(0, sp.oo):
         return None
+    got = _in_t(f, logs, x, 0)
+    if got is None:
+        return None
+    t, rep, g = got
     p = poly_or_none(g, t)
     if p is None:
         return None
@@ -394,16 +402,10 @@ def _log_b_sub(out, f, nodes, b, x):
     # log_b(x^k) is k·log_b(x) once some log_b(x) makes x > 0
     if not any(n.args[1] == x for n in nodes):
         return None
-    t = sp.Symbol("t", real=True)
-    rep = {}
-    for n in nodes:
-        base, k = n.args[1].as_base_exp()
-        if base != x or not k.is_Rational:
-            return None
-        rep[n] = k * t
-    g = sp.expand(f.xreplace(rep))
-    if g.has(x):
+    got = _in_t(f, nodes, x, 1)
+    if got is None:
         return None
+    t, rep, g = got
     lt = r"\log_{" + L(b) + "} " + L(x)
     if any(k != t for k in rep.values()):
         out.s(T.POWER_RULE.format(lg=r"\log_{" + L(b) + "}", x=L(x)),
