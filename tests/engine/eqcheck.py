@@ -374,7 +374,7 @@ OR_TEX, AND_TEX, DOUBLE = r" \;\text{ ή }\; ", r" \;\text{ και }\; ", r" \te
 
 
 def _conds(text):
-    """Conditions "p = v", "p \neq v", "p < v", "p > v", "p \leq v", "p \geq v", "u < p < v"
+    r"""Conditions "p = v", "p \neq v", "p < v", "p > v", "p \leq v", "p \geq v", "u < p < v"
     (either end may hold \leq) as (name, op, value)."""
     conds = []
     ops = {"=": "=", r"\neq": "!=", "<": "<", ">": ">", r"\leq": "<=", r"\geq": ">="}

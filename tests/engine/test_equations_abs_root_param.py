@@ -195,7 +195,7 @@ def _value(tex, vals):
 
 
 def _holds(cond, vals):
-    """cond at the parameters' values vals (by name): a chain "u < a \leq v", or
+    r"""cond at the parameters' values vals (by name): a chain "u < a \leq v", or
     alternatives joined by "ή"."""
     for alt in cond.split(OR):
         parts = REL.split(alt)
