@@ -132,7 +132,7 @@ def param_linear(out, rl, rr, x, params):
         out.s(T.FACTOR.format(x=X), L(A * x) + " = " + L(B))
     if A != 1:
         out.s(T.FORM, r"Α = " + L(A) + r", \quad Β = " + L(B))
-        div = X + r" = \dfrac{" + L(B) + "}{" + L(A) + "}" + IFF + X + " = " + L(sol)
+        div = iff_join(X + r" = \dfrac{" + L(B) + "}{" + L(A) + "}", X + " = " + L(sol))
     else:
         div = X + " = " + L(sol)
     # each row: answer LaTeX, condition LaTeX, and for the check the answer's kind or
@@ -156,7 +156,8 @@ def param_linear(out, rl, rr, x, params):
                      _distinct_pairs(zeros + [(p, b) for b in bad]))
     if zeros:
         out.s(T.DISCUSS.format(a=L(A)))
-        out.s(T.CASE_NONZERO.format(a=L(A), conds=cond), div)
+        same = cond == L(A) + r" \neq 0"   # λx = 2: "λ ≠ 0, δηλαδή λ ≠ 0" says it twice
+        out.s((T.CASE_NONZERO_BARE if same else T.CASE_NONZERO).format(a=L(A), conds=cond), div)
     else:
         out.s(T.CASE_ALLOWED.format(conds=cond), div)
     rows.append((X + " = " + L(sol), cond))
