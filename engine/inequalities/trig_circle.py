@@ -390,6 +390,10 @@ def _answer(o, clauses, x, Tf, u, S, basic):
         return None
     if points and not all(v.is_number and v.is_real for v in points):
         return None
+    if any(e.has(sp.Float) for p in pieces for e in (p.start, p.end)) or any(
+            v.has(sp.Float) for v in points):
+        # roots known only in decimals: no exact family to write
+        return None
     k = kappa()
     bound = basic and Tf in (sp.sin, sp.cos) and (c < -1 or c > 1 or (c, nop) in BOUND)
     if bound:

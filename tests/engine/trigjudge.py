@@ -4,8 +4,8 @@ plain Python predicate over several periods, negative x, the family ends and bes
 import math
 
 import sympy as sp
-from sympy.parsing.sympy_parser import (implicit_multiplication_application, parse_expr,
-                                        standard_transformations)
+from sympy.parsing.sympy_parser import (convert_xor, implicit_multiplication_application,
+                                        parse_expr, standard_transformations)
 
 from tests.engine.texread import tex_reader
 
@@ -16,12 +16,13 @@ ALL = r"\text{Αληθεύει για κάθε }"
 EPS = 1e-12
 HUGE = 1e10   # a float value this large is a pole hit in floating point (εφ(π/2))
 
-_SUBS = [("{,}", "."), (r"κ\cdot ", " k*"), ("κ", " k "), ("°", ""), (r"\text{τοξημ}\,", " asin "),
+_SUBS = [("{,}", "."), (r"κ\cdot ", " k*"), (r"\cdot", "*"), ("κ", " k "), ("°", ""), (r"\text{τοξημ}\,", " asin "),
          (r"\text{τοξσυν}\,", " acos "), (r"\text{τοξεφ}\,", " atan "),
-         (r"\text{τοξσφ}\,", " acot "), (r"\left(", "("), (r"\right)", ")"), (r"\,", " ")]
-_read = tex_reader(_SUBS, sqrt=" sqrt(%s) ", pi=" pi ")
+         (r"\text{τοξσφ}\,", " acot "), (r"\text{τοξημ}", " asin "), (r"\text{τοξσυν}", " acos "),
+         (r"\text{τοξεφ}", " atan "), (r"\text{τοξσφ}", " acot "), (r"\left(", "("), (r"\right)", ")"), (r"\,", " ")]
+_read = tex_reader(_SUBS, sqrt=" sqrt(%s) ", pi=" pi ", root=" ((%s)**(1/(%s))) ")
 _K = sp.Symbol("k")
-_TR = standard_transformations + (implicit_multiplication_application,)
+_TR = standard_transformations + (convert_xor, implicit_multiplication_application)
 
 
 def _defined(v):
@@ -90,9 +91,13 @@ def _split(s, seps, keep=False):
     raise AssertionError("no relation in " + s)
 
 
+def _step(f):
+    return abs(f(1) - f(0)) or 1.0
+
+
 def member(fams, t, period):
-    K = int(abs(t) / period) + 3
     for fam in fams:
+        K = int(abs(t) / _step(fam[1] if fam[0] == "neq" else fam[0])) + 3
         if fam[0] == "neq":
             f = fam[1]
             if all(abs(t - f(k)) > 1e-9 for k in range(-K - 2, K + 3)):
