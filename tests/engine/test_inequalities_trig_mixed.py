@@ -62,6 +62,9 @@ MIXED = [
     ("|ημx| < 1/2", lambda t: lt(abs(sin(t)) - 0.5), 2 * pi, None),
     ("|συνx| >= 1/2", lambda t: ge(abs(cos(t)) - 0.5), 2 * pi, None),
     ("1/ημx > 2", lambda t: gt(1 / sin(t) - 2), 2 * pi, None),
+    # irrational roots in t: exact (never a long fraction in place of a root)
+    ("-συν(2x) + 2ημ^2(2x) <= √2/2",
+     lambda t: le(-cos(2 * t) + 2 * sin(2 * t) ** 2 - math.sqrt(2) / 2), pi, None),
     ("|ημx| > |συνx|", lambda t: gt(abs(sin(t)) - abs(cos(t))), 2 * pi, TT.ABS_SQUARES[:12]),
     ("|ημ2x| < |ημx|", lambda t: lt(abs(sin(2 * t)) - abs(sin(t))), pi, None),
     # one sine: α·ημx + β·συνx = R·ημ(x + φ)
@@ -102,6 +105,7 @@ class Judged(unittest.TestCase):
             with self.subTest(text=text):
                 r = solve(text, "l2")
                 self.assertTrue(r["ok"], r.get("err"))
+                self.assertNotRegex(r["final"], r"\d{12}")
                 self.assertIn("✓", r["check"])
                 self.assertEqual(wrong_points(r["final"], pred, period), [], r["final"])
                 step = want and any(v.startswith(want) for v in vars(TT).values()
