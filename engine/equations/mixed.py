@@ -96,7 +96,7 @@ def _extremum_eq(out, f, x):
 
 # --- an obvious root and monotonicity ----------------------------------------------
 
-CANDIDATES = (0, 1, -1, 2, -2, 3, -3, sp.Rational(1, 2), sp.Rational(-1, 2), 4, -4, 5)
+CANDIDATES = (0, 1, -1, 2, -2, 3, -3, sp.Rational(1, 2), sp.Rational(-1, 2), 4, -4, 5, 10)
 MONO_SAMPLES = 120
 
 
@@ -183,12 +183,13 @@ def _mono_root(out, f, x, lhs, rhs):
             continue
     if root is None:
         return None
-    terms = [t for t in sp.Add.make_args(g) if t.has(x)]
+    # the proof and the sampling on f, where every logarithm is a natural one
+    terms = [t for t in sp.Add.make_args(sp.expand(f)) if t.has(x)]
     dirs = {_direction(t, x, dom) for t in terms}
     if len(dirs) != 1 or None in dirs:
         return None
     sign = dirs.pop()
-    if not _monotone_sampled(g, x, dom, sign):
+    if not _monotone_sampled(f, x, dom, sign):
         return None
     from engine.core import EV, chain, subs_show
     X = L(x)

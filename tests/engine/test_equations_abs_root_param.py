@@ -136,6 +136,8 @@ class Fallbacks(unittest.TestCase):
         ("2^x + 3^x = 5", "x = 1", "αύξουσα"),
         ("3^x + x^3 = 4", "x = 1", "αύξουσα"),
         ("(1/2)^x - x = 3", "x = -1", "φθίνουσα"),
+        ("log(x) + x = 11", "x = 10", "αύξουσα"),
+        ("log_2(x) + x = 3", "x = 2", "αύξουσα"),
     ]
 
     def test_an_obvious_root_and_monotonicity(self):
