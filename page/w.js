@@ -492,14 +492,15 @@ async function restore() {
     compiled = later(getBytes(wasm).then((bytes) => WebAssembly.compile(bytes)));
   } else {
     // The web view moves bytes slowly and shares them out among the downloads under way: the
-    // files the runtime's set-up needs go first, alone.
+    // files the runtime's set-up needs go first, the snapshot once the wasm is in (measured:
+    // sooner or later is slower).
     compiled = later(WebAssembly.compileStreaming(wasmResponse(new URL(WASM_GZ || wasm, dir))));
     const headers = { "content-type": "application/wasm" };
     early.ahead.set(wasm.href, Promise.resolve(new Response(new Uint8Array(0), { headers })));
     const stdlib = new URL("python_stdlib.zip", dir);
     const bytes = later(bigFile(stdlib));
     early.ahead.set(stdlib.href, bytes.then((b) => new Response(b)));
-    first = Promise.all([compiled, bytes]).catch(() => {});
+    first = compiled.catch(() => {});
   }
   const failed = loadFailed; // this start's: the rejection may come after it has ended
   compiled.catch((err) => failed(err));
