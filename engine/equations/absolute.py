@@ -14,7 +14,7 @@ from . import abs_root_texts as T
 from .common import Sol, scratch
 from .fallback import _samples
 from .linear import _sub_solve
-from .radical import _solve, adopt, new_unknown, w_equation
+from .radical import _solve, adopt, approx_step, new_unknown, value_tex, w_equation
 from .verify import _real_roots_poly
 
 
@@ -163,12 +163,12 @@ def _abs_sub(out, lhs, rhs, x, level):
     roots = []
     for r in vals:
         if sp.N(r, 30) < 0:
-            o.s(T.ABS_SUB_NEG.format(w=Wt, r=L(r), x=X))
+            o.s(approx_step(T.ABS_SUB_NEG.format(w=Wt, r=value_tex(r), x=X), r, first=True))
         elif r == 0:
             o.s(T.ABS_SUB_ZERO.format(w=Wt, x=X))
             roots.append(sp.S.Zero)
         else:
-            o.s(T.ABS_SUB_POS.format(w=Wt, r=L(r), x=X, m=L(-r)))
+            o.s(approx_step(T.ABS_SUB_POS.format(w=Wt, r=value_tex(r), x=X, m=value_tex(-r)), r))
             roots += [-r, r]
     adopt(out, o)
     roots = _union(roots)

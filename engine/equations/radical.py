@@ -11,6 +11,7 @@ from engine.core.budget import limit
 from . import abs_root_texts as T
 from .common import IFF, Sol, scratch
 from .context import solve_side
+from .final import dec
 
 CHECK_SECONDS = 1.0
 
@@ -60,6 +61,19 @@ def w_equation(step, lw, rw, w, level):
     if any(not sp.N(v, 30).is_real for v in vals):
         return None
     return o, s, vals
+
+
+def value_tex(v):
+    """A value of the new unknown: exact as it is, a decimal one at 5 significant digits."""
+    return dec(v, 5) if v.has(sp.Float) else L(v)
+
+
+def approx_step(text, v, first=False):
+    """A step about a decimal value says ≈ where it says = (only the first = with first:
+    the rest of the text is exact)."""
+    if not v.has(sp.Float):
+        return text
+    return text.replace(" = ", r" \approx ", 1 if first else -1)
 
 
 def adopt(out, o):
@@ -135,11 +149,12 @@ def _sqrt_sub(out, lhs, rhs, x, level):
     kept = []
     for v in vals:
         if sp.N(v, 30) < 0:
-            o.s(T.SQ_SUB_NEG.format(w=Wt, v=L(v), r=R))
+            o.s(approx_step(T.SQ_SUB_NEG.format(w=Wt, v=value_tex(v), r=R), v, first=True))
             continue
         sq = sp.expand(v ** 2)
-        vt = L(v) if v.is_Integer and v >= 0 else r"\left(" + L(v) + r"\right)"
-        o.s(T.SQ_SUB_POS.format(w=Wt, v=L(v), r=R, x=X, vt=vt, sq=L(sq)))
+        vt = L(v) if v.is_Integer and v >= 0 else r"\left(" + value_tex(v) + r"\right)"
+        o.s(approx_step(T.SQ_SUB_POS.format(w=Wt, v=value_tex(v), r=R, x=X, vt=vt,
+                                            sq=value_tex(sq)), v))
         if not any(sp.simplify(sq - k) == 0 for k in kept):
             kept.append(sq)
     adopt(out, o)

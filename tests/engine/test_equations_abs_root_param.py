@@ -108,6 +108,17 @@ class SchoolMethods(SchoolCases, unittest.TestCase):
             holds = abs(v - 1) + abs(v + 1) == 2
             self.assertEqual(holds, -1 <= v <= 1, v)
 
+    def test_decimal_values_of_the_new_unknown_are_approximations(self):
+        # ω³ - 3ω + 1 = 0 has no rational root: its values are decimals, written with ≈
+        r = solve("x^2 - 3x + √x = 0")
+        self.assertTrue(r["ok"], r)
+        self.assertEqual(r["final"], r"x = 0, \quad x \approx 0{,}12061, \quad x \approx 2{,}3473")
+        got = texts(r)
+        self.assertIn(r"Για $ω \approx 0{,}3473$: $\sqrt{x} \approx 0{,}3473 \Leftrightarrow x \approx "
+                      r"\left(0{,}3473\right)^2 \approx 0{,}12061$.", got)
+        self.assertIn(r"Η τιμή $ω \approx -1{,}8794 < 0$ <b>απορρίπτεται</b>, γιατί $ω = \sqrt{x} "
+                      r"\geq 0$.", got)
+
     def test_rejected_values_are_roots_of_the_squared_equation_only(self):
         # x = 1 solves x + 3 = (x - 3)^2 but not the equation: it must not be in the answer
         r = solve("√(x+3) = x - 3")
