@@ -12,7 +12,7 @@ import sympy as sp
 from engine.core import L, Out
 from engine.core.budget import limit
 from . import exp_texts as T
-from .common import IFF, Sol, _absorb, iff_join, trial, var_exponent
+from .common import Sol, _absorb, iff_join, trial, var_exponent
 from .context import solve_side
 from .school_sub import school_sub
 from .trigonometric import poly_or_none

@@ -12,11 +12,11 @@ and x^(log x) = c live here too.
 """
 import sympy as sp
 
-from engine.core import EV, Fail, L, Out, lg, logb, to_ln
+from engine.core import Fail, L, Out, lg, logb, to_ln
 from engine.core.budget import limit
 from engine.core.records import SYMPY_REFUSES
 from . import log_texts as T
-from .common import IFF, Sol, iff_join
+from .common import Sol, iff_join
 from .context import solve_side
 from .school_sub import school_sub
 from .trigonometric import first_degree_in, poly_or_none

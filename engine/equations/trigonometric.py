@@ -20,7 +20,7 @@ from engine.core.budget import limit
 from engine.core.printer import Degrees
 from engine.core.records import NUMERIC_REFUSES, SYMPY_REFUSES
 from . import trig_texts as T
-from .common import IFF, Sol, iff_join
+from .common import IFF, Sol
 from .school_sub import school_sub
 from .verify import _bisect, _real_roots_poly
 
