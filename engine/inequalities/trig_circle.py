@@ -360,7 +360,27 @@ def _solve(o, clauses, lhs, rhs, op, x, ctx, Tf, u, g, t):
         copy_sub(o, so)
         if not isinstance(S, sp.Set) or S.has(sp.ConditionSet):
             return None
+        S = _radicals(S, g, t)
     return _answer(o, clauses, x, Tf, u, S, (c, nop) if basic else None)
+
+
+def _radicals(S, g, t):
+    """S with the roots the algebra system left as CRootOf written with radicals where the
+    quartic formula gives them (8t⁴ − 8t² + 1 of ημ⁴x + συν⁴x)."""
+    if not S.has(sp.CRootOf):
+        return S
+    num = sp.fraction(sp.together(g))[0]
+    try:
+        exact = [r for r in sp.roots(sp.Poly(num, t)) if abs(sp.im(sp.N(r, 30))) < 1e-25]
+    except (sp.PolynomialError, NotImplementedError):
+        return S
+    swap = {}
+    for c in S.atoms(sp.CRootOf):
+        near = [r for r in exact if abs(sp.N(sp.re(r) - c, 40)) < 1e-30]
+        if len(near) != 1:
+            return S
+        swap[c] = sp.re(near[0])
+    return S.xreplace(swap)
 
 
 def _answer(o, clauses, x, Tf, u, S, basic):

@@ -65,6 +65,8 @@ MIXED = [
     # irrational roots in t: exact (never a long fraction in place of a root)
     ("-συν(2x) + 2ημ^2(2x) <= √2/2",
      lambda t: le(-cos(2 * t) + 2 * sin(2 * t) ** 2 - math.sqrt(2) / 2), pi, None),
+    # t⁴ roots the algebra system leaves as CRootOf, written with radicals (then π/8)
+    ("ημ^4x + συν^4x > 3/4", lambda t: gt(sin(t) ** 4 + cos(t) ** 4 - 0.75), 2 * pi, None),
     ("|ημx| > |συνx|", lambda t: gt(abs(sin(t)) - abs(cos(t))), 2 * pi, TT.ABS_SQUARES[:12]),
     ("|ημ2x| < |ημx|", lambda t: lt(abs(sin(2 * t)) - abs(sin(t))), pi, None),
     # one sine: α·ημx + β·συνx = R·ημ(x + φ)
