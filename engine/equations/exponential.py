@@ -12,7 +12,7 @@ import sympy as sp
 from engine.core import L, Out
 from engine.core.budget import limit
 from . import exp_texts as T
-from .common import Sol, _absorb, iff_join, trial, var_exponent
+from .common import IFF, Sol, _absorb, iff_join, trial, var_exponent
 from .context import solve_side
 from .school_sub import school_sub
 from .trigonometric import poly_or_none
@@ -98,7 +98,9 @@ def _as_power(side, B, x):
 
 def exp_eq(out, lhs, rhs, x, level):
     ps = _powers(lhs - rhs, x)
-    if not ps or (lhs - rhs).free_symbols - {x}:
+    if ps and (lhs - rhs).free_symbols - {x}:
+        return _with_parameter(out, lhs, rhs, x)
+    if not ps:
         return None
     if any(not (b.is_number and b.is_positive and b != 1) for b, _e, _n in ps):
         return None
@@ -114,6 +116,38 @@ def exp_eq(out, lhs, rhs, x, level):
     if sol is None:
         sol = _substitution(out, lhs, rhs, x)
     return sol
+
+
+def _with_parameter(out, lhs, rhs, x):
+    """α·b^(px + q) + β = 0 with letters in β: one solution when −β/α > 0, none otherwise
+    (the condition goes with the answer)."""
+    f = lhs - rhs   # not expanded: 3^(x + 1) stays one power
+    ps = _powers(f, x)
+    if len({n for _b, _e, n in ps}) != 1:
+        f = sp.expand(f)
+        ps = _powers(f, x)
+    if len({n for _b, _e, n in ps}) != 1:
+        return None
+    b, e, n = ps[0]
+    ab = _lin(e, x)
+    if not (b.is_number and b.is_positive and b != 1) or ab is None:
+        return None
+    a = f.coeff(n)
+    if a == 0 or not a.is_number or sp.expand(f - a * n).has(x):
+        return None
+    c = sp.simplify(-(f - a * n) / a)
+    if not c.free_symbols:
+        return None
+    if sp.expand(lhs - n) != 0 or sp.expand(rhs - c) != 0:
+        out.s(T.ALONE, L(n) + " = " + L(c))
+    out.s(T.PARAM_POSITIVE.format(p=L(n), c=L(c)))
+    ln_b = sp.log(b) if b != sp.E else sp.S.One
+    out.s(T.LN_BOTH, r"\ln " + _lp(n) + r" = \ln " + _lp(c) + IFF
+          + (_lp(e) + r"\ln " + L(b) if b != sp.E else L(e)) + r" = \ln " + _lp(c))
+    r = sp.expand((sp.log(c) / ln_b - ab[1]) / ab[0])
+    out.s(T.SOLVE_X.format(x=L(x)) + ":", L(x) + " = " + L(r))
+    out.s(T.PARAM_WHEN.format(c=L(c)))
+    return Sol([r])
 
 
 def _same_base(out, lhs, rhs, x, level):

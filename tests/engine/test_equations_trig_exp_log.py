@@ -241,6 +241,20 @@ class Exponential(Judged):
             with self.subTest(text):
                 self.assertSchool(text, final, steps)
 
+    def test_a_parameter_gets_its_condition(self):
+        for text, final, cond in (("2^x = a", r"x = \frac{\ln a}{\ln 2}", "$a > 0$"),
+                                  ("2^x + 3 = a", r"x = \frac{\ln\left(a - 3\right)}{\ln 2}", "$a - 3 > 0$"),
+                                  ("3^(x+1) = a - 1", r"x = \frac{\ln\left(a - 1\right)}{\ln 3} - 1", "$a - 1 > 0$")):
+            with self.subTest(text):
+                r = solve(text)
+                self.assertTrue(r["ok"], r)
+                self.assertFalse(r["cas"])
+                self.assertEqual(r["final"], final)
+                self.assertIsNone(r["check"])
+                self.assertTrue(any("έχει λύση μόνο όταν " + cond in t for t in texts(r)), texts(r))
+                self.assertEqual(texts(r)[-1], "Η λύση υπάρχει μόνο όταν " + cond
+                                 + "· αλλιώς η εξίσωση είναι αδύνατη.")
+
     def test_a_power_is_never_equal_to_a_non_positive_number(self):
         for text in ("2^x = -4", "3·5^x = 0", "2^(x-1) + 3 = 1"):
             with self.subTest(text):
