@@ -327,8 +327,12 @@ async function memoryPart(url) {
   if (url.protocol === "file:") {
     const bytes = await getBytes(url);
     if (!isGzip(bytes)) return bytes;
-    const { gunzipSync } = await import("node:zlib");
-    return new Uint8Array(gunzipSync(bytes));
+    // Node inflates on its thread pool, the parts side by side.
+    const { gunzip } = await import("node:zlib");
+    const out = await new Promise((resolve, reject) => {
+      gunzip(bytes, (err, result) => (err ? reject(err) : resolve(result)));
+    });
+    return new Uint8Array(out.buffer, out.byteOffset, out.byteLength);
   }
   const { packed, body } = await inflatedBody(url);
   try {
