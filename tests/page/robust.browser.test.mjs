@@ -310,7 +310,7 @@ test("the loading bar is a progress bar, the note says the indicator's size, the
   assert.equal(await page.getAttribute("#preview", "aria-live"), null);
   assert.equal(await page.getAttribute("#inp", "aria-describedby"), "preview");
   await pick(page, "l2", "eq");
-  await solve(page, "log_3(x) + log_9(x) = 3");  // still the algebra system's answer
+  await solve(page, "x^5 + x = 3");  // a quintic without a rational root: the algebra system's numbers
   await page.focus("#out .castag summary");
   assert.equal(await page.isVisible("#out .castag .caswhy"), false);
   await page.keyboard.press("Enter");
