@@ -35,7 +35,7 @@ constexpr const char* seam_script = R"JS((() => {
         const d = e.data;
         if (!d || typeof d !== 'object' || typeof d.type !== 'string') return;
         if (d.type === 'progress') post({kind: 'worker-progress', text: String(d.pct)});
-        else if (d.type === 'ready') post({kind: 'worker-ready', text: from});
+        else if (d.type === 'ready') post({kind: 'worker-ready', text: from + (d.snapshot ? ' snapshot' : '')});
         else if (d.type === 'fatal') post({kind: 'worker-fatal', text: String(d.msg)});
       });
       this.addEventListener('error', (e) => post({kind: 'worker-error', text: String(e.message || 'error') + ' ' + from}));

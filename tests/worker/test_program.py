@@ -50,7 +50,9 @@ class ProgramSnapshot(ProgramTest):
         with open(driver, "w", encoding="utf-8") as out:
             out.write(DRIVER % json.dumps(json.dumps(REQUEST)))
         program = self.start([BIN], extra_env={"ZELVO_TEST_SCRIPT": driver})
-        program.wait_for("zelvo-test: main worker-ready", 120)
+        # The page's own worker, started by the page's first script, is restored too.
+        main_ready = program.wait_for("zelvo-test: main worker-ready", 120)
+        self.assertTrue(main_ready.rstrip().endswith("w.js snapshot"), main_ready)
         ready = program.wait_for("snapshot-test ready", 120, index=0)
         self.assertIn('"snapshot":true', ready)
         reply = program.wait_for("snapshot-test reply", 60)
