@@ -426,12 +426,68 @@ def angle(v):
     return L(v)
 
 
+class _Angle(Degrees):
+    """An angle with letters, shown in degrees: x + 30°, 2x°."""
+
+    def __new__(cls, tex):
+        obj = Symbol.__new__(cls, tex)
+        obj.value = None
+        obj.shown = tex
+        return obj
+
+
+def _deg_value(v):
+    try:
+        d = nsimplify(v * 180 / pi)
+    except SYMPY_REFUSES:  # nsimplify finds no exact form of the value
+        return None
+    return d if d.is_Rational else None
+
+
+def _letters_in_degrees(a):
+    """LaTeX of an angle with letters in degrees (x + π/6 is x + 30°, πx/180 is x°), or None
+    when it has nothing in degrees or is not of first degree with numeric coefficients."""
+    a = EV(a).expand()
+    letters = sorted(a.free_symbols, key=lambda s: s.name)
+    const = a.subs({s: 0 for s in letters})
+    pieces, marked = [], False
+    for s in letters:
+        c = a.coeff(s, 1)
+        if not c.is_number or c == 0:
+            return None
+        d = _deg_value(c) if c.has(pi) else None
+        if d is not None:
+            pieces.append(_P.doprint(d * s) + "°")
+            marked = True
+        elif c.is_Rational:
+            pieces.append(_P.doprint(c * s))
+        else:
+            return None
+    if (a - const - sum(a.coeff(s, 1) * s for s in letters)).expand() != 0:
+        return None
+    if const != 0:
+        d = _deg_value(const)
+        if d is None:
+            return None
+        pieces.append(("-" if d < 0 else "") + Degrees(abs(d)).shown)
+        marked = True
+    if not marked:
+        return None
+    tex = pieces[0]
+    for p in pieces[1:]:
+        tex += " - " + p[1:].lstrip() if p.startswith("-") else " + " + p
+    return r"\left(" + tex + r"\right)" if len(pieces) > 1 else tex
+
+
 def _in_degrees(e):
     """The numeric angles of the trigonometric functions in e written in degrees."""
     if not isinstance(e, Basic) or not e.args:
         return e
     if isinstance(e, _TRIG):
         a = e.args[0]
+        if a.free_symbols and isinstance(a, Basic):
+            tex = _letters_in_degrees(a)
+            return e if tex is None else e.func(_Angle(tex), evaluate=False)
         if a.has(pi) and not a.free_symbols:
             try:
                 d = nsimplify(EV(a) * 180 / pi)

@@ -131,8 +131,9 @@ _SECONDS = "(?:''|’’|′′|″|\")"
 _MINUTES = re.compile(r"(?<![\d.,])(%s)\s*%s\s*(%s)\s*%s(?:\s*(%s)\s*%s)?"
                       % (_NUM, _DEG, _NUM, _PRIME, _NUM, _SECONDS))
 _DEG_NUMBER = re.compile(r"(%s)\s*%s" % (_NUM, _DEG))
-# a letter in degrees, with its coefficient: x°, 2x°, θ° (the i of pi is not a letter)
-_DEG_LETTER = re.compile(r"(?:(?<![\d.,])(%s)\s*\*?\s*)?(?!(?<=p)i)([%s])\s*%s"
+# a letter in degrees, with its coefficient: x°, 2x°, θ° (the i of pi is not a letter); a
+# number after ^ is an exponent: ημ^2x° is ημ²(x°)
+_DEG_LETTER = re.compile(r"(?:(?<![\d.,^])(?<!\^\s)(?<!\*\*)(%s)\s*\*?\s*)?(?!(?<=p)i)([%s])\s*%s"
                          % (_NUM, _SMALL, _DEG))
 
 

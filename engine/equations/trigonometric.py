@@ -17,7 +17,8 @@ import sympy as sp
 
 from engine.core import EV, Fail, L, Out
 from engine.core.budget import limit
-from engine.core.printer import Degrees
+from engine.core.degrees import unknown_in_degrees
+from engine.core.printer import Degrees, degrees_on
 from engine.core.records import NUMERIC_REFUSES, SYMPY_REFUSES
 from . import trig_texts as T
 from .common import IFF, Sol
@@ -655,6 +656,9 @@ def _apply_restrictions(out, sol, rs, x):
 
 def trig_branch(out, lhs, rhs, x, level, rawl=None):
     """The dispatcher's trigonometric row."""
+    moved = _bare_in_degrees((lhs, rhs, rawl), x)
+    if moved is not None:
+        return _in_radians(trig_branch(out, moved[0], moved[1], x, level, moved[2]))
     f = EV(lhs) - EV(rhs)
     deg = _degrees_in(f, x)
     token = _DEG.set(deg)
@@ -663,9 +667,48 @@ def trig_branch(out, lhs, rhs, x, level, rawl=None):
         sol = _trig_branch(out, lhs, rhs, x, level, rawl, f)
         if deg:
             _in_degree_words(out.steps[n:])
+            _whole_degrees(sol)
         return sol
     finally:
         _DEG.reset(token)
+
+
+def _bare_in_degrees(sides, x):
+    """An exercise typed in degrees with the unknown bare beside them (ημ(x + 30°) = 1/2):
+    the sides (left, right, left as typed) with x read as x°, or None."""
+    if not degrees_on() or _DEG.get():
+        return None
+    lhs, rhs, rawl = sides
+    f = EV(lhs) - EV(rhs)
+    if f.free_symbols - {x} or _degrees_in(f, x):
+        return None
+    nodes = _trig_nodes(f, x)
+    # x only inside the angles: an x beside them (ημx = x/2) is no number of degrees
+    if not nodes or f.xreplace({n: sp.Dummy() for n in nodes}).has(x):
+        return None
+    moved = unknown_in_degrees([lhs, rhs] + ([rawl] if rawl is not None else []), x)
+    if moved is None or not _degrees_in(EV(moved[0]) - EV(moved[1]), x):
+        return None
+    return moved[0], moved[1], (moved[2] if rawl is not None else None)
+
+
+def _in_radians(sol):
+    """The answer of the equation read in degrees, for the equation as read (x in radians):
+    the families x° = 360κ + 120 are x = 2κπ + 2π/3, and the answer text stays in degrees."""
+    if sol is None or sol.kind != "general":
+        return sol
+    return Sol([sp.expand(v * sp.pi / 180) for v in sol.vals], kind="general", text=sol.text)
+
+
+def _whole_degrees(sol):
+    """An answer in degrees must be a rational number of degrees: 180κ + 53,13...° is not."""
+    if sol is None or sol.kind != "general":
+        return
+    k = kappa()
+    for v in sol.vals:
+        v = sp.expand(v)
+        if not (v.coeff(k).is_Rational and sp.expand(v - v.coeff(k) * k).is_Rational):
+            raise Fail(T.DEG_ANGLE)
 
 
 def _trig_branch(out, lhs, rhs, x, level, rawl, f):
@@ -1114,6 +1157,9 @@ def _trig_prod(out, lhs, x, level, depth):
 
 def _trig_shift(out, rl, rr, x, level):
     """ημ(x + π/3) = 1/2: θέτω ω = x + π/3, then back to x."""
+    moved = _bare_in_degrees((rl, rr, None), x)
+    if moved is not None:
+        return _in_radians(_trig_shift(out, moved[0], moved[1], x, level))
     typed = _trig_nodes(rl, x) + _trig_nodes(rr, x)
     if not typed or (EV(rl) - EV(rr)).free_symbols - {x}:
         return None

@@ -4,11 +4,27 @@
     Reals minus {2}           ->  x \\neq 2
     Interval.Lopen(0, 2)      ->  0 < x \\leq 2
 """
+from contextlib import contextmanager
+from contextvars import ContextVar
+
 import sympy as sp
 
 from engine.core import L
 from engine.core.budget import limit
+from engine.core.printer import Degrees
 from . import texts as T
+
+# the points are numbers of degrees (a bounded system of an exercise in degrees): 30°, 150°
+_DEGREES = ContextVar("points_in_degrees", default=False)
+
+
+@contextmanager
+def points_in_degrees(on):
+    token = _DEGREES.set(bool(on))
+    try:
+        yield
+    finally:
+        _DEGREES.reset(token)
 
 
 def is_numeric_root(v):
@@ -24,8 +40,21 @@ def pt_tex(v):
     if v is sp.S.NegativeInfinity:
         return r"-\infty"
     if is_numeric_root(v):
-        return L(sp.Float(round(float(sp.N(v, 20)), 3), 6))
-    return L(v)
+        tex = L(sp.Float(round(float(sp.N(v, 20)), 3), 6))
+    elif _DEGREES.get() and v.is_Rational and _decimal(v):
+        return ("-" if v < 0 else "") + Degrees(abs(v)).shown
+    else:
+        tex = L(v)
+    return tex + "°" if _DEGREES.get() else tex
+
+
+def _decimal(q):
+    """q has a finite decimal form (22,5, not 1/3)."""
+    d = q.q
+    for f in (2, 5):
+        while d % f == 0:
+            d //= f
+    return d == 1
 
 
 def interval_tex(iv):

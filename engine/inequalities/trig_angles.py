@@ -9,21 +9,15 @@ written with °, and the answer is a family of degrees:
 Inside the solvers an argument u is always in radians (the reader turns 30° into π/6);
 `unit()` is the factor that takes a radian value to the value shown (1 or 180/π).
 """
-import re
-
 import sympy as sp
 
 from engine.core import EV, L
+# the rule of an exercise in degrees is shared with the equations
+from engine.core.degrees import DEGREE_SIGNS, typed_in_degrees, unknown_in_degrees  # noqa: F401
+from engine.core.degrees import rebuild as _rebuild
 from engine.core.printer import Degrees, degrees_on
 
-DEGREE_SIGNS = "°º˚"
 _TRIG = (sp.sin, sp.cos, sp.tan, sp.cot)
-
-
-def typed_in_degrees(text):
-    """The exercise writes its angles in degrees only (a degree sign and no π)."""
-    return (isinstance(text, str) and any(c in text for c in DEGREE_SIGNS)
-            and "π" not in text and not re.search(r"pi(?![a-zA-Zα-ωΑ-Ω])", text))
 
 
 def degrees():
@@ -32,33 +26,6 @@ def degrees():
 
 def unit():
     return 180 / sp.pi if degrees_on() else sp.Integer(1)
-
-
-def unknown_in_degrees(members, x):
-    """The members with the unknown read as degrees: x° is already π·x/180; a bare x in an
-    argument beside degrees (ημ(x + 30°)) becomes π·x/180 too. None when the arguments
-    disagree (one with x°, one with a bare x)."""
-    typed = set()
-    for m in members:
-        for n in sp.preorder_traversal(m):
-            if isinstance(n, _TRIG) and n.has(x):
-                a = sp.expand(EV(n.args[0])).coeff(x, 1)
-                if not a.is_number or a == 0:
-                    return None
-                typed.add("deg" if (a / sp.pi).is_rational else "bare")
-    if typed == {"deg"} or not typed:
-        return list(members)
-    if typed != {"bare"}:
-        return None
-    out = []
-    for m in members:
-        m = sp.sympify(m)
-        # rebuilt unevaluated: sin(πx/90 − π/3) must not turn into −cos(πx/90 + π/6)
-        swap = {n: type(n)(sp.expand(EV(n.args[0]).xreplace({x: sp.pi * x / 180})),
-                           evaluate=False)
-                for n in sp.preorder_traversal(m) if isinstance(n, _TRIG) and n.has(x)}
-        out.append(_rebuild(m, swap))
-    return out
 
 
 def _number(c):
@@ -173,16 +140,3 @@ def shown_members(members, x):
                 swap[n] = type(n)(Shown(tex), evaluate=False)
         out.append(_rebuild(m, swap) if swap else m)
     return out
-
-
-def _rebuild(e, swap):
-    """e with the swaps made, nothing evaluated (the terms keep their order)."""
-    if e in swap:
-        return swap[e]
-    if not e.args or e.is_Atom:
-        return e
-    args = [_rebuild(a, swap) for a in e.args]
-    try:
-        return e.func(*args, evaluate=False)
-    except TypeError:
-        return e.func(*args)

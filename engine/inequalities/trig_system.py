@@ -19,8 +19,8 @@ from . import trig_texts as TT
 from .attempt import GIVES_UP, bounded
 from .problem import copy_sub
 from .relations import REL, RLX
-from .sets import _ineq_final, set_tex
-from .trig_angles import degrees, typed_in_degrees, unknown_in_degrees
+from .sets import _ineq_final, points_in_degrees, set_tex
+from .trig_angles import DEGREE_SIGNS, degrees, typed_in_degrees, unknown_in_degrees
 from .trig_mixed import TL, periodic_clauses
 
 SECONDS = 3.0
@@ -87,6 +87,10 @@ def _system(lines, level, solve_line, other_line):
             for a, op, b in zip(M, signs, M[1:]):
                 trig.append(((a - b, op), TL(a, x) + " " + RLX[op] + " " + TL(b, x)))
         else:
+            if degrees():
+                # x is a number of degrees: 0° ≤ x ≤ 360° bounds it by 0 and 360, not 2π
+                ln = _without_degree_signs(ln)
+                ms = _read(ln)[0]
             r = other_line(ln)
             M = [EV(sp.sympify(m)) for m in ms]
             others.append((r, [(a - b, op) for a, op, b in zip(M, signs, M[1:])]))
@@ -119,19 +123,28 @@ def _system(lines, level, solve_line, other_line):
     if ss is None:
         raise Fail(T.PERIODIC_SYSTEM)
     out.steps.extend(o.steps)
-    shown = _pieces_tex(ss)
-    out.s(TT.SYS_TRIG.format(x=L(x), box=set_tex(box)), shown)
-    if not ss:
-        out.final = T.FIN_NONE
-    elif len(ss) == 1:
-        out.final = _ineq_final(ss[0], x)
-    else:
-        out.final = L(x) + r" \in " + shown
+    with points_in_degrees(degrees()):
+        shown = _pieces_tex(ss)
+        out.s(TT.SYS_TRIG.format(x=L(x), box=set_tex(box)), shown)
+        if not ss:
+            out.final = T.FIN_NONE
+        elif len(ss) == 1:
+            out.final = _ineq_final(ss[0], x)
+        else:
+            out.final = L(x) + r" \in " + shown
     clauses = [c for c, _ in trig] + [c for _, cs in others for c in cs]
     if not _sampled(ss, clauses, x, box):
         raise Fail(T.NOT_SOLVED)
     out.check = TT.SYS_TRIG_CHECK
     return out
+
+
+def _without_degree_signs(line):
+    """A line without trigonometric functions in an exercise in degrees, as numbers of
+    degrees: 0° ≤ x ≤ 360° is 0 ≤ x ≤ 360 (x° ≤ 360° too); minutes of arc are refused."""
+    if any(c in line for c in "'′’″\""):
+        raise Fail(T.PERIODIC_SYSTEM)
+    return "".join(c for c in line if c not in DEGREE_SIGNS)
 
 
 def _set_of(r, clauses, x):

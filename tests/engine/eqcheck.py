@@ -20,6 +20,7 @@ from sympy.parsing.sympy_parser import (convert_xor, implicit_multiplication_app
 
 from engine import run
 from engine.core import EV, P, split_rel, to_ln
+from engine.core.degrees import typed_in_degrees, unknown_in_degrees
 from tests.engine.texread import braced as _braced, tex_reader
 
 DPS = 50
@@ -80,12 +81,26 @@ def unknown_of(text, final):
 
 # --- the typed equation -------------------------------------------------------
 
+def _in_degrees(text, raw, x):
+    """An exercise typed in degrees reads a bare x inside the angles as x° too
+    (ημ(x + 30°) = 1/2), when x stands nowhere else."""
+    if not typed_in_degrees(text):
+        return raw
+    f = EV(raw[0]) - EV(raw[1])
+    nodes = [n for n in sp.preorder_traversal(f)
+             if isinstance(n, (sp.sin, sp.cos, sp.tan, sp.cot)) and n.has(x)]
+    if not nodes or f.xreplace({n: sp.Dummy() for n in nodes}).has(x):
+        return raw
+    return unknown_in_degrees(raw, x) or raw
+
+
 class Typed:
     """The equation as typed: f = lhs - rhs, and the conditions of its domain."""
 
     def __init__(self, text, x):
         sides, _ = split_rel(text)
         raw = [to_ln(P(s, evaluate=False)) for s in sides]
+        raw = _in_degrees(text, raw, x)
         self.x = x
         self.lhs, self.rhs = EV(raw[0]), EV(raw[1])
         self.f = self.lhs - self.rhs

@@ -383,6 +383,13 @@ class Degrees(unittest.TestCase):
             ("30°15′", Rational(121, 720) * pi),
             ("30° 15′ 36″", Rational(3026, 18000) * pi),
             ("ημ30°15'", sin(Rational(121, 720) * pi)),
+            # a number after ^ is the power of the function, not the coefficient of x°
+            ("2ημ^2x° - 1", 2 * sin(pi * x / 180) ** 2 - 1),
+            ("ημ^2 x°", sin(pi * x / 180) ** 2),
+            ("συν^3 2x°", cos(pi * x / 90) ** 3),
+            ("ημ**2x°", sin(pi * x / 180) ** 2),
+            ("ημ²x°", sin(pi * x / 180) ** 2),
+            ("3·2x°", pi * x / 30),
         ]
         value_table(self, cases)
 

@@ -162,6 +162,68 @@ class Trigonometric(Judged):
                 self.assertFalse(any(r"\pi" in m or "π" in m for m in ms), ms)
                 self.assertFalse(any("180°" in t.split("$")[0] for t in texts(v.result)))
 
+    def test_a_bare_x_beside_degrees_is_a_number_of_degrees(self):
+        # a degree sign and no π: the whole exercise is in degrees, as for the inequalities;
+        # each family is put into the equation in degrees for κ = −6 … 6
+        import math
+        d = math.pi / 180
+        cases = [
+            ("ημ(x + 30°) = 1/2", r"x = 360 κ" + OR + r"x = 360 κ + 120" + KZ,
+             lambda x: math.sin((x + 30) * d) - 0.5, [(360, 0), (360, 120)]),
+            ("ημx = ημ30°", r"x = 360 κ + 30" + OR + r"x = 360 κ + 150" + KZ,
+             lambda x: math.sin(x * d) - 0.5, [(360, 30), (360, 150)]),
+            ("2συν(2x - 60°) = 1", r"x = 180 κ" + OR + r"x = 180 κ + 60" + KZ,
+             lambda x: 2 * math.cos((2 * x - 60) * d) - 1, [(180, 0), (180, 60)]),
+            ("εφ(x + 45°) = √3", r"x = 180 κ + 15" + KZ,
+             lambda x: math.tan((x + 45) * d) - math.sqrt(3), [(180, 15)]),
+            ("2ημ^2x° - 1 = 0",
+             r"x = 360 κ - 45" + OR + r"x = 360 κ + 225" + OR + r"x = 360 κ + 45" + OR
+             + r"x = 360 κ + 135" + KZ,
+             lambda x: 2 * math.sin(x * d) ** 2 - 1, [(360, -45), (360, 225), (360, 45), (360, 135)]),
+            ("συν^2x° = 1/4",
+             r"x = 360 κ + 120" + OR + r"x = 360 κ - 120" + OR + r"x = 360 κ + 60" + OR
+             + r"x = 360 κ - 60" + KZ,
+             lambda x: math.cos(x * d) ** 2 - 0.25, [(360, 120), (360, -120), (360, 60), (360, -60)]),
+        ]
+        for text, final, f, fams in cases:
+            with self.subTest(text):
+                v = judge(text)
+                self.assertEqual(v.faults, [], v)
+                self.assertEqual(v.result["final"], final)
+                self.assertIn("✓", v.result["check"])
+                ms = [st.get("m") or "" for st in v.result["steps"]]
+                self.assertFalse(any(r"\pi" in m or "π" in m for m in ms), ms)
+                for p, q in fams:
+                    for k in range(-6, 7):
+                        self.assertAlmostEqual(f(p * k + q), 0, places=9, msg=(k, p, q))
+                # sampling over several periods (negative ones too): every root is in a family
+                roots = [x / 4 for x in range(-4 * 720, 4 * 720) if abs(f(x / 4)) < 1e-12]
+                self.assertGreaterEqual(len(roots), 4 * len(fams))
+                for r in roots:
+                    self.assertTrue(any(abs((r - q) / p - round((r - q) / p)) < 1e-9
+                                        for p, q in fams), r)
+
+    def test_the_input_in_degrees_is_shown_in_degrees(self):
+        for text, shown in (
+                ("ημ(x + 30°) = 1/2", r"\text{ημ}\,\left(x + 30°\right) = \frac{1}{2}"),
+                ("ημx° = 1/2", r"\text{ημ}\,x° = \frac{1}{2}"),
+                ("2συν(2x - 60°) = 1", r"2 \,\text{συν}\,\left(2 x - 60°\right) = 1"),
+                ("ημ(x + π/6) = 1/2", r"\text{ημ}\left(x + \frac{\pi}{6}\right) = \frac{1}{2}")):
+            with self.subTest(text):
+                self.assertEqual(solve(text)["input"], shown)
+
+    def test_no_rational_number_of_degrees_is_refused(self):
+        # εφx° = 4/3 needs τοξεφ(4/3), no number of degrees: refused as the inequalities do
+        for text in ("εφx° = 4/3", "ημ(x + 30°) = 1/3"):
+            with self.subTest(text):
+                r = solve(text)
+                self.assertFalse(r["ok"], r)
+                self.assertIn("μοιρών", r["err"])
+                self.assertNotIn("debug", r)
+        # the same exercise in radians keeps its τοξεφ
+        r = solve("εφx = 4/3")
+        self.assertEqual(r["final"], r"x = κ\pi + \text{τοξεφ}\,\frac{4}{3}" + KZ)
+
     def test_restrictions_drop_only_the_members_that_break_them(self):
         # ημ2x = 0 gives κπ/2; εφx is undefined at κπ + π/2, so κπ is left
         self.assertSchool("ημ2x·εφx = 0", r"x = κ\pi" + KZ, ["<b>Περιορισμοί:</b>"])

@@ -142,8 +142,17 @@ class BoundedSystems(unittest.TestCase):
          r"x \in \left(- \pi,\, - \frac{\pi}{3}\right) \cup \left(0,\, \frac{\pi}{3}\right)"),
         ("συνx° > 1/2; 0 <= x <= 720", lambda t: gt(cos(d(t)) - 0.5) and 0 <= t <= 720,
          [(0, 60, True, False), (300, 420, False, False), (660, 720, False, True)],
-         r"x \in \left[0,\, 60\right) \cup \left(300,\, 420\right) \cup "
-         r"\left(660,\, 720\right]"),
+         r"x \in \left[0°,\, 60°\right) \cup \left(300°,\, 420°\right) \cup "
+         r"\left(660°,\, 720°\right]"),
+        # bounds typed with °: x is a number of degrees, 360° bounds it by 360 (not 2π)
+        ("ημx > 1/2; 0° <= x <= 360°", lambda t: gt(sin(d(t)) - 0.5) and 0 <= t <= 360,
+         [(30, 150, False, False)], r"30° < x < 150°"),
+        ("2ημx° >= 1; 0 <= x° <= 360°", lambda t: ge(2 * sin(d(t)) - 1) and 0 <= t <= 360,
+         [(30, 150, True, True)], r"30° \leq x \leq 150°"),
+        ("ημ(x + 30°) > 1/2; -360 <= x <= 360",
+         lambda t: gt(sin(d(t + 30)) - 0.5) and -360 <= t <= 360,
+         [(-360, -240, False, False), (0, 120, False, False)],
+         r"x \in \left(-360°,\, -240°\right) \cup \left(0°,\, 120°\right)"),
     ]
 
     @staticmethod
