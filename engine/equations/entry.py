@@ -14,7 +14,7 @@ from .context import opened
 from .dispatch import new_ctx, solve_eq_core
 from .fallback import _samples, generic_eq
 from .final import _final_eq, refuted
-from .parameters import param_abs, param_frac, param_linear, param_quad
+from .parameters import param_abs, param_frac, param_linear, param_quad, param_sqrt
 from .trigonometric import _trig_shift
 from .verify import _bad_points, defined_at, domain_set, is_real_value
 
@@ -22,7 +22,7 @@ INEQ = ("<", ">", "<=", ">=")
 REFUTE_SECONDS = 1.5   # the search for a wrong answer by sampling
 ZERO_SECONDS = 1.0     # the proof that an equality of numbers holds
 # after the first-degree discussion, each on its own recorder
-PARAM_TRIES = ((param_quad, False), (param_frac, True), (param_abs, False))
+PARAM_TRIES = ((param_quad, False), (param_frac, True), (param_sqrt, False), (param_abs, False))
 
 
 def solve_eq(text, level="gym"):

@@ -235,6 +235,8 @@ def log_definition(out, lhs, rhs, x, level):
     val = sp.simplify(b ** rhs)
     out.s(T.ROW8_DEF, iff_join(L(u) + " = " + L(b) + "^{" + L(rhs) + "}", L(u) + " = " + L(val)))
     if u == x:
+        if val.has(x):
+            return None  # log₂x = 3 − x: the definition gives no value, another method
         return Sol([val]) if val.is_positive else Sol(kind="none")
     s = school_sub(out, u, val, x, level)
     if s is None:
@@ -286,7 +288,8 @@ def change_base(out, lhs, rhs, x, level):
         if n.args[0] not in bases:
             bases.append(n.args[0])
     if len(bases) > 1:
-        return _to_one_base(out, f, nodes, bases, x, level)
+        got = _to_one_base(out, f, nodes, bases, x, level)
+        return got if got is not None else _to_ln(out, f, x, level)
     b = bases[0]
     if isinstance(lhs, logb) and rhs.has(x) and not rhs.has(logb, sp.log, lg):
         # log₂(4^x − 3) = x: by the definition, 4^x − 3 = 2^x
@@ -367,6 +370,94 @@ def _to_one_base(out, f, nodes, bases, x, level):
     if s is not None:
         out.steps.extend(o.steps)
     return s
+
+
+def one_argument(f, x):
+    """f = Σ cᵢ·log_bᵢ(u) + k with one argument u, numbers cᵢ and k: (u, [(cᵢ, bᵢ)], k),
+    or None."""
+    f = sp.expand(f.replace(lg, lambda a: logb(10, a)) if f.has(lg) else f)
+    u, pairs, k = None, [], sp.S.Zero
+    for t in sp.Add.make_args(f):
+        if not t.has(x):
+            if not t.is_number:
+                return None
+            k += t
+            continue
+        c, rest = t.as_independent(x, as_Add=False)
+        if not (isinstance(rest, logb) and c.is_Rational and rest.args[0].is_number):
+            return None
+        if u is None:
+            u = rest.args[1]
+        if rest.args[1] != u:
+            return None
+        pairs.append((c, rest.args[0]))
+    return (u, pairs, k) if u is not None and len({b for _c, b in pairs}) > 1 else None
+
+
+def _to_ln(out, f, x, level):
+    """log₂x + log₃x = 1, bases with no common root: ln x·(1/ln 2 + 1/ln 3) = 1."""
+    got = one_argument(f, x)
+    if got is None:
+        return None
+    u, pairs, k = got
+    S = sp.Add(*[c / sp.log(b) for c, b in pairs])
+    if abs(complex(sp.N(S, 30))) < 1e-20:
+        return None   # the logarithms cancel: not this way
+    pairs.sort(key=lambda cb: float(cb[1]))
+    n, d = sp.fraction(sp.factor(sp.together(-k / S)))
+    if sp.N(d) < 0:
+        n, d = -n, -d
+    v = n / d
+    o = Out()
+    dom = _domain(o, [u], x)
+    if dom is None:
+        return None
+    lu = r"\ln " + _arg(u)
+    o.s(T.TO_LN, _ln_sum(pairs, lu) + " = " + L(-k))
+    o.s(T.COMMON_LN.format(lt=lu), lu + r"\left(" + _ln_sum(pairs, "") + r"\right) = " + L(-k))
+    vt = r"\dfrac{" + L(n) + "}{" + _plus_first(d) + "}" if d != 1 else L(n)
+    o.s(T.SOLVE_FOR_LOG.format(lt=lu), lu + " = " + vt)
+    val = sp.exp(v)
+    o.s(T.DEFINITION["e"], L(u) + " = e^{" + vt + "}")
+    if u == x:
+        sol = _keep(o, [val], dom, x)
+    elif u.is_polynomial(x) and sp.degree(u, x) == 1:
+        # x + 1 = e^(…): the value by hand, the side solver would see logarithms in it
+        a, b = u.coeff(x, 1), u.coeff(x, 0)
+        w = (val - b) / a
+        o.s(T.SOLVE_FOR_LOG.format(lt=L(x)), L(x) + " = " + L(w))
+        sol = _keep(o, [w], dom, x)
+    elif val.has(sp.log):
+        return None
+    else:
+        s = school_sub(o, u, val, x, level)
+        if s is None or s.kind not in ("set", "none"):
+            return None
+        sol = s if s.kind == "none" else _keep(o, s.vals, dom, x)
+    out.steps.extend(o.steps)
+    return sol
+
+
+def _ln_sum(pairs, lu):
+    """Σ cᵢ·lu/ln bᵢ as typed fractions: \\dfrac{2\\ln x}{3\\ln 5} (lu "" gives 1/ln bᵢ)."""
+    text = ""
+    for c, b in pairs:
+        c = sp.Rational(c)
+        top = (str(abs(c.p)) if abs(c.p) != 1 or not lu else "") + lu
+        bottom = (str(c.q) if c.q != 1 else "") + r"\ln " + L(b)
+        piece = r"\dfrac{" + top + "}{" + bottom + "}"
+        sign = "-" if c < 0 else "+"
+        text += (sign + " " if text or c < 0 else "") + piece + " "
+    return text.strip()
+
+
+def _plus_first(e):
+    """A sum with its positive terms first: 2\\ln 5 - 3\\ln 2."""
+    ts = sorted(sp.Add.make_args(e), key=lambda t: t.could_extract_minus_sign())
+    text = L(ts[0])
+    for t in ts[1:]:
+        text += " - " + L(-t) if t.could_extract_minus_sign() else " + " + L(t)
+    return text
 
 
 def _arg(a):
@@ -480,7 +571,8 @@ class ChangeOfBase:
             bases = bases | {sp.Integer(10)}   # log x + log₁₀₀x = 3: log is log₁₀
         if len(bases) > 1:
             # several bases, powers of one: log₃x + log₉x = 3
-            return not q.f.has(sp.log) and common_base(bases) is not None
+            return not q.f.has(sp.log) and (common_base(bases) is not None
+                                             or one_argument(q.f, q.x) is not None)
         return not (isinstance(q.lhs_e, logb) and not q.rhs_e.has(q.x))
 
     def solve(self, out, q, ctx):

@@ -118,9 +118,9 @@ def _direction(t, x, dom):
         d = sp.simplify(sp.diff(t, x))
     if d is None or d == 0:
         return None
-    # the open interval: (-∞, +∞) or (0, +∞)
+    # the open interval: (-∞, +∞) or (a, +∞)
     inner = sp.Interval(dom.start, dom.end, True, True)
-    e = d.subs(x, sp.Dummy("y", positive=True)) if inner.start == 0 else d
+    e = d.subs(x, inner.start + sp.Dummy("y", positive=True)) if inner.start.is_finite else d
     if e.is_positive:
         return 1
     if e.is_negative:
@@ -158,6 +158,39 @@ def _monotone_sampled(g, x, dom, sign):
     return prev is not None
 
 
+def _trig_bound(f, x):
+    """f' = c + Σ kᵢ·ημ(uᵢ) or συν(uᵢ), uᵢ of first degree in x, with Σ|kᵢ| ≤ |c|: f' keeps
+    the sign of c and, when the sum is |c|, is 0 only where the first term reaches its
+    bound, isolated points. (sign, f', strict, LaTeX of where f' = 0), or None."""
+    d = sp.expand(sp.diff(f, x))
+    c, ks, first = sp.S.Zero, sp.S.Zero, None
+    for t in sp.Add.make_args(d):
+        if not t.has(x):
+            if not t.is_number:
+                return None
+            c += t
+            continue
+        k, rest = t.as_independent(x, as_Add=False)
+        if not (k.is_number and k.is_real and isinstance(rest, (sp.sin, sp.cos))):
+            return None
+        u = rest.args[0]
+        if not (u.is_polynomial(x) and sp.degree(u, x) == 1 and u.coeff(x, 1).is_number):
+            return None
+        ks += abs(k)
+        if first is None:
+            first = (k, rest)
+    if first is None or not c.is_real or c == 0:
+        return None
+    gap = abs(c) - ks
+    if d.has(sp.Float) or not (gap.is_number and gap.is_nonnegative):
+        return None
+    sign = 1 if c > 0 else -1
+    k, rest = first
+    # f' = 0 needs k·T = −|k|·sign: T at −1 or at 1
+    at = -1 if (k > 0) == (sign > 0) else 1
+    return sign, d, bool(gap.is_positive), L(rest) + " = " + L(sp.S(at))
+
+
 def _mono_root(out, f, x, lhs, rhs):
     """An obvious root found by trials, unique because f is strictly monotone on its one
     interval of definition; None when no small value works or monotonicity is not shown."""
@@ -168,7 +201,7 @@ def _mono_root(out, f, x, lhs, rhs):
         return None
     if dom == sp.S.Reals:
         dom = sp.Interval(-sp.oo, sp.oo)
-    if not (dom.start in (-sp.oo, 0) and dom.end == sp.oo):
+    if not (dom.end == sp.oo and (dom.start == -sp.oo or dom.start.is_Rational)):
         return None
     g = sp.expand(lhs - rhs)
     root = None
@@ -186,8 +219,13 @@ def _mono_root(out, f, x, lhs, rhs):
     # the proof and the sampling on f, where every logarithm is a natural one
     terms = [t for t in sp.Add.make_args(sp.expand(f)) if t.has(x)]
     dirs = {_direction(t, x, dom) for t in terms}
+    bound = None
     if len(dirs) != 1 or None in dirs:
-        return None
+        # ημx + x: the terms are not all monotone, the derivative 1 + συνx ≥ 0 is
+        bound = _trig_bound(f, x) if dom.start == -sp.oo else None
+        if bound is None:
+            return None
+        dirs = {bound[0]}
     sign = dirs.pop()
     if not _monotone_sampled(f, x, dom, sign):
         return None
@@ -202,8 +240,16 @@ def _mono_root(out, f, x, lhs, rhs):
     both = shown[0] if not rhs.has(x) else shown[0] + r" \quad\text{και}\quad " + shown[1]
     out.s(T.MONO_TRIAL, X + " = " + L(root) + r": \quad " + both + r" \;\checkmark")
     word = T.INC if sign > 0 else T.DEC
-    out.s(T.MONO_UNIQUE.format(x=X, g=L(g), word=word,
-                               why=T.WHY_INC if sign > 0 else T.WHY_DEC))
+    if bound is not None:
+        _sgn, d, strict, where = bound
+        rel = (">" if strict else r"\geq") if sign > 0 else ("<" if strict else r"\leq")
+        text = T.MONO_DERIV.format(x=X, g=L(g), d=L(d), rel=rel)
+        if not strict:
+            text += T.MONO_ISOLATED.format(where=where)
+        out.s(text + T.MONO_DERIV_END.format(word=word))
+    else:
+        out.s(T.MONO_UNIQUE.format(x=X, g=L(g), word=word,
+                                   why=T.WHY_INC if sign > 0 else T.WHY_DEC))
     out.s(T.MONO_ONCE.format(x=X, r=L(root)))
     return Sol([root])
 

@@ -61,10 +61,11 @@ def _coefficient_zeros(A, params):
         return None if rs is None else [(syms[0], r) for r in rs]
     _c, facs = sp.factor_list(A)
     facs = [e for e, _m in facs if e.free_symbols]
-    if len(facs) != 1:
-        return None   # several factors: their cases overlap
-    got = _solved_for(facs[0], syms)
-    return [got] if got else None
+    # several factors (a·b): one row for each factor's zero, each row leaving out the
+    # zeros of the rows before it (b = 0, a ≠ 0), so that no two overlap
+    got = [_solved_for(e, sorted(e.free_symbols & set(params), key=lambda s: s.name))
+           for e in facs]
+    return None if not got or None in got else got
 
 
 def _solved_for(e, syms):
@@ -161,41 +162,48 @@ def param_linear(out, rl, rr, x, params):
     else:
         out.s(T.CASE_ALLOWED.format(conds=cond), div)
     rows.append((X + " = " + L(sol), cond))
-    for q, z in zeros:
+    for i, (q, z) in enumerate(zeros):
         Bz = sp.factor(sp.simplify(B.subs(q, z)))
         e = r"0 \cdot " + X + " = " + L(Bz)
-        here = L(q) + " = " + L(z)
-        out.s(T.CASE_ZERO.format(p=L(q), r=L(z)))
+        # a·b·x = 1: the row b = 0 leaves out a = 0, a row of its own already
+        before = [(q2, z2) for q2, z2 in zeros[:i] if q2 != q or not (z.is_number and z2.is_number)]
+        excl = "".join(", " + L(q2) + r" \neq " + L(z2) for q2, z2 in before)
+        here = L(q) + " = " + L(z) + excl
+        out.s(T.CASE_ZERO.format(p=L(q), r=L(z) + excl))
         fz = sp.expand(sp.simplify(f.subs(q, z)))
+        outside = [q2 - z2 for q2, z2 in before]
         if Bz.free_symbols:
             split = _split_rows(Bz, params)
             if split is None:
                 return _undo(out)
+            # the zeros of Bz left out of this row already (b = 0, a ≠ 0 with Bz = a)
+            split = [(s_, v) for s_, v in split
+                     if not any(s_ == q2 and _zero(v - z2) for q2, z2 in before)]
             if split:
                 nz = ", ".join(L(s_) + r" \neq " + L(v) for s_, v in split)
                 zs = [L(s_) + " = " + L(v) for s_, v in split]
                 out.s(T.ZERO_SPLIT.format(e=e, nz=nz, z=" ή ".join("$" + c + "$" for c in zs)),
                       None, True)
                 rows.append((T.NONE, here + ", " + nz))
-                checks.append((("none",), [q - z], [s_ - v for s_, v in split]))
+                checks.append((("none",), [q - z], [s_ - v for s_, v in split] + outside))
                 for (s_, v), c in zip(split, zs):
                     rows.append((T.ALL, here + ", " + c))
-                    checks.append((("all",), [q - z, s_ - v], []))
+                    checks.append((("all",), [q - z, s_ - v], outside))
                 continue
             # never 0 (as b² + 1): impossible for every value of the others
             out.s(T.ZERO_NONE.format(e=e), None, True)
             rows.append((T.NONE, here))
-            checks.append((("none",), [q - z], []))
+            checks.append((("none",), [q - z], outside))
             continue
         if Bz == 0:
             out.s(T.ZERO_ALL.format(e=e), None, True)
             rows.append((T.ALL, here))
-            checks.append((("all",), [q - z], []))
+            checks.append((("all",), [q - z], outside))
             ok = ok and fz == 0
         else:
             out.s(T.ZERO_NONE.format(e=e), None, True)
             rows.append((T.NONE, here))
-            checks.append((("none",), [q - z], []))
+            checks.append((("none",), [q - z], outside))
             ok = ok and not fz.has(x) and fz != 0
     for b in bad:
         rows.append((T.NONE, L(p) + " = " + L(b)))
@@ -461,9 +469,6 @@ def param_abs(out, rl, rr, x, params):
     """|A| = c with A of first degree in the unknown alone and c a polynomial in one
     parameter: no solution where c < 0, one where c = 0, two where c > 0."""
     lhs, rhs = EV(rl), EV(rr)
-    root = _param_root(out, lhs, rhs, x, params)
-    if root is not None:
-        return root
     if isinstance(rhs, sp.Abs) and not isinstance(lhs, sp.Abs):
         lhs, rhs = rhs, lhs
     if not isinstance(lhs, sp.Abs) or rhs.has(x) or len(params) != 1:
@@ -521,6 +526,11 @@ def _ge_tex(p, lo, lo_in, hi, hi_in):
     if hi is None:
         return P_ + (r" \geq " if lo_in else " > ") + L(lo)
     return left + P_ + right
+
+
+def param_sqrt(out, rl, rr, x, params):
+    """√A = c with a parameter in c: the discussion by the sign of c."""
+    return bool(_param_root(out, EV(rl), EV(rr), x, params))
 
 
 def _param_root(out, lhs, rhs, x, params):

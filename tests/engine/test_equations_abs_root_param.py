@@ -149,7 +149,37 @@ class Fallbacks(unittest.TestCase):
         ("(1/2)^x - x = 3", "x = -1", "φθίνουσα"),
         ("log(x) + x = 11", "x = 10", "αύξουσα"),
         ("log_2(x) + x = 3", "x = 2", "αύξουσα"),
+        # the logarithm's own methods cannot solve these: they step aside
+        ("log_2(x) = 3 - x", "x = 2", "αύξουσα"),
+        ("ln x = 1 - x", "x = 1", "αύξουσα"),
+        ("log x = 11 - x", "x = 10", "αύξουσα"),
+        ("log_3(x) = 4 - x", "x = 3", "αύξουσα"),
+        ("log_2(x+1) = 2 - x", "x = 1", "αύξουσα"),
+        ("ln(x+1) = -x", "x = 0", "αύξουσα"),
+        # the derivative is ≥ 0 and 0 only at isolated points, or never 0
+        ("ημx + x = 0", "x = 0", "αύξουσα"),
+        ("x = ημx", "x = 0", "αύξουσα"),
+        ("συνx = 1 - x", "x = 0", "αύξουσα"),
+        ("2x + συνx = 1", "x = 0", "αύξουσα"),
+        ("ημ(2x) - 3x = 0", "x = 0", "φθίνουσα"),
     ]
+
+    def test_the_derivative_is_shown_when_the_terms_are_not_monotone(self):
+        r = solve("ημx + x = 0", "l3")
+        got = texts(r)
+        self.assertTrue(any("f'(x) = \\text{συν}\\,x + 1" in t and "f'(x) \\geq 0" in t and
+                            "μεμονωμένα σημεία" in t for t in got), got)
+        r = solve("2x + συνx = 1", "l3")
+        self.assertTrue(any("f'(x) > 0" in t and "μεμονωμένα" not in t for t in texts(r)))
+
+    def test_no_monotonicity_claimed_when_the_derivative_changes_sign(self):
+        # 1 + 2συνx changes sign: x + 2ημx = 0 has three roots
+        for text in ("x + 2ημx = 0", "x^3 + ημx = 0"):
+            with self.subTest(text):
+                r = solve(text, "l3")
+                self.assertTrue(r["ok"], r)
+                self.assertFalse(any("<b>μοναδική</b>" in t for t in texts(r)))
+                self.assertNotIn("✓", r["check"] or "")
 
     def test_an_obvious_root_and_monotonicity(self):
         for text, final, word in self.MONO:
@@ -172,6 +202,50 @@ class Fallbacks(unittest.TestCase):
         self.assertTrue(r["ok"], r)
         self.assertEqual(r["final"], r"x \in \left\{0, 1\right\}")
         self.assertFalse(any("<b>μοναδική</b>" in t for t in texts(r)))
+
+
+class LogarithmsOfSeveralBases(unittest.TestCase):
+    # bases with no common root: every logarithm to ln, ln u taken out as a factor
+    CASES = [
+        ("log_2(x) + log_3(x) = 1",
+         r"x = e^{\frac{\ln 2 \ln 3}{\ln 2 + \ln 3}} \quad\left(\approx 1{,}5296\right)",
+         r"\dfrac{\ln x}{\ln 2} + \dfrac{\ln x}{\ln 3} = 1",
+         r"\ln x = \dfrac{\ln 2 \cdot \ln 3}{\ln 2 + \ln 3}"),
+        ("log_2(x) - log_3(x) = 1", None, r"\dfrac{\ln x}{\ln 2} - \dfrac{\ln x}{\ln 3} = 1",
+         r"\ln x = \dfrac{\ln 2 \cdot \ln 3}{\ln 3 - \ln 2}"),
+        ("2log_2(x) - 3log_5(x) = 4", None, None,
+         r"\ln x = \dfrac{4 \ln 2 \cdot \ln 5}{2 \ln 5 - 3 \ln 2}"),
+        ("log_2(x) + log(x) = 2", None, r"\dfrac{\ln x}{\ln 2} + \dfrac{\ln x}{\ln 10} = 2", None),
+        ("log_2(x+1) + log_3(x+1) = 1", None, None, None),
+        ("log_2(2x-1) + log_3(2x-1) = 0", "x = 1", None, None),
+        ("log_2(x^2) + log_5(x^2) = 0", r"x \in \left\{-1, 1\right\}", None, None),
+    ]
+
+    def test_changed_to_natural_logarithms(self):
+        for text, final, first, solved in self.CASES:
+            with self.subTest(text):
+                r = solve(text, "l3")
+                self.assertTrue(r["ok"], r)
+                self.assertFalse(r["cas"])
+                self.assertTrue(r["check"].endswith("✓"), r["check"])
+                if final:
+                    self.assertEqual(r["final"], final)
+                got = texts(r)
+                self.assertTrue(got[0].startswith("<b>Πεδίο ορισμού:</b>"), got)
+                self.assertTrue(any(t.startswith("Οι βάσεις δεν είναι δυνάμεις του ίδιου αριθμού")
+                                    for t in got), got)
+                maths = [st.get("m") for st in r["steps"]]
+                if first:
+                    self.assertIn(first, maths)
+                if solved:
+                    self.assertIn(solved, maths)
+                self.assertEqual(judge(text, "l3").faults, [])
+
+    def test_logarithms_that_cancel_are_not_changed(self):
+        # log₃x + log₉x: powers of one base keep their own method
+        r = solve("log_3(x) + log_9(x) = 3", "l3")
+        self.assertEqual(r["final"], "x = 9")
+        self.assertFalse(any(t.startswith("Οι βάσεις δεν είναι") for t in texts(r)))
 
 
 CHK_PARAM_ONE = "Επαλήθευση: η λύση ικανοποιεί την εξίσωση για κάθε τιμή της παραμέτρου ✓"
@@ -375,8 +449,8 @@ class Parameters(CasesJudge, unittest.TestCase):
         self.assertTrue(v.faults)
 
     def test_more_parameters_than_one_keep_the_note_and_no_check(self):
-        # a coefficient of several factors in two parameters: its cases overlap, not discussed
-        r = solve("a b x = 1")
+        # a coefficient whose zeros are no value of one parameter (a = b = 0): not discussed
+        r = solve("(a^2 + b^2) x = 1")
         self.assertTrue(r["ok"], r)
         self.assertIsNone(r["check"])
         self.assertIn("δεν εξετάζονται", r["note"])
@@ -409,6 +483,16 @@ class Parameters(CasesJudge, unittest.TestCase):
          r"\end{cases}", []),
         ("(a-b)x = 1", None, []),
         ("(a^2+1)x = b", r"x = \frac{b}{a^{2} + 1}", []),
+        # a coefficient of several factors: a row for each factor's zero, none overlapping
+        ("a b x = 1", r"\begin{cases} x = \frac{1}{a b}, & a \neq 0, b \neq 0 \\ "
+         r"\text{αδύνατη}, & a = 0 \\ \text{αδύνατη}, & b = 0, a \neq 0 \end{cases}", []),
+        ("a b x = a", r"\begin{cases} x = \frac{1}{b}, & a \neq 0, b \neq 0 \\ "
+         r"\text{ταυτότητα}, & a = 0 \\ \text{αδύνατη}, & b = 0, a \neq 0 \end{cases}", []),
+        ("a b x = a - b", None, []),
+        ("a^2 b x = b", None, []),
+        ("a(a-b) x = 2", r"\begin{cases} x = \frac{2}{a \left(a - b\right)}, & a \neq 0, a \neq b "
+         r"\\ \text{αδύνατη}, & a = 0 \\ \text{αδύνατη}, & a = b, a \neq 0 \end{cases}", []),
+        ("a(a-1) b x = b", None, []),
     ]
 
     def test_two_parameters_by_cases(self):
@@ -450,6 +534,21 @@ class Parameters(CasesJudge, unittest.TestCase):
         for text, final in self.ROOT:
             with self.subTest(text):
                 self.assert_discussed(text, final)
+
+    def test_the_root_has_its_own_solver(self):
+        from engine.core import Out, P
+        from engine.equations import entry
+        from engine.equations.parameters import param_abs, param_sqrt
+        self.assertIn(param_sqrt, [fn for fn, _level in entry.PARAM_TRIES])
+        a, x = sp.Symbol("a", real=True), sp.Symbol("x", real=True)
+        left, right = P("√x", evaluate=False), P("a", evaluate=False)
+        x = next(iter(left.free_symbols))
+        a = next(iter(right.free_symbols))
+        self.assertFalse(param_abs(Out(), left, right, x, [a]))
+        o = Out()
+        self.assertTrue(param_sqrt(o, left, right, x, [a]))
+        self.assertEqual(o.final, self.ROOT[0][1])
+        self.assertFalse(param_sqrt(Out(), P("|x|", evaluate=False), right, x, [a]))
 
 
 if __name__ == "__main__":

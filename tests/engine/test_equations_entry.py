@@ -77,8 +77,8 @@ class Parameters(unittest.TestCase):
         r = solve("b x + a = 0")
         self.assertTrue(r["ok"], r)
         self.assertTrue(r["steps"][0]["t"].startswith("Τα γράμματα $a, b$"), r["steps"][0])
-        # not discussed by cases (a coefficient of two factors): the note names them
-        r = solve("b a x = 1")
+        # not discussed by cases (a coefficient zero only at a = b = 0): the note names them
+        r = solve("(b^2 + a^2) x = 1")
         self.assertTrue(r["ok"], r)
         self.assertTrue(r["note"].startswith("Τα a, b θεωρούνται"))
 

@@ -188,10 +188,13 @@ class NumericRoots(unittest.TestCase):
 
     def test_flat_root_is_one_root(self):
         # x - sin x has a triple root at 0: Newton's stopping points around it are one root
+        from engine.equations.fallback import _nroots
+        self.assertEqual(_nroots(x - sp.sin(x), x, (x, sp.sin(x))), [0.0])
+        # and the equation itself: unique by monotonicity (1 - συνx ≥ 0), with its check
         r = solve("x = ημx")
         self.assertTrue(r["ok"], r)
         self.assertEqual(r["final"], "x = 0")
-        self.assertEqual(r["check"], "Επαλήθευση: οι τιμές που βρέθηκαν ικανοποιούν την εξίσωση· δεν αποδείχθηκε όμως ότι δεν έχει κι άλλες ρίζες.")
+        self.assertEqual(r["check"], "Επαλήθευση: βάζοντας τη λύση στην αρχική εξίσωση, τα δύο μέλη βγαίνουν ίσα ✓")
 
     def test_simple_fractions_are_exact(self):
         out = Out()
