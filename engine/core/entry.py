@@ -5,8 +5,6 @@ import json
 
 from . import records, texts
 from .budget import Timeout, limit
-from .degrees import typed_in_degrees
-from .printer import degrees_as_typed
 from .reader import MAX_LEN, preview
 from .records import KINDS, LEVELS, Fail
 
@@ -63,9 +61,7 @@ def _solve(q, kind, text):
     if fn is None:
         raise Fail(texts.NOT_YET.format(KINDS[kind]))
     args = [q.get(field, default) for field, default in SOLVERS[kind][2]]
-    # an equation typed in degrees is worked in degrees, as the inequalities are
-    with degrees_as_typed(kind == "eq" and typed_in_degrees(text)):
-        out = fn(*args)
+    out = fn(*args)
     if isinstance(out.final, str) and len(out.final) > MAX_FINAL:
         raise Fail(texts.TOO_LARGE)
     given = getattr(out, "input", None)

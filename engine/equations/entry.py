@@ -8,6 +8,8 @@ import sympy as sp
 from engine.core import (EV, SYMPY_REFUSES, Fail, L, LR, Out, P, lg, log_value, logb, pick_var,
                          split_rel, to_ln)
 from engine.core.budget import limit
+from engine.core.degrees import typed_in_degrees
+from engine.core.printer import degrees_as_typed
 from . import texts as T
 from .common import Sol, scratch
 from .context import opened
@@ -26,8 +28,9 @@ PARAM_TRIES = ((param_quad, False), (param_frac, True), (param_sqrt, False), (pa
 
 
 def solve_eq(text, level="gym"):
-    # one context for the request: the side equations of every method solved by the rows
-    with opened(new_ctx(level)):
+    # one context for the request: the side equations of every method solved by the rows;
+    # angles typed in degrees only: the trigonometric steps and answer in degrees too
+    with opened(new_ctx(level)), degrees_as_typed(typed_in_degrees(text)):
         return _solve_eq(text, level)
 
 
