@@ -6,6 +6,7 @@ import unittest
 
 from engine.inequalities import texts as T
 from tests.engine.ineqjudge import solve
+from tests.engine.trigjudge import member, truth
 
 pi = math.pi
 sin, cos, tan = math.sin, math.cos, math.tan
@@ -16,23 +17,6 @@ def cot(t):
     return cos(t) / sin(t)
 
 
-def member(fams, t):
-    """t in some family (lo(k), lo closed, hi(k), hi closed) for an integer k."""
-    for lo, lc, hi, hc in fams:
-        for k in range(-40, 41):
-            a, b = lo(k), hi(k)
-            if (a < t < b) or (lc and abs(t - a) < 1e-12) or (hc and abs(t - b) < 1e-12):
-                return True
-    return False
-
-
-def truth(pred, t):
-    try:
-        return bool(pred(t))
-    except (ZeroDivisionError, ValueError, OverflowError):
-        return False
-
-
 def disagreements(pred, fams, period):
     """Points over six periods around 0 and beside every end where the families are wrong."""
     pts = [-3 * period + 6 * period * (i + 0.31) / 600 for i in range(600)]
@@ -40,7 +24,7 @@ def disagreements(pred, fams, period):
         for k in range(-3, 4):
             for e in (lo(k), hi(k)):
                 pts += [e - 1e-6, e + 1e-6]
-    return [t for t in pts if truth(pred, t) != member(fams, t)]
+    return [t for t in pts if truth(pred, t) != member(fams, t, period)]
 
 
 def fam(lo, hi, lc=False, hc=False):
