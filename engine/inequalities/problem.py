@@ -3,6 +3,7 @@ import sympy as sp
 
 from engine.core import EV, Out
 from engine.equations.common import terms_of
+from . import texts as T
 
 
 def typed_denominators(e, x):
@@ -77,3 +78,15 @@ def copy_sub(out, o):
             st["sub"] = True
         out.steps.append(st)
     join_marks(out, o)
+
+
+def show_lines(out, results):
+    """A system's input and its lines, each with its own steps and answer as sub-steps."""
+    out.input = r"\begin{cases}" + r" \\ ".join(r.input for r in results) + r"\end{cases}"
+    out.s(T.SYSTEM)
+    for i, r in enumerate(results):
+        what = T.SYS_COND if r"\neq" in r.input else T.SYS_INEQ
+        label = T.ORDINAL.format(n=i + 1)
+        out.s(T.SYS_LINE.format(label=label, what=what, tex=r.input))
+        copy_sub(out, r)
+        out.s(T.SYS_SOL.format(label=label, final=r.final), sub=True)

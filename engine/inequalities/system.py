@@ -10,16 +10,12 @@ import sympy as sp
 from engine.core import EV, Fail, L, LR, Out, P, pick_var, split_rel, to_ln
 from engine.equations.common import IFF
 from . import texts as T
-from .problem import copy_sub
+from .problem import show_lines
 from .sets import _ineq_final, set_tex
 from .verify import clauses_of, verdict
 
 MAX_LINES = 10
 _SPLIT = re.compile("[\n;\u037e]+")
-
-
-def _label(i):
-    return T.ORDINAL.format(n=i + 1)
 
 
 def _condition(line):
@@ -101,13 +97,7 @@ def _ineq_system(text, level, solve_line):
         raise Fail(T.SYS_VARS.format(names=", ".join(v.name for v in names)))
     x = names[0]
     out = Out()
-    out.input = r"\begin{cases}" + r" \\ ".join(r.input for r in results) + r"\end{cases}"
-    out.s(T.SYSTEM)
-    for i, r in enumerate(results):
-        what = T.SYS_COND if r"\neq" in r.input else T.SYS_INEQ
-        out.s(T.SYS_LINE.format(label=_label(i), what=what, tex=r.input))
-        copy_sub(out, r)
-        out.s(T.SYS_SOL.format(label=_label(i), final=r.final), sub=True)
+    show_lines(out, results)
     ss = sp.Intersection(*[r.sset for r in results]) if len(results) > 1 else results[0].sset
     out.s(T.SYS_MEET, r" \cap ".join(_piece(r.sset) for r in results) + " = " + set_tex(ss))
     out.final = _ineq_final(ss, x)

@@ -17,7 +17,7 @@ from engine.core.printer import degrees_as_typed
 from . import texts as T
 from . import trig_texts as TT
 from .attempt import GIVES_UP, bounded
-from .problem import copy_sub
+from .problem import show_lines
 from .relations import REL, RLX
 from .sets import _ineq_final, points_in_degrees, set_tex
 from .trig_angles import DEGREE_SIGNS, degrees, typed_in_degrees, unknown_in_degrees
@@ -51,10 +51,6 @@ def trig_system(text, lines, level, solve_line, other_line):
     solve_line solves one trigonometric line (families); other_line any other line."""
     with degrees_as_typed(typed_in_degrees(text)):
         return _system(lines, level, solve_line, other_line)
-
-
-def _label(i):
-    return T.ORDINAL.format(n=i + 1)
 
 
 def _system(lines, level, solve_line, other_line):
@@ -95,13 +91,7 @@ def _system(lines, level, solve_line, other_line):
             M = [EV(sp.sympify(m)) for m in ms]
             others.append((r, [(a - b, op) for a, op, b in zip(M, signs, M[1:])]))
         results.append(r)
-    out.input = r"\begin{cases}" + r" \\ ".join(r.input for r in results) + r"\end{cases}"
-    out.s(T.SYSTEM)
-    for i, r in enumerate(results):
-        what = T.SYS_COND if r"\neq" in r.input else T.SYS_INEQ
-        out.s(T.SYS_LINE.format(label=_label(i), what=what, tex=r.input))
-        copy_sub(out, r)
-        out.s(T.SYS_SOL.format(label=_label(i), final=r.final), sub=True)
+    show_lines(out, results)
     fam, o = None, Out()
     with limit(SECONDS) as lim:
         try:
