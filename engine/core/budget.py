@@ -11,19 +11,24 @@ block around it has left, and the outer block's own time-out is raised as soon a
 one ends. `Timeout` is no `Exception`: the "any error counts as nothing" handlers of the
 solvers never swallow it.
 
-The alarm is the interval timer of the process, where there is one and on the main thread
-(natively); elsewhere (the browser's worker) `check()` in the engine's own loops is what
-stops a step, and the page stops the worker when a request runs too long.
+Natively the time counted is the process's own processor time, and the alarm is its
+processor-time interval timer (on the main thread): a busy machine makes a request slower,
+never a different answer. Elsewhere (the browser's worker) the clock is the wall clock,
+`check()` in the engine's own loops is what stops a step, and the page stops the worker when
+a request runs too long.
 """
 import signal
 import sys
 import threading
 import time
 
-_STACK = []   # deadlines (monotonic seconds) of the open limits, innermost last
+_STACK = []   # deadlines (seconds of `_now`) of the open limits, innermost last
 # Pyodide has setitimer, but its alarm never interrupts running Python: no timer there.
-_TIMER = [hasattr(signal, "setitimer") and hasattr(signal, "SIGALRM")
+_TIMER = [hasattr(signal, "setitimer") and hasattr(signal, "SIGPROF")
           and sys.platform != "emscripten"]
+_now = time.process_time if _TIMER[0] else time.monotonic
+_ITIMER = getattr(signal, "ITIMER_PROF", None)
+_SIGNAL = getattr(signal, "SIGPROF", None)
 
 
 class Timeout(BaseException):
@@ -49,10 +54,10 @@ def _alarm(_signum, frame):
     if _in_bookkeeping(frame):
         # raise it a moment later, in the block's body or around it
         if _timer_usable():
-            signal.setitimer(signal.ITIMER_REAL, 1e-3)
+            signal.setitimer(_ITIMER, 1e-3)
         return
     if _STACK:
-        now = time.monotonic()
+        now = _now()
         for d in _STACK:
             if d <= now + 1e-3:
                 raise Timeout(d)
@@ -68,10 +73,10 @@ def _arm():
         return
     try:
         if not _STACK:
-            signal.setitimer(signal.ITIMER_REAL, 0)
+            signal.setitimer(_ITIMER, 0)
             return
-        left = min(_STACK) - time.monotonic()
-        signal.setitimer(signal.ITIMER_REAL, max(left, 1e-3))
+        left = min(_STACK) - _now()
+        signal.setitimer(_ITIMER, max(left, 1e-3))
     except (OSError, ValueError, AttributeError):
         # a runtime without interval timers: the engine's own checks stop the work
         _TIMER[0] = False
@@ -80,7 +85,7 @@ def _arm():
 def check():
     """Raise Timeout when the innermost limit's time is up (for the engine's own loops)."""
     if _STACK:
-        now = time.monotonic()
+        now = _now()
         for d in _STACK:
             if d <= now:
                 raise Timeout(d)
@@ -90,7 +95,7 @@ def left():
     """Seconds left in the innermost limit (None without one)."""
     if not _STACK:
         return None
-    return max(0.0, min(_STACK) - time.monotonic())
+    return max(0.0, min(_STACK) - _now())
 
 
 class limit:
@@ -103,13 +108,13 @@ class limit:
         self._old = None
 
     def __enter__(self):
-        d = time.monotonic() + self.seconds
+        d = _now() + self.seconds
         if _STACK:
             d = min(d, min(_STACK))
         self.deadline = d
         if not _STACK and _timer_usable():
             try:
-                self._old = signal.signal(signal.SIGALRM, _alarm)
+                self._old = signal.signal(_SIGNAL, _alarm)
             except (OSError, ValueError, AttributeError):
                 _TIMER[0] = False
         _STACK.append(d)
@@ -124,7 +129,7 @@ class limit:
         _arm()
         if not _STACK and self._old is not None and _timer_usable():
             try:
-                signal.signal(signal.SIGALRM, self._old)
+                signal.signal(_SIGNAL, self._old)
             except (OSError, ValueError, AttributeError):
                 pass
         mine = isinstance(err, Timeout) and err.deadline == self.deadline

@@ -45,6 +45,12 @@ class Alarm(unittest.TestCase):
         self.assertTrue(inner.expired)
         self.assertFalse(outer.expired)
 
+    def test_only_the_engines_own_processor_time_counts(self):
+        # time the process spends waiting (a machine busy with other work) uses none of it
+        with limit(0.1) as lim:
+            time.sleep(0.3)
+        self.assertFalse(lim.expired)
+
     def test_handlers_of_any_error_do_not_swallow_it(self):
         with limit(0.2) as lim:
             try:

@@ -216,7 +216,6 @@ class Bounds(unittest.TestCase):
 
         def solve(*args):
             while True:  # checks as the engine's loops do: the worker has no alarm
-                time.sleep(0.001)
                 budget.check()
         with FakeSolvers(solve), mock.patch.object(entry, "REQUEST_SECONDS", 0.3):
             t0 = time.monotonic()
