@@ -25,7 +25,8 @@ class Connections {
   enum class Admit { yes, busy, closed };
 
   // Called by the accept thread. A slot is free, or made free by cutting the oldest connection
-  // whose head has stalled (it has shown no key yet); else busy.
+  // whose head has stalled (it has shown no key yet, and its client has sent nothing for the
+  // stall time); else busy. Bytes still waiting unread mean our thread is slow, not the client.
   Admit admit(const posix::Socket& s, unsigned max, milliseconds stalled, std::uint64_t& id) {
     std::lock_guard g{m_lock};
     if (m_closing) return Admit::closed;
@@ -35,7 +36,8 @@ class Connections {
     for (auto& [n, e] : m_entries) {
       if (!e.slotted) continue;
       ++slotted;
-      if (!e.head_done && now - e.since >= stalled && (!oldest || e.since < oldest->since))
+      if (!e.head_done && now - e.since >= stalled && (!oldest || e.since < oldest->since) &&
+          !posix::has_unread(e.fd))
         oldest = &e;
     }
     if (slotted >= max) {
@@ -56,6 +58,12 @@ class Connections {
     m_entries.erase(id);
     --m_threads;
     m_changed.notify_all();
+  }
+
+  // Part of the head came: the stall time starts again.
+  void head_progress(std::uint64_t id) {
+    std::lock_guard g{m_lock};
+    if (auto it = m_entries.find(id); it != m_entries.end()) it->second.since = steady_clock::now();
   }
 
   void head_done(std::uint64_t id) {
@@ -250,6 +258,7 @@ std::optional<HttpResponse> serve(McpServer& srv, Connections& table, std::uint6
     }
     if (buf.size() > head_limit) return head_too_large_response();
     if (!receive()) return std::nullopt;
+    table.head_progress(id);
   }
   table.head_done(id);
 

@@ -489,7 +489,13 @@ TEST_F(Endpoint, HeldSocketsGiveWayToARealClient) {
     ASSERT_TRUE(posix::send_all(held.back(), "POST /mcp HTTP/1.1\r\n", 20));
   }
   ASSERT_TRUE(srv->wait_open_connections(4, 10s));
-  EXPECT_EQ(status_of(post(port, key, R"({"id":1,"method":"ping"})")), 200);
+  // Held sockets count as stalled once their threads have read what came: until then the
+  // client is told the server is busy.
+  int status = 0;
+  for (auto until = std::chrono::steady_clock::now() + 10s;
+       status != 200 && std::chrono::steady_clock::now() < until;)
+    status = status_of(post(port, key, R"({"id":1,"method":"ping"})"));
+  EXPECT_EQ(status, 200);
   // The first sockets were cut to make room: they read the end of the stream.
   char c;
   EXPECT_EQ(posix::recv_some(held.front(), &c, 1, 5000ms), 0);

@@ -148,6 +148,11 @@ void shutdown_both(int fd) {
   if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
+bool has_unread(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
 void drain_nowait(const Socket& s, std::size_t max) {
   char sink[16384];
   while (max > 0) {

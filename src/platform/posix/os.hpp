@@ -65,6 +65,8 @@ void shutdown_write(const Socket& s);
 // Ends both directions of a socket another thread is using: its reads and writes fail at once.
 // The descriptor stays open for its owner to close.
 void shutdown_both(int fd);
+// True when bytes (or the end of the stream) wait unread on a socket another thread is using.
+bool has_unread(int fd);
 // Reads and drops what has already arrived, without waiting, up to max bytes.
 void drain_nowait(const Socket& s, std::size_t max);
 
