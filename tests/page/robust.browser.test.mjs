@@ -252,7 +252,10 @@ test("one limit per field, said the same way in the preview, the solve and a lin
 
 test("an engine that does not load says what to do, keeps a retry button, and Enter says why", async () => {
   const { page, context, errors, close } = await openPage(chrome.browser, null);
-  await context.route(/pyodide\.asm\.wasm(\.gz)?$/, (route) => route.fulfill({ status: 404, body: "gone" }));
+  // The runtime comes back by a switch in the handler: taking the route away (unroute) talks
+  // to every worker the page started, and hangs when one of them is going away.
+  let gone = true;
+  await context.route(/pyodide\.asm\.wasm(\.gz)?$/, (route) => (gone ? route.fulfill({ status: 404, body: "gone" }) : route.continue()));
   await page.goto(server.url);
   assert.equal(await engineState(page), "fail");
   assert.match(await page.textContent("#engine .etxt"), /^Η μηχανή δεν φόρτωσε: .*\. Δοκίμασε ξανά ή ξαναφόρτωσε τη σελίδα/);
@@ -263,7 +266,7 @@ test("an engine that does not load says what to do, keeps a retry button, and En
   assert.match(await page.textContent("#out .oerr"), /^Η άσκηση δεν λύθηκε: η μηχανή δεν φόρτωσε\. Δοκίμασε ξανά/);
   assert.equal(await page.isVisible("#out .oerr button.retry"), true);
   // With the runtime back, the retry loads the engine and the exercise is solved.
-  await context.unroute(/pyodide\.asm\.wasm(\.gz)?$/);
+  gone = false;
   await page.click("#engRetry");
   assert.equal(await engineState(page), "ready");
   await solve(page, "2x = 4");
