@@ -250,6 +250,9 @@ def log_definition(out, lhs, rhs, x, level):
 
 def _unknown_base(out, a, c, x, level):
     """log_x(a) = c: x > 0, x ≠ 1 and x^c = a."""
+    m = _power_of(a, x)
+    if m is not None and c.is_number and c.is_real:
+        return _own_base(out, m, c, x)
     if not (a.is_number and a.is_positive and c.is_number and c.is_real) or c == 0:
         return None
     o = Out()
@@ -262,6 +265,30 @@ def _unknown_base(out, a, c, x, level):
     _reject(o, [v for v in s.vals if v not in good], x)
     out.steps.extend(o.steps)
     return Sol(_sorted(good)) if good else Sol(kind="none")
+
+
+def _power_of(a, x):
+    """m when a is x^m with m a number (x itself is x^1), else None."""
+    if a == x:
+        return sp.Integer(1)
+    if isinstance(a, sp.Pow) and a.base == x and a.exp.is_number and a.exp.is_real:
+        return a.exp
+    return None
+
+
+def _own_base(out, m, c, x):
+    """log_x(x^m) = c: log_x(x^m) is m wherever it is defined (x > 0, x ≠ 1), so every such x
+    when c = m and none otherwise; never all the reals."""
+    X = L(x)
+    out.s(T.BASE_DOMAIN.format(x=X))
+    out.s(T.OWN_BASE.format(x=X), r"\log_{%s} %s = %s" % (X, L(x ** m), L(m)))
+    if sp.simplify(c - m) != 0:
+        out.s(T.OWN_BASE_NONE.format(m=L(m), c=L(c)))
+        return Sol(kind="none")
+    dom = sp.Union(sp.Interval.open(0, 1), sp.Interval.open(1, sp.oo))
+    out.s(T.OWN_BASE_ALL.format(x=X, dom=L(dom)))
+    return Sol([sp.Rational(1, 2), sp.Integer(2), sp.Integer(7)], kind="general",
+              text=X + r" \in " + L(dom))
 
 
 def _positive_at(u, x, v):
@@ -589,7 +616,8 @@ class LogDefinition:
         if not isinstance(e, logb) or q.rhs_e.has(q.x):
             return False
         # log_x(9) = 2 too: the unknown as the base, by x² = 9 with x > 0, x ≠ 1
-        return not e.args[0].has(q.x) or (e.args[0] == q.x and not e.args[1].has(q.x))
+        return (not e.args[0].has(q.x) or (e.args[0] == q.x and not e.args[1].has(q.x))
+                or (e.args[0] == q.x and _power_of(e.args[1], q.x) is not None))
 
     def solve(self, out, q, ctx):
         sol = log_definition(out, q.lhs_e, q.rhs_e, q.x, q.level)

@@ -46,6 +46,7 @@ class Trigonometric(Judged):
         ("συνx = -√2/2", r"x = 2 κ\pi + \frac{3 \pi}{4}" + OR + r"x = 2 κ\pi - \frac{3 \pi}{4}" + KZ, []),
         ("εφx = -1", r"x = κ\pi - \frac{\pi}{4}" + KZ, ["<b>Περιορισμοί:</b>"]),
         ("σφx = √3", r"x = κ\pi + \frac{\pi}{6}" + KZ, ["<b>Περιορισμοί:</b>"]),
+        ("σφx = -3", r"x = κ\pi - \text{τοξσφ}\,3" + KZ, ["Θέτω $θ = - \\text{τοξσφ}\\,3$"]),
         ("συνx = 1", r"x = 2 κ\pi" + KZ, ["Ειδική περίπτωση"]),
         ("ημx = -1", r"x = 2 κ\pi - \frac{\pi}{2}" + KZ, ["Ειδική περίπτωση"]),
         ("2συν^2x - συνx - 1 = 0",
@@ -368,6 +369,18 @@ class Logarithmic(Judged):
                 self.assertSchool(text, final, steps)
                 self.assertFalse(any("τύπο αλλαγής βάσης" in t for t in texts(solve(text)))
                                  and "^2" in text)
+
+    def test_the_unknown_as_base_and_argument_is_never_all_the_reals(self):
+        # log_x(x) is 1 only where it is defined: x > 0, x ≠ 1
+        region = r"x \in \left(0,\, 1\right) \cup \left(1,\, +\infty\right)"
+        for text, final in (("log_x(x) = 1", region), ("log_x(x^2) = 2", region),
+                            ("log_x(x) = 2", NONE)):
+            with self.subTest(text):
+                r = solve(text)
+                self.assertEqual(r["final"], final, r)
+                self.assertFalse(r["cas"])
+                self.assertIn("✓", r["check"])
+                self.assertTrue(any(t.startswith("<b>Περιορισμός:</b> η βάση") for t in texts(r)))
 
     def test_a_base_must_be_positive_and_not_one(self):
         for text in ("log_1(x) = 2", "log_1(x + 1) + log_1(x) = 1"):
