@@ -198,6 +198,9 @@ class GrPrinter(LatexPrinter):
     def _print_atan(self, expr, exp=None):
         return self._fn(r"\text{τοξεφ}", expr, exp)
 
+    def _print_acot(self, expr, exp=None):
+        return self._fn(r"\text{τοξσφ}", expr, exp)
+
     # constants and sets
 
     def _print_Infinity(self, expr):

@@ -511,7 +511,7 @@ def _top_split(s, sep):
     return [p.strip() for p in out if p.strip()]
 
 
-_FUNCS = {r"\text{τοξημ}": "asin", r"\text{τοξσυν}": "acos", r"\text{τοξεφ}": "atan",
+_FUNCS = {r"\text{τοξημ}": "asin", r"\text{τοξσυν}": "acos", r"\text{τοξεφ}": "atan", r"\text{τοξσφ}": "acot",
           r"\text{ημ}": "sin", r"\text{συν}": "cos", r"\text{εφ}": "tan", r"\text{σφ}": "cot",
           r"\operatorname{acot}": "acot", r"\ln": "log", r"\log": "lg"}
 

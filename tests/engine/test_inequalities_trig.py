@@ -97,6 +97,10 @@ class Families(unittest.TestCase):
         ("ημx > 1/3", lambda t: sin(t) > 1 / 3,
          [fam(lambda k: math.asin(1 / 3) + 2 * k * pi, lambda k: pi - math.asin(1 / 3) + 2 * k * pi)],
          2 * pi, r"2 κ\pi + \text{τοξημ}\,\frac{1}{3} < x < 2 κ\pi - \text{τοξημ}\,\frac{1}{3} + \pi"),
+        # the arccotangent is written in Greek, as the other inverse functions
+        ("σφx > -3", lambda t: cot(t) > -3,
+         [fam(lambda k: k * pi, lambda k: pi - math.atan(1 / 3) + k * pi)], pi,
+         r"κ\pi < x < κ\pi - \text{τοξσφ}\,3 + \pi"),
         # an exercise in degrees: x in degrees, the answer in degrees
         ("ημ(x + 30°) > 1/2", lambda t: sin((t + 30) * pi / 180) > 0.5 + 1e-12,
          [fam(lambda k: 360 * k, lambda k: 120 + 360 * k)], 360,
