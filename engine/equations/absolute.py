@@ -15,7 +15,8 @@ from .common import Sol, scratch
 from .fallback import _samples
 from .linear import _sub_solve
 from .radical import _solve, adopt, approx_step, new_unknown, value_tex, w_equation
-from .verify import _real_roots_poly
+from .poly_texts import RESTRICT
+from .verify import _bad_points, _real_roots_poly
 
 
 def _abs_nodes(e, x):
@@ -229,6 +230,13 @@ def _abs_cases_eq(out, lhs, rhs, x, level):
         zeros += rs
     zeros = _union(zeros)
     X = L(x)
+    # the zeros of denominators are no solutions, even where a case turns into an identity
+    bad = _bad_points((lhs, rhs), x)
+    if bad is None:
+        return None
+    bad = _union(list(bad))
+    if bad:
+        out.s(RESTRICT.format(list=", ".join("$" + X + r" \neq " + L(r) + "$" for r in bad)))
     out.s(T.CASES_MANY if len(nodes) > 1 else T.CASES_ONE,
           r", \quad ".join(L(n.args[0]) + r" = 0 \Leftrightarrow " + X + " = " + L(r)
                            for n in nodes for r in _union(_real_roots_poly(n.args[0], x))))
@@ -257,6 +265,8 @@ def _abs_cases_eq(out, lhs, rhs, x, level):
         nl, nr = lhs.xreplace(rep), rhs.xreplace(rep)
         out.s(T.CASE.format(n=i + 1, iv=iv, signs=", ".join(signs)), L(nl) + " = " + L(nr))
         d = sp.expand(nl - nr)
+        if bad:
+            d = sp.cancel(d)
         if d == 0:
             out.s(T.CASE_ALL.format(x=X, iv=iv), None, True)
             pieces.append(_interval(lo, hi))
@@ -270,7 +280,9 @@ def _abs_cases_eq(out, lhs, rhs, x, level):
         if not s.vals:
             out.s(T.CASE_NONE, None, True)
         for v in s.vals:
-            if _inside(v, lo, hi):
+            if any(sp.simplify(v - b) == 0 for b in bad):
+                out.s(T.CASE_BAD.format(x=X, v=L(v)), None, True)
+            elif _inside(v, lo, hi):
                 out.s(T.CASE_IN.format(x=X, v=L(v), iv=iv), None, True)
                 vals.append(v)
             else:
@@ -279,7 +291,9 @@ def _abs_cases_eq(out, lhs, rhs, x, level):
         vals = _union(vals)
         return Sol(vals) if vals else Sol(kind="none")
     out.s(T.CASES_UNION)
-    S = sp.Union(*pieces, sp.FiniteSet(*vals))
+    S = sp.Complement(sp.Union(*pieces, sp.FiniteSet(*vals)), sp.FiniteSet(*bad))
+    if bad:
+        S = sp.simplify(S)
     return Sol(_samples(S), kind="general", text=L(x) + r" \in " + set_tex(S))
 
 # --- the dispatcher's rows of this family ------------------------------------------

@@ -44,6 +44,10 @@ class SchoolMethods(SchoolCases, unittest.TestCase):
         ("|x| + x = 0", r"x \in \left(-\infty,\, 0\right]", CHK_REGION, ["Ο άγνωστος υπάρχει και έξω"]),
         ("|x^2-1| = x^2-1", r"x \in \left(-\infty,\, -1\right] \cup \left[1,\, +\infty\right)",
          CHK_REGION, []),
+        # a case that turns into an identity still leaves out the zeros of the denominators
+        ("|x|/x = 1", r"x \in \left(0,\, +\infty\right)", CHK_REGION,
+         [r"<b>Περιορισμοί:</b> πρέπει οι παρονομαστές να είναι $\neq 0$, άρα $x \neq 0$."]),
+        ("|x|/x + |x-1|/(x-1) = 0", r"x \in \left(0,\, 1\right)", CHK_REGION, []),
         # square roots
         ("√(2x+3) = x", "x = 3", CHK_ONE, ["<b>Περιορισμοί:</b> $2 x + 3 \\geq 0$ (υπόρριζο)"]),
         ("√(x+3) = x - 3", "x = 6", CHK_ONE,
@@ -162,7 +166,16 @@ class Fallbacks(unittest.TestCase):
         ("συνx = 1 - x", "x = 0", "αύξουσα"),
         ("2x + συνx = 1", "x = 0", "αύξουσα"),
         ("ημ(2x) - 3x = 0", "x = 0", "φθίνουσα"),
+        # terms that pull apart until both sides are divided by one exponential
+        ("3^x + 4^x = 5^x", "x = 2", "φθίνουσα"),
+        ("4^x = 3^x + 1", "x = 1", "αύξουσα"),
     ]
+
+    def test_divided_by_an_exponential_first(self):
+        r = solve("3^x + 4^x = 5^x", "l3")
+        got = [(s["t"], s.get("m")) for s in r["steps"]]
+        self.assertIn((r"Διαιρώ και τα δύο μέλη με $5^{x} > 0$:",
+                       r"\left(\frac{3}{5}\right)^{x} + \left(\frac{4}{5}\right)^{x} = 1"), got)
 
     def test_the_derivative_is_shown_when_the_terms_are_not_monotone(self):
         r = solve("ημx + x = 0", "l3")
@@ -398,6 +411,10 @@ class Parameters(CasesJudge, unittest.TestCase):
         ("x^2 + m x + 1 = 0", None),
         ("x^2 - 2m x + m^2 = 0", r"x = m \text{ (διπλή)}"),
         ("x^2 - a x = 0", None),
+        # a discriminant that is a number, beside a leading coefficient that can vanish
+        ("a x^2 + x = 0", r"\begin{array}{l}a = 0: \; x = 0 \\[4pt] a \neq 0: \; x = - \frac{1}{a} "
+                          r"\;\text{ ή }\; x = 0\end{array}"),
+        ("(m + 1)x^2 - 2(m - 1)x + m - 3 = 0", None),
         # an absolute value equal to an expression of the parameter: by its sign
         ("|x-1| = a", r"\begin{array}{l}a < 0: \; \text{αδύνατη} \\[4pt] a = 0: \; x = 1 "
                       r"\\[4pt] a > 0: \; x = - a + 1 \;\text{ ή }\; x = a + 1\end{array}"),
