@@ -404,6 +404,8 @@ def param_quad(out, rl, rr, x, params):
     def excl(cond, lo, hi):
         inside = [z for z in lead if (lo is None or _key(z) > _key(lo))
                   and (hi is None or _key(z) < _key(hi))]
+        if inside and lo is None and hi is None:
+            return AND.join(P_ + r" \neq " + L(z) for z in inside)
         return cond + "".join(AND + P_ + r" \neq " + L(z) for z in inside)
 
     segs = []
@@ -411,8 +413,8 @@ def param_quad(out, rl, rr, x, params):
         for k in range(1, 8):
             if not any(sp.simplify(t - z) == 0 for z in lead):
                 break
-            t = (hi - k - 1 if lo is None else lo + k + 1 if hi is None
-                 else lo + (hi - lo) / (k + 2))
+            t = (sp.S(k) if lo is None and hi is None else hi - k - 1 if lo is None
+                 else lo + k + 1 if hi is None else lo + (hi - lo) / (k + 2))
         segs.append(("piece", lo, hi, t))
     segs = sorted(segs + [("point", z, z, z) for z in zs],
                   key=lambda s: (_key(s[3]) if s[3] is not None else 0))
