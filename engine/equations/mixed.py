@@ -223,11 +223,17 @@ def _mono_root(out, f, x, lhs, rhs):
     if len(dirs) != 1 or None in dirs:
         # ημx + x: the terms are not all monotone, the derivative 1 + συνx ≥ 0 is
         bound = _trig_bound(f, x) if dom.start == -sp.oo else None
-        if bound is None:
+        if bound is not None:
+            dirs = {bound[0]}
+    divided = None
+    if len(dirs) != 1 or None in dirs:
+        # 3^x + 4^x = 5^x: divided by 5^x every term falls
+        divided = _divided(lhs, rhs, x)
+        if divided is None:
             return None
-        dirs = {bound[0]}
+        dirs = {divided[3]}
     sign = dirs.pop()
-    if not _monotone_sampled(f, x, dom, sign):
+    if not _monotone_sampled(f if divided is None else sp.expand(divided[4]), x, dom, sign):
         return None
     from engine.core import EV, chain, subs_show
     X = L(x)
@@ -240,6 +246,9 @@ def _mono_root(out, f, x, lhs, rhs):
     both = shown[0] if not rhs.has(x) else shown[0] + r" \quad\text{και}\quad " + shown[1]
     out.s(T.MONO_TRIAL, X + " = " + L(root) + r": \quad " + both + r" \;\checkmark")
     word = T.INC if sign > 0 else T.DEC
+    if divided is not None:
+        B0, dl, dr, _sign, g = divided
+        out.s(T.MONO_DIVIDE.format(d=L(sp.Pow(B0, x, evaluate=False))), L(dl) + " = " + L(dr))
     if bound is not None:
         _sgn, d, strict, where = bound
         rel = (">" if strict else r"\geq") if sign > 0 else ("<" if strict else r"\leq")
@@ -252,6 +261,59 @@ def _mono_root(out, f, x, lhs, rhs):
                                    why=T.WHY_INC if sign > 0 else T.WHY_DEC))
     out.s(T.MONO_ONCE.format(x=X, r=L(root)))
     return Sol([root])
+
+
+def _exp_term(t, x):
+    """(k, B) with t = k·B^x for numbers k and B > 0 (B = 1 for a constant); None when t
+    is no such term."""
+    k, rest = t.as_independent(x, as_Add=False)
+    if not rest.has(x):
+        return t, sp.S.One
+    if isinstance(rest, sp.exp):
+        b, e = sp.E, rest.args[0]
+    elif isinstance(rest, sp.Pow) and rest.base.is_number and rest.base.is_positive:
+        b, e = rest.base, rest.exp
+    else:
+        return None
+    e = sp.expand(e)
+    if not (k.is_number and k.is_real and e.is_polynomial(x) and sp.degree(e, x) == 1):
+        return None
+    a1, a0 = e.coeff(x, 1), e.coeff(x, 0)
+    if not (a1.is_number and a0.is_number):
+        return None
+    return k * b ** a0, b ** a1
+
+
+def _divided(lhs, rhs, x):
+    """Sums of exponentials of number bases divided by one of them, B0^x, so that every
+    term is monotone the same way: (B0, new lhs, new rhs, +1 or -1); None when no
+    division does it."""
+    sides = [[_exp_term(t, x) for t in sp.Add.make_args(sp.expand(e))] for e in (lhs, rhs)]
+    if any(t is None for side in sides for t in side):
+        return None
+    bases = [B for side in sides for _k, B in side if B != 1]
+    for B0 in list(dict.fromkeys(reversed(bases))):
+        new, dirs = [], set()
+        for i, side in enumerate(sides):
+            terms = []
+            for k, B in side:
+                q = sp.simplify(B / B0)
+                if q == 1:
+                    terms.append(k)
+                    continue
+                terms.append(k * sp.Pow(q, x, evaluate=False))
+                # k·q^x grows when k and ln q have the same sign (the right side's terms
+                # count with the opposite sign)
+                d = sp.sign(k) * sp.sign(sp.N(sp.log(q), 30)) * (1 if i == 0 else -1)
+                dirs.add(int(d))
+            new.append(terms)
+        if len(dirs) == 1 and 0 not in dirs:
+            # f = the left side minus the right, term by term, the constants last
+            g = new[0] + [sp.Mul(-1, t, evaluate=False) if t.has(x) else -t for t in new[1]]
+            g = [t for t in g if t.has(x)] + [sp.Add(*[t for t in g if not t.has(x)])]
+            g = sp.Add(*[t for t in g if t != 0], evaluate=False)
+            return B0, sp.Add(*new[0]), sp.Add(*new[1]), dirs.pop(), g
+    return None
 
 
 # --- products of factors of different kinds -----------------------------------------
