@@ -84,6 +84,9 @@ def _with_params(out, f, x):
     if _wrong_somewhere(vals, f, x):
         raise Fail(T.NOT_SOLVED)
     period = _period(f, x)
+    if period is None and any(isinstance(n, (sp.sin, sp.cos, sp.tan, sp.cot)) and n.has(x)
+                              for n in sp.preorder_traversal(f)):
+        raise Fail(T.NOT_SOLVED)  # ημ(ax) = 0: a period with letters, solve gives {0, π/a}
     if not vals and period is None and _missed_somewhere(vals, f, x):
         # "impossible" although real roots exist at some values (the note covers values
         # missed beside others found, not an answer of none)

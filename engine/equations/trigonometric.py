@@ -15,7 +15,7 @@ from contextvars import ContextVar
 import mpmath
 import sympy as sp
 
-from engine.core import EV, Fail, L, Out
+from engine.core import EV, Fail, L, Out, to_ln
 from engine.core.budget import limit
 from engine.core.degrees import unknown_in_degrees
 from engine.core.printer import Degrees, degrees_on
@@ -779,6 +779,7 @@ def _sound(f, sol, x):
     a root no family holds (then the answer is not given)."""
     if sol.kind not in ("general", "none"):
         return True
+    f = to_ln(f)
     try:
         fm = sp.lambdify(x, f, "mpmath")
         ff = sp.lambdify(x, f, "math")
@@ -796,8 +797,9 @@ def _sound(f, sol, x):
         with mpmath.workdps(40):
             for j in (-3, -2, -1, 0, 1, 2, 3):
                 try:
-                    val = fm(sp.N(v.subs(k, j), 40))
-                    if abs(val) > 1e-20:
+                    m = sp.N(v.subs(k, j), 40)
+                    val = fm(m)
+                    if abs(val) > 1e-20 or not _defined_at(f, x, m):
                         return False
                 except (ZeroDivisionError, ValueError, TypeError, OverflowError):
                     return False
@@ -822,6 +824,29 @@ def _sound(f, sol, x):
             if r is not None and not _held(float(r), fams, P):
                 return False
         prev_t, prev = t, cur
+    return True
+
+
+def _defined_at(f, x, m):
+    """Every logarithm and root of f defined at the member m: cos x·ln x = 0 holds no
+    member κπ + π/2 with κ < 0, though the product is 0 there in complex numbers."""
+    for n in sp.preorder_traversal(f):
+        if not isinstance(n, sp.Expr) or not n.has(x):
+            continue
+        if isinstance(n, sp.log):
+            need, a = ">", n.args[0]
+        elif isinstance(n, sp.Pow) and n.exp.is_number and not n.exp.is_Integer:
+            need, a = (">" if n.exp.is_negative else ">="), n.base
+        elif isinstance(n, sp.Pow) and n.exp.has(x) and n.base.has(x):
+            need, a = ">", n.base
+        else:
+            continue
+        try:
+            w = complex(sp.N(a.subs(x, m), 30))
+        except NUMERIC_REFUSES:
+            return False
+        if abs(w.imag) > 1e-25 or (w.real <= 1e-25 if need == ">" else w.real < -1e-25):
+            return False
     return True
 
 
@@ -881,8 +906,10 @@ def _with_parameter(out, f, x):
     if p is None:
         return None
     c = sp.simplify(-p.nth(0) / p.nth(1))
-    if c.has(x) or not c.free_symbols or sp.fraction(sp.together(c))[1].free_symbols:
+    if c.has(x) or not c.free_symbols:
         return None
+    if sp.fraction(sp.together(c))[1].free_symbols and F not in (sp.sin, sp.cos):
+        return None  # εφx = 1/a needs a ≠ 0, which no condition here says
     k = kappa()
     th = INVERSE[F](c)
     U = _ang(u)

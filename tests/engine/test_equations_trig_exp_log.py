@@ -238,6 +238,35 @@ class Trigonometric(Judged):
         self.assertTrue(any("έχει λύσεις μόνο όταν $-1 \\leq a \\leq 1$" in t for t in texts(r)))
         self.assertIn(r"\text{τοξημ}\,a", r["final"])
 
+    def test_families_never_hold_members_outside_the_domain(self):
+        # συνx·ln x = 0 is x = 1 or κπ + π/2 with κ ≥ 0 only: no family over all κ ∈ ℤ
+        for text in ("συν(x)·ln(x) = 0", "ln(x)·εφ(x) = 0", "ημ(x)·log(x) = 0", "ημx·√x = 0"):
+            with self.subTest(text):
+                r = solve(text)
+                self.assertFalse(r["ok"], r)
+                self.assertEqual(r["err"], "Δεν κατάφερα να λύσω αυτή την εξίσωση.")
+                self.assertNotIn("debug", r)
+        # a value outside the tangent's domain is dropped, the rest kept
+        self.assertSchool("(x - π/2)·εφx = 0", r"x = κ\pi" + KZ)
+        self.assertSchool("(x - π)·σφx = 0", r"x = κ\pi + \frac{\pi}{2}" + KZ)
+
+    def test_a_parameter_in_a_denominator_or_in_the_period(self):
+        # ημx = 1/a: the families with −1 ≤ 1/a ≤ 1 (a ≠ 0 goes with it)
+        for text in ("ημx = 1/a", "a·ημx = 1"):
+            with self.subTest(text):
+                r = solve(text)
+                self.assertTrue(r["ok"], r)
+                self.assertIsNone(r["check"])
+                self.assertTrue(r["note"].endswith(r"Οι λύσεις υπάρχουν μόνο όταν $-1 \leq \frac{1}{a} "
+                                                   r"\leq 1$· αλλιώς η εξίσωση είναι αδύνατη."), r["note"])
+                self.assertIn(KZ, r["final"])
+        # ημ(ax) = 0 is x = κπ/a: the algebra system's {0, π/a} is one period, never the answer
+        for text in ("ημ(ax) = 0", "συν(x/a) = 1"):
+            with self.subTest(text):
+                r = solve(text)
+                self.assertFalse(r["ok"], r)
+                self.assertEqual(r["err"], "Δεν κατάφερα να λύσω αυτή την εξίσωση.")
+
     def test_an_identity_with_restrictions_is_not_all_the_reals(self):
         # εφx·σφx = 1 fails at κπ/2, where one of them is not defined
         r = solve("εφx·σφx = 1")
