@@ -696,17 +696,20 @@ def param_frac(out, rl, rr, x, params, level):
     if not den.has(x) or len(params) != 1:
         return False
     p = params[0]
-    if not (num.is_polynomial(x, p) and den.is_polynomial(x, p)) or sp.degree(num, x) != 1:
+    if not (num.is_polynomial(x, p) and den.is_polynomial(x, p)) or sp.degree(num, x) > 1:
         return False
     forbidden = sp.solve(den, x)
     if not forbidden or any(not r.is_polynomial(p) for r in forbidden):
         return False
     A, B = sp.factor(num.coeff(x, 1)), sp.factor(-num.coeff(x, 0))
+    if A == 0:
+        return _frac_no_unknown(out, rl, rr, x, p, B, den, forbidden)
     zeros = _roots_in(sp.expand(A), p) if A.free_symbols else []
     if zeros is None:
         return False
-    if any(sp.simplify(B.subs(p, z)) == 0 for z in zeros):
-        return False   # every allowed x at that value: not written as a case here
+    # at a zero of A that is a zero of B too, every allowed x solves it
+    whole = [z for z in zeros if sp.simplify(B.subs(p, z)) == 0]
+    zeros = [z for z in zeros if z not in whole]
     s = sp.factor(sp.cancel(B / A))
     s = sp.expand(s) if s.is_polynomial(p) else s
     clash = []
@@ -715,7 +718,7 @@ def param_frac(out, rl, rr, x, params, level):
         if vals is None:
             return False
         clash += vals
-    special = _distinct(zeros + clash)
+    special = [v for v in _distinct(zeros + clash) if not any(v == w for w in whole)]
     X, P_ = L(x), L(p)
     out.s(T.INTRO_ONE.format(p=P_, x=X))
     out.s(T.F_RESTRICT.format(conds=", ".join("$" + X + r" \neq " + L(r) + "$" for r in forbidden)))
@@ -732,15 +735,82 @@ def param_frac(out, rl, rr, x, params, level):
     ok = bool(_zero(num.subs(x, s))) and not _zero(den.subs(x, s))
     for v in special:
         ok = ok and _real_count_rational(f, x, p, v) == 0
-    if not special:
+    rows_all = []
+    for z in whole:
+        row, good = _frac_whole_row(out, rl, rr, x, p, z, forbidden, den)
+        rows_all.append((row, P_ + " = " + L(z)))
+        ok = ok and good
+    if not special and not whole:
         out.final = X + " = " + L(s)
         out.check = T.F_CHK if ok else None
     else:
-        cond = ", ".join(P_ + r" \neq " + L(v) for v in special)
-        rows = [(X + " = " + L(s), cond)] + [(T.NONE, P_ + " = " + L(v)) for v in special]
+        cond = ", ".join(P_ + r" \neq " + L(v) for v in _distinct(special + whole))
+        rows = ([(X + " = " + L(s), cond)] + [(T.NONE, P_ + " = " + L(v)) for v in special]
+                + rows_all)
         out.final = (r"\begin{cases} " + r" \\ ".join(a + r", & " + c for a, c in rows)
                      + r" \end{cases}")
         out.check = T.CHK_CASES if ok else None
+    out.note = None
+    return True
+
+
+FRAC_PROBES = (sp.Rational(-7, 3), sp.Rational(-1, 2), sp.Rational(3, 5), sp.Rational(9, 4),
+               sp.Rational(31, 7))
+
+
+def _frac_whole_row(out, rl, rr, x, p, z, forbidden, den):
+    """The row of a value z of the parameter at which the cleared equation is 0 = 0:
+    every x but the forbidden ones. (final row, checked) with the check by putting
+    sample values of x into the typed equation at p = z."""
+    X = L(x)
+    bad = _distinct([sp.simplify(r.subs(p, z)) for r in forbidden])
+    out.s(T.F_WHOLE.format(p=L(p), v=L(z), x=X,
+                           conds=", ".join("$" + X + r" \neq " + L(b) + "$" for b in bad)))
+    row = T.ALL_BUT + X + r" \neq " + ", ".join(L(b) for b in bad)
+    g = EV(rl).subs(p, z) - EV(rr).subs(p, z)
+    good = True
+    for t in FRAC_PROBES:
+        if any(t == b for b in bad):
+            continue
+        v = sp.simplify(g.subs(x, t))
+        good = good and v == 0
+    for b in bad:
+        good = good and sp.simplify(den.subs({p: z, x: b})) == 0
+    return row, good
+
+
+def _frac_no_unknown(out, rl, rr, x, p, B, den, forbidden):
+    """The cleared equation is 0·x = B: impossible where B ≠ 0, every allowed x where
+    B = 0."""
+    zb = _roots_in(sp.expand(B), p) if B.free_symbols else []
+    if zb is None or B == 0:
+        return False
+    X, P_ = L(x), L(p)
+    out.s(T.INTRO_ONE.format(p=P_, x=X))
+    out.s(T.F_RESTRICT.format(conds=", ".join("$" + X + r" \neq " + L(r) + "$" for r in forbidden)))
+    out.s(T.F_CLEAR.format(d=L(sp.factor(den))), r"0 \cdot " + X + " = " + L(B))
+    if not zb:
+        out.s(T.F_NONE_ALL.format(b=L(B)))
+        out.final = T.NONE_ANY
+        f = sp.together(EV(rl) - EV(rr))
+        out.check = T.F_CHK if all(_real_count_rational(f, x, p, v) == 0
+                                   for v in SAMPLE_VALUES[:4]) else None
+        out.note = None
+        return True
+    ok = True
+    out.s(T.F_NONE_BUT.format(conds=", ".join("$" + P_ + r" \neq " + L(z) + "$" for z in zb)))
+    rows = [(T.NONE, ", ".join(P_ + r" \neq " + L(z) for z in zb))]
+    for z in zb:
+        row, good = _frac_whole_row(out, rl, rr, x, p, z, forbidden, den)
+        rows.append((row, P_ + " = " + L(z)))
+        ok = ok and good
+    f = sp.together(EV(rl) - EV(rr))
+    for v in SAMPLE_VALUES[:4]:
+        if not any(v == z for z in zb):
+            ok = ok and _real_count_rational(f, x, p, v) == 0
+    out.final = (r"\begin{cases} " + r" \\ ".join(a + r", & " + c for a, c in rows)
+                 + r" \end{cases}")
+    out.check = T.CHK_CASES if ok else None
     out.note = None
     return True
 

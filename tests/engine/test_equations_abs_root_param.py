@@ -53,6 +53,10 @@ class SchoolMethods(SchoolCases, unittest.TestCase):
         ("√(x+3) = x - 3", "x = 6", CHK_ONE,
          ["Ελέγχω τους περιορισμούς: απορρίπτεται $x = 1$."]),
         ("√(x-1) = -2", NONE, CHK_NONE, ["Το δεύτερο μέλος είναι αρνητικό"]),
+        # squaring gives an identity: √((x - 3)²) = |x - 3|, equal to 3 - x only where 3 - x ≥ 0
+        ("√(x^2 - 6x + 9) = 3 - x", r"x \in \left(-\infty,\, 3\right]", CHK_REGION,
+         ["Τα δύο μέλη είναι ίδια, άρα αυτή ισχύει για κάθε $x$"]),
+        ("√(4x^2 - 4x + 1) = 1 - 2x", r"x \in \left(-\infty,\, \frac{1}{2}\right]", CHK_REGION, []),
         ("√(x+7) - √x = 1", "x = 9", CHK_ONE,
          ["Αφήνω <b>μόνη της τη μία ρίζα</b>", "Έμεινε <b>μία</b> ρίζα.",
           "Όταν υψώνω στο τετράγωνο μπορεί να εμφανιστούν <b>ξένες ρίζες</b>"]),
@@ -270,6 +274,7 @@ SAMPLES = (-3, -1, 0, sp.Rational(1, 2), 1, 2, sp.Rational(7, 3), 5)
 REL = re.compile(r"\s*(\\leq|\\geq|\\neq|<|>|=)\s*")
 OR = r" \;\text{ ή }\; "
 IMPOSSIBLE = (r"\text{αδύνατη}", NONE)
+ALLBUT = r"\text{Αληθεύει για κάθε }"
 
 
 def _rows(final):
@@ -356,6 +361,17 @@ class CasesJudge:
                 self.assertEqual(want, sp.S.EmptySet, vals)
             elif ans == r"\text{ταυτότητα}":
                 self.assertEqual(want, sp.S.Reals, vals)
+            elif ans.startswith(ALLBUT):
+                # every x but the forbidden ones: put in at once, so that nothing cancels
+                sub = dict(zip(params, point))
+                bad = [_value(b, vals) for b in ans.split(r"\neq ", 1)[1].split(", ")]
+                sides = [EV(P(t, evaluate=False)) for t in split_rel(text)[0]]
+                for t in (sp.Rational(-9, 4), sp.Rational(1, 3), sp.Rational(17, 5)) + tuple(bad):
+                    got = [e.subs({**sub, x: t}, simultaneous=True) for e in sides]
+                    if t in bad:
+                        self.assertTrue(any(g.has(sp.zoo, sp.nan) for g in got), (vals, t))
+                    else:
+                        self.assertEqual(sp.simplify(got[0] - got[1]), 0, (vals, t))
             else:
                 val = _value(ans.split(" = ", 1)[1], vals)
                 self.assertEqual(want, sp.FiniteSet(sp.nsimplify(val)), vals)
@@ -388,6 +404,17 @@ class Parameters(CasesJudge, unittest.TestCase):
         ("1/(x-a) = 1", "a", "x = a + 1",
          "Επαλήθευση: η λύση ικανοποιεί την εξίσωση για κάθε επιτρεπτή τιμή της παραμέτρου ✓"),
         ("2x + a = 5", "a", r"x = - \frac{a}{2} + \frac{5}{2}", CHK_PARAM_ONE),
+        # no unknown left once the denominators are cleared: every allowed x at a = 0
+        ("x/(x + a) = 1", "a",
+         r"\begin{cases} \text{αδύνατη}, & a \neq 0 \\ \text{Αληθεύει για κάθε }x \neq 0, & a = 0 "
+         r"\end{cases}", CHK_PARAM_CASES),
+        # the coefficient and the right side vanish together: 0 = 0 where defined
+        ("(a x - 1)/(x - 1) = 1", "a",
+         r"\begin{cases} x = 0, & a \neq 1 \\ \text{Αληθεύει για κάθε }x \neq 1, & a = 1 "
+         r"\end{cases}", CHK_PARAM_CASES),
+        ("(x + a)/(x - 2) = (x - a)/(x + 2)", "a",
+         r"\begin{cases} x = 0, & a \neq -2 \\ \text{Αληθεύει για κάθε }x \neq -2, 2, & a = -2 "
+         r"\end{cases}", CHK_PARAM_CASES),
     ]
 
     def test_cases_of_the_parameter(self):
