@@ -18,6 +18,7 @@ from .verify import (EVAL_REFUSES, covers, defined_at, is_real_value, maybe_real
                      real_solutions, sampled_roots, same_finite, sides_agree)
 
 KAPPA_TRIES = (0, 1, -2)
+ALL_PROBES = (-73, -11, 4, 29, 66)
 CHECK_SECONDS = 2.0   # the whole verification of one answer
 
 
@@ -114,6 +115,8 @@ def _answer(sol, x, lhs, rhs, f):
         def verify():
             ref = _reference(f, x, (lhs, rhs))
             ok = ref is not None and ref == sp.S.Reals
+            # the algebra system's word alone is no proof (√(x² - 6x + 9) = 3 - x): sample too
+            ok = ok and all(sides_agree(lhs, rhs, x, sp.Rational(t, 10)) for t in ALL_PROBES)
             return T.CHK_ALL.format(name=x.name) if ok else None
         return T.FIN_ALL.format(x=X), verify
     if kind == "allbut":

@@ -184,6 +184,8 @@ def _one_root(out, lhs, rhs, R, x, level):
     sq = sp.expand(c ** 2)
     ct = L(c) if not isinstance(c, sp.Add) else r"\left(" + L(c) + r"\right)"
     out.s(T.SQ_SQUARE, r"\left(" + L(R) + r"\right)^2 = " + ct + "^2" + IFF + L(A) + " = " + L(sq))
+    if sp.expand(A - sq) == 0:
+        return _square_of(out, c, x)
     s = _solve(out, A, sq, x, level)
     if s.kind == "none":
         return s
@@ -198,6 +200,27 @@ def _one_root(out, lhs, rhs, R, x, level):
     elif good:
         out.s(T.SQ_KEEP_MANY.format(vals=_vals_tex(x, good)))
     return Sol(good, approx=any(v.has(sp.Float) for v in good)) if good else Sol(kind="none")
+
+
+def _square_of(out, c, x):
+    """√(c²) = c: the squared equation holds for every x, so the answer is where the
+    restriction c ≥ 0 holds (√(c²) = |c|)."""
+    from engine.inequalities.sets import set_tex
+    from .fallback import _samples
+    S = None
+    with limit(CHECK_SECONDS):
+        S = sp.solveset(c >= 0, x, sp.S.Reals)
+    if S is None or not isinstance(S, (sp.Interval, sp.Union, sp.FiniteSet)) and \
+            S not in (sp.S.Reals, sp.S.EmptySet):
+        return None
+    out.s(T.SQ_ALL.format(x=L(x), c=L(c)), L(c) + r" \geq 0" + IFF + L(x) + r" \in " + set_tex(S))
+    if S == sp.S.EmptySet:
+        return Sol(kind="none")
+    if isinstance(S, sp.FiniteSet):
+        return Sol(sorted(S, key=lambda v: float(sp.N(v, 30))))
+    if S == sp.S.Reals:
+        return Sol(kind="all")
+    return Sol(_samples(S), kind="general", text=L(x) + r" \in " + set_tex(S))
 
 
 POLY_LEVEL = "l3"
