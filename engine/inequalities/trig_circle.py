@@ -11,7 +11,7 @@ import math
 
 import sympy as sp
 
-from engine.core import EV, Fail, L
+from engine.core import EV, Fail, L, to_ln
 from . import texts as T
 from . import trig_texts as TT
 from .problem import copy_sub
@@ -204,7 +204,7 @@ def _truth_at(clauses, x, p):
     """Every clause holds at the exact point p (to 30 digits); False where one is undefined."""
     for f, op in clauses:
         try:
-            v = sp.N(f.subs(x, p), 30)
+            v = sp.N(to_ln(f).subs(x, p), 30)
         except EVAL_ERRORS:
             return False
         if v.has(sp.zoo, sp.nan, sp.oo, -sp.oo) or not v.is_number or v.is_real is False:
@@ -266,7 +266,7 @@ def _fam_check(clauses, x, fams, P, every=None):
     if any(X.has(sp.CRootOf) for fam in fams for X in (fam[0], fam[2])):
         # an end with no closed form: not an answer to show
         return False
-    fxs = [(sp.lambdify(x, f, modules="math"), op) for f, op in clauses]
+    fxs = [(sp.lambdify(x, to_ln(f), modules="math"), op) for f, op in clauses]
     span = 3 * P
     K = int(span / P) + 4
     prepared, pts = [], [-span + (2 * span) * (i + 0.37) / 720 for i in range(720)]

@@ -11,7 +11,7 @@ import math
 
 import sympy as sp
 
-from engine.core import EV, L, LR
+from engine.core import EV, L, LR, to_ln
 from . import texts as T
 from . import trig_circle as tr
 from . import trig_texts as TT
@@ -271,7 +271,7 @@ def common_period(fs, x):
 
 
 def _num(fs, x):
-    return [sp.lambdify(x, f, modules="math") for f in fs]
+    return [sp.lambdify(x, to_ln(f), modules="math") for f in fs]
 
 
 def _smallest(fs, x, P, marks):

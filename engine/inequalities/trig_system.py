@@ -11,7 +11,7 @@ import math
 
 import sympy as sp
 
-from engine.core import EV, Fail, L, Out, P, pick_var, split_rel
+from engine.core import EV, Fail, L, Out, P, pick_var, split_rel, to_ln
 from engine.core.budget import limit
 from engine.core.printer import degrees_as_typed
 from . import texts as T
@@ -204,7 +204,7 @@ def _holds(op, v):
 def _sampled(ss, clauses, x, box):
     """Every clause at many points of the box and around it agrees with membership of the
     pieces ss."""
-    fxs = [(sp.lambdify(x, f, modules="math"), op) for f, op in clauses]
+    fxs = [(sp.lambdify(x, to_ln(f), modules="math"), op) for f, op in clauses]
     spans = [sp_ for p_ in ss for sp_ in _spans(p_)]
     lo, hi = float(box.inf) - 1, float(box.sup) + 1
     pts = [lo + (hi - lo) * (i + 0.37) / 900 for i in range(900)]

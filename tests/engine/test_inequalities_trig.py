@@ -101,6 +101,15 @@ class Families(unittest.TestCase):
         ("σφx > -3", lambda t: cot(t) > -3,
          [fam(lambda k: k * pi, lambda k: pi - math.atan(1 / 3) + k * pi)], pi,
          r"κ\pi < x < κ\pi - \text{τοξσφ}\,3 + \pi"),
+        # a logarithm of the function: its domain ημx > 0 goes with it
+        ("log(ημx) < 0", lambda t: sin(t) > 0 and math.log10(sin(t)) < 0,
+         [fam(lambda k: 2 * k * pi, lambda k: pi / 2 + 2 * k * pi),
+          fam(lambda k: pi / 2 + 2 * k * pi, lambda k: pi + 2 * k * pi)], 2 * pi,
+         r"2 κ\pi < x < 2 κ\pi + \frac{\pi}{2} \;\text{ ή }\; 2 κ\pi + \frac{\pi}{2} < x < 2 κ\pi + \pi"),
+        ("log(2ημx) <= 0", lambda t: sin(t) > 0 and math.log10(2 * sin(t)) <= 1e-12,
+         [fam(lambda k: 2 * k * pi, lambda k: pi / 6 + 2 * k * pi, False, True),
+          fam(lambda k: 5 * pi / 6 + 2 * k * pi, lambda k: pi + 2 * k * pi, True, False)], 2 * pi,
+         r"2 κ\pi < x \leq 2 κ\pi + \frac{\pi}{6} \;\text{ ή }\; 2 κ\pi + \frac{5 \pi}{6} \leq x < 2 κ\pi + \pi"),
         # an exercise in degrees: x in degrees, the answer in degrees
         ("ημ(x + 30°) > 1/2", lambda t: sin((t + 30) * pi / 180) > 0.5 + 1e-12,
          [fam(lambda k: 360 * k, lambda k: 120 + 360 * k)], 360,
@@ -152,6 +161,15 @@ class Points(unittest.TestCase):
                 self.assertTrue(r["ok"], r.get("err"))
                 self.assertEqual(r["final"], tex + FAM)
                 self.assertEqual(r["check"], T.TRIG_CHECK)
+
+
+class LogOfPoint(unittest.TestCase):
+    def test_a_single_point_with_a_logarithm(self):
+        # log(ημx) >= 0 is ημx = 1
+        r = solve("log(ημx) >= 0", "l2")
+        self.assertTrue(r["ok"], r.get("err"))
+        self.assertEqual(r["final"], r"x = 2 κ\pi + \frac{\pi}{2}" + FAM)
+        self.assertEqual(r["check"], T.TRIG_CHECK)
 
 
 class Bounds(unittest.TestCase):
