@@ -13,6 +13,7 @@ from engine.core import EV, L, LR
 from engine.core.budget import limit
 from . import param_texts as T
 from .common import IFF, iff_join
+from .abs_root_texts import ABS_ISOLATE, ABS_NEG
 from .radical import _linear_in, _roots
 from .verify import _real_roots_poly
 
@@ -471,20 +472,38 @@ def param_abs(out, rl, rr, x, params):
     """|A| = c with A of first degree in the unknown alone and c a polynomial in one
     parameter: no solution where c < 0, one where c = 0, two where c > 0."""
     lhs, rhs = EV(rl), EV(rr)
-    if isinstance(rhs, sp.Abs) and not isinstance(lhs, sp.Abs):
-        lhs, rhs = rhs, lhs
-    if not isinstance(lhs, sp.Abs) or rhs.has(x) or len(params) != 1:
+    if len(params) != 1:
         return False
-    A, c, p = lhs.args[0], sp.expand(rhs), params[0]
-    if A.free_symbols != {x} or not A.is_polynomial(x) or sp.degree(A, x) != 1:
+    p = params[0]
+    nodes = list(dict.fromkeys(n for n in sp.preorder_traversal(lhs - rhs)
+                               if isinstance(n, sp.Abs) and n.has(x)))
+    if len(nodes) != 1:
         return False
-    if not c.is_polynomial(p):
+    W = sp.Dummy("W")
+    g = sp.expand((lhs - rhs).xreplace({nodes[0]: W}))
+    if g.has(x) or not g.is_polynomial(W) or sp.degree(g, W) != 1:
         return False
-    zs = _roots_in(c, p)
+    kw = g.coeff(W, 1)
+    if not (kw.is_number and kw != 0):
+        return False
+    # |A| = c, the absolute value alone on the left
+    A, c = nodes[0].args[0], sp.expand(-g.coeff(W, 0) / kw)
+    if not A.is_polynomial(x) or sp.degree(A, x) != 1 or not A.coeff(x, 1).is_number:
+        return False
+    if not A.free_symbols <= {x, p} or not c.is_polynomial(p) or c == 0:
+        return False
+    zs = _roots_in(c, p) if c.free_symbols else []
     if zs is None:
         return False
     X, P_ = L(x), L(p)
     out.s(T.A_INTRO.format(p=P_, x=X))
+    if not (lhs == nodes[0] and sp.expand(rhs - c) == 0):
+        out.s(ABS_ISOLATE, L(lhs) + " = " + L(rhs) + IFF + L(nodes[0]) + " = " + L(c))
+    if not c.free_symbols and c < 0:
+        out.s(ABS_NEG)
+        out.final, out.check, out.note = T.NONE_ANY, None, None
+        out.check = T.Q_CHK if _real_count(lhs - rhs, x, p, sp.S(2)) == 0 else None
+        return True
     out.s(T.A_SIGN.format(c=L(c)))
     k, b = A.coeff(x, 1), A.coeff(x, 0)
     plus, minus = sp.expand((c - b) / k), sp.expand((-c - b) / k)
@@ -494,7 +513,7 @@ def param_abs(out, rl, rr, x, params):
     for kind, lo, hi, t in segs:
         cond = _cond_tex(p, lo, hi, t if kind == "point" else None)
         if kind == "point":
-            v = sp.simplify(-b / k)
+            v = sp.simplify((-b / k).subs(p, t))
             out.s(T.A_ZERO.format(cond="$" + cond + "$"), L(A) + " = 0" + IFF + X + " = " + L(v))
             ans, count = X + " = " + L(v), 1
         elif sp.N(c.subs(p, t), 30) < 0:
@@ -507,8 +526,13 @@ def param_abs(out, rl, rr, x, params):
             ans, count = X + " = " + L(minus) + OR + X + " = " + L(plus), 2
         rows.append((cond, ans))
         checks.append((t, count))
-    f = sp.Abs(A) - c
+    f = lhs - rhs
     ok = bool(_zero(sp.expand(A.subs(x, plus) - c)) and _zero(sp.expand(A.subs(x, minus) + c)))
+    if not zs:
+        # c a positive number or positive for every p: the one row, at several values
+        checks = [(t, 0 if sp.N(c.subs(p, t), 30) < 0 else 2) for t in SAMPLE_VALUES[:4]]
+    if len(rows) == 1 and rows[0][1] == T.NONE:
+        rows = [(None, T.NONE_ANY)]
     for t, count in checks:
         ok = ok and _real_count(f, x, p, t) == count
     return _array_final(out, rows, ok)

@@ -447,6 +447,14 @@ class Parameters(CasesJudge, unittest.TestCase):
                       r"\\[4pt] a > 0: \; x = - a + 1 \;\text{ ή }\; x = a + 1\end{array}"),
         ("|2x+1| = m - 3", None),
         ("|x| = a^2", None),
+        # the absolute value isolated first; a parameter inside it moves the root
+        ("|x| + 1 = a", r"\begin{array}{l}a < 1: \; \text{αδύνατη} \\[4pt] a = 1: \; x = 0 "
+                        r"\\[4pt] a > 1: \; x = - a + 1 \;\text{ ή }\; x = a - 1\end{array}"),
+        ("2|x| = m + 1", None),
+        ("|x - a| = a", r"\begin{array}{l}a < 0: \; \text{αδύνατη} \\[4pt] a = 0: \; x = 0 "
+                        r"\\[4pt] a > 0: \; x = 2 a \;\text{ ή }\; x = 0\end{array}"),
+        ("|x + m| - 2 = m", None),
+        ("|x - 1| = -a^2 - 1", NONE),
     ]
 
     def assert_discussed(self, text, final, check=CHK_SAMPLED, rows=True):
