@@ -1,7 +1,8 @@
 // Packs the built page folder into the asset store: every file brotli-compressed (quality 11;
-// the engine's memory snapshot and the gzip-compressed files at quality 5, which decodes as
-// fast and packs in seconds instead of minutes), one blob of all streams, and a perfect-hash
-// table of their paths.
+// the engine's memory snapshot, the gzip-compressed files and the zips at quality 5: their
+// bytes are compressed already, and quality 11 gains about 1% on them but packs slowly and
+// decodes four times slower, 60 ms for the SymPy wheel), one blob of all streams, and a
+// perfect-hash table of their paths.
 //
 //   zelvo_pack <page folder> <output folder>
 //
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -73,7 +75,10 @@ std::string content_hash(const std::string& data) {
 }
 
 int quality_of(const std::string& key) {
-  return key.ends_with(".snap") || key.ends_with(".gz") ? 5 : BROTLI_MAX_QUALITY;
+  for (const char* packed : {".snap", ".gz", ".whl", ".zip"}) {
+    if (key.ends_with(packed)) return 5;
+  }
+  return BROTLI_MAX_QUALITY;
 }
 
 std::string compress(const std::string& data, int quality) {
