@@ -302,9 +302,13 @@ def _nroot(f, x, sides, g, found):
         return
     try:
         size = abs(complex(sp.N(f.subs(x, sp.Float(v, 15)))))
+        # small only beside its own terms: 3^x + 4^x - 6^x is tiny at x = -40, yet no root
+        scale = sum(abs(complex(sp.N(t.subs(x, sp.Float(v, 15))))) for t in f.args) \
+            if isinstance(f, sp.Add) else float("inf")
     except EVAL_REFUSES:
         return  # no value at the root found: dropped
-    found.append((v, size))
+    if size <= 1e-6 * scale:
+        found.append((v, size))
 
 
 def _cluster(found):

@@ -213,6 +213,15 @@ class Fallbacks(unittest.TestCase):
                                     "γνησίως " + word in t for t in got), got)
                 self.assertEqual(judge(text, "l3").faults, [])
 
+    def test_no_numerical_root_where_the_terms_only_underflow(self):
+        # 3^x + 4^x - 6^x is below 10⁻¹⁵ for x < -40 but never 0 there
+        for text in ("3^x + 4^x = 6^x", "2^x + 5^x = 6^x"):
+            with self.subTest(text):
+                r = solve(text, "l3")
+                self.assertTrue(r["ok"], r)
+                self.assertNotIn(",", r["final"].replace("{,}", ""))
+                self.assertEqual(judge(text, "l3").faults, [])
+
     def test_no_uniqueness_claimed_when_the_terms_pull_apart(self):
         # 2^x grows, -x falls: two roots, 0 and 1, and no claim of a single one
         r = solve("2^x - x = 1", "l3")
