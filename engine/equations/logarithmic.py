@@ -12,13 +12,14 @@ and x^(log x) = c live here too.
 """
 import sympy as sp
 
-from engine.core import Fail, L, Out, lg, logb, to_ln
+from engine.core import EV, Fail, L, Out, lg, logb, to_ln
 from engine.core.budget import limit
 from engine.core.records import SYMPY_REFUSES
 from . import log_texts as T
 from .common import Sol, iff_join
 from .context import solve_side
 from .school_sub import school_sub
+from .texts import NOT_SOLVED
 from .trigonometric import first_degree_in, poly_or_none
 from .verify import _real_roots_poly, domain_set
 
@@ -289,6 +290,93 @@ def _own_base(out, m, c, x):
     out.s(T.OWN_BASE_ALL.format(x=X, dom=L(dom)))
     return Sol([sp.Rational(1, 2), sp.Integer(2), sp.Integer(7)], kind="general",
               text=X + r" \in " + L(dom))
+
+
+def _power_logs(e, x):
+    """{b^(log_b u): u} in e: 10^(log x), 2^(log₂x), with b a number."""
+    rep = {}
+    for n in sp.preorder_traversal(e):
+        if isinstance(n, sp.Pow) and n.base.is_number and n.exp.has(x):
+            g = n.exp
+            if (isinstance(g, lg) and n.base == 10) or (isinstance(g, logb) and g.args[0] == n.base):
+                rep[n] = g.args[-1]
+    return rep
+
+
+def log_power(out, lhs, rhs, x, level):
+    """b^(log_b u) is u where u > 0: 10^(log x) = x holds for every x > 0, never for all the
+    reals. None when there is no such power; a refusal when what is left is no school form
+    (the algebra system would simplify the power away with its domain)."""
+    rep = _power_logs(lhs - rhs, x)
+    if not rep:
+        return None
+    nl, nr = lhs.xreplace(rep), rhs.xreplace(rep)
+    # the domain from the arguments themselves: to_ln would simplify 10^(log x) to x
+    dom = domain_set([sp.log(u) for u in rep.values()] + [to_ln(nl - nr)], x)
+    if dom is None:
+        raise Fail(NOT_SOLVED)
+    o = Out()
+    o.s(T.DOMAIN.format(conds=", ".join("$" + L(u) + " > 0$" for u in dict.fromkeys(rep.values()))))
+    o.s(T.DOMAIN_ONE.format(x=L(x), dom=L(dom)))
+    o.s(T.POWER_OF_LOG, L(nl) + " = " + L(nr))
+    if sp.simplify(EV(nl) - EV(nr)) == 0:
+        if not isinstance(dom, sp.Interval) or dom.start.is_infinite or not dom.end.is_infinite:
+            raise Fail(NOT_SOLVED)
+        o.s(T.OWN_BASE_ALL.format(x=L(x), dom=L(dom)))
+        out.steps.extend(o.steps)
+        a = dom.start
+        return Sol([a + 1, a + 2, a + 7], kind="general", text=L(x) + r" \in " + L(dom))
+    if nl.has(lg, logb, sp.log) or nr.has(lg, logb, sp.log):
+        raise Fail(NOT_SOLVED)
+    got = school_sub(o, nl, nr, x, level)
+    if got is None:
+        raise Fail(NOT_SOLVED)
+    out.steps.extend(o.steps)
+    if got.kind == "none":
+        return got
+    good = [v for v in got.vals if _in(dom, v)]
+    _reject(out, [v for v in got.vals if v not in good], x)
+    return Sol(_sorted(good)) if good else Sol(kind="none")
+
+
+def _cancels(f, x):
+    """The constant f is once its logarithms are natural ones (log₃x·log_x3 − 1 is 0), or
+    None."""
+    with limit(SIMPLIFY_SECONDS) as lim:
+        g = sp.simplify(to_ln(f))
+    if lim.expired or g.has(x) or not g.is_number:
+        return None
+    return g
+
+
+def base_identity(out, f, x):
+    """log₃x·log_x3 = 1: with the unknown in a base, the logarithms may cancel to a constant
+    (the algebra system then says 'every real x'); the answer is the domain (bases > 0 and
+    ≠ 1, arguments > 0) or none. None when the logarithms do not cancel."""
+    nodes = [n for n in sp.preorder_traversal(f) if isinstance(n, logb)]
+    g = _cancels(f, x)
+    if g is None:
+        raise Fail(NOT_SOLVED)
+    parts = [sp.log(a) for n in nodes for a in n.args]
+    dom = domain_set(parts, x)
+    if dom is None:
+        raise Fail(NOT_SOLVED)
+    for n in nodes:
+        if n.args[0].has(x):
+            dom = sp.Complement(dom, sp.solveset(n.args[0] - 1, x, sp.S.Reals))
+    dom = sp.simplify(dom)
+    X = L(x)
+    out.s(T.BASE_DOMAIN_ALL.format(x=X, dom=L(dom)))
+    out.s(T.CANCEL_TO, L(g) + " = 0" if g != 0 else "0 = 0")
+    if g != 0:
+        out.s(T.CANCEL_NONE)
+        return Sol(kind="none")
+    out.s(T.OWN_BASE_ALL.format(x=X, dom=L(dom)))
+    pts = [p for p in (sp.Rational(1, 2), sp.Integer(2), sp.Integer(3), sp.Integer(7))
+           if dom.contains(p) is sp.true]
+    if not pts:
+        raise Fail(NOT_SOLVED)
+    return Sol(pts, kind="general", text=X + r" \in " + L(dom))
 
 
 def _positive_at(u, x, v):
@@ -591,7 +679,8 @@ class ChangeOfBase:
             return False
         bases = {n.args[0] for n in bs}
         if not all(b.is_number for b in bases):
-            return False
+            # the unknown in a base: taken only when the logarithms cancel (log₃x·log_x3 = 1)
+            return any(b.has(q.x) for b in bases) and _cancels(q.f, q.x) is not None
         if any(not (b.is_positive and b != 1) for b in bases):
             return True
         if q.f.has(lg) and not q.f.has(sp.log):
@@ -603,6 +692,11 @@ class ChangeOfBase:
         return not (isinstance(q.lhs_e, logb) and not q.rhs_e.has(q.x))
 
     def solve(self, out, q, ctx):
+        if any(isinstance(n, logb) and not n.args[0].is_number for n in sp.preorder_traversal(q.f)):
+            return base_identity(out, q.f, q.x)
+        sol = log_power(out, q.lhs_e, q.rhs_e, q.x, q.level)
+        if sol is not None:
+            return sol
         sol = change_base(out, q.lhs_e, q.rhs_e, q.x, q.level)
         return sol if sol is not None else ctx.fallback(out, q)
 
@@ -632,5 +726,8 @@ class Logarithmic:
         return q.f.has(sp.log, lg)
 
     def solve(self, out, q, ctx):
+        sol = log_power(out, q.lhs_e, q.rhs_e, q.x, q.level)
+        if sol is not None:
+            return sol
         sol = log_eq(out, q.lhs_e, q.rhs_e, q.x, q.level)
         return sol if sol is not None else ctx.fallback(out, q)

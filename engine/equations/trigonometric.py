@@ -787,11 +787,14 @@ def _sound(f, sol, x):
         return True  # an expression lambdify cannot print: no sampling to refute with
     fams = []
     k = kappa()
+    bounded = _bounded_domain(f, x)
     for v in sol.vals:
         p, q = _parts(v)
         try:
             p, q = float(p), float(q)
         except TypeError:
+            return False
+        if bounded and p != 0:
             return False
         fams.append((p, q))
         with mpmath.workdps(40):
@@ -827,20 +830,36 @@ def _sound(f, sol, x):
     return True
 
 
-def _defined_at(f, x, m):
-    """Every logarithm and root of f defined at the member m: cos x·ln x = 0 holds no
-    member κπ + π/2 with κ < 0, though the product is 0 there in complex numbers."""
+def _domain_parts(f, x):
+    """(argument, relation) of every logarithm and root of f: its argument must be > 0 or
+    >= 0."""
     for n in sp.preorder_traversal(f):
         if not isinstance(n, sp.Expr) or not n.has(x):
             continue
         if isinstance(n, sp.log):
-            need, a = ">", n.args[0]
+            yield n.args[0], ">"
         elif isinstance(n, sp.Pow) and n.exp.is_number and not n.exp.is_Integer:
-            need, a = (">" if n.exp.is_negative else ">="), n.base
+            yield n.base, (">" if n.exp.is_negative else ">=")
         elif isinstance(n, sp.Pow) and n.exp.has(x) and n.base.has(x):
-            need, a = ">", n.base
-        else:
-            continue
+            yield n.base, ">"
+
+
+def _bounded_domain(f, x):
+    """A logarithm or root whose argument has x outside the trigonometric functions
+    (ln(x + 100)): its domain is no union of periods, so no family over every κ lies in it."""
+    for a, need in _domain_parts(f, x):
+        if a.is_positive or (need == ">=" and a.is_nonnegative):
+            continue  # √(x² + 1): defined everywhere
+        rep = {n: sp.Dummy() for n in sp.preorder_traversal(a) if isinstance(n, TRIG)}
+        if a.xreplace(rep).has(x):
+            return True
+    return False
+
+
+def _defined_at(f, x, m):
+    """Every logarithm and root of f defined at the member m: cos x·ln x = 0 holds no
+    member κπ + π/2 with κ < 0, though the product is 0 there in complex numbers."""
+    for a, need in _domain_parts(f, x):
         try:
             w = complex(sp.N(a.subs(x, m), 30))
         except NUMERIC_REFUSES:

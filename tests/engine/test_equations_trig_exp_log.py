@@ -240,7 +240,9 @@ class Trigonometric(Judged):
 
     def test_families_never_hold_members_outside_the_domain(self):
         # συνx·ln x = 0 is x = 1 or κπ + π/2 with κ ≥ 0 only: no family over all κ ∈ ℤ
-        for text in ("συν(x)·ln(x) = 0", "ln(x)·εφ(x) = 0", "ημ(x)·log(x) = 0", "ημx·√x = 0"):
+        # members far to the left break ln(x + 100) and √(x + 20), beyond any κ sampled
+        for text in ("συν(x)·ln(x) = 0", "ln(x)·εφ(x) = 0", "ημ(x)·log(x) = 0", "ημx·√x = 0",
+                     "ημx·ln(x + 100) = 0", "ημx·√(x + 20) = 0"):
             with self.subTest(text):
                 r = solve(text)
                 self.assertFalse(r["ok"], r)
@@ -249,6 +251,8 @@ class Trigonometric(Judged):
         # a value outside the tangent's domain is dropped, the rest kept
         self.assertSchool("(x - π/2)·εφx = 0", r"x = κ\pi" + KZ)
         self.assertSchool("(x - π)·σφx = 0", r"x = κ\pi + \frac{\pi}{2}" + KZ)
+        # a root defined everywhere restricts nothing
+        self.assertSchool("ημx·√(x^2 + 1) = 0", r"x = κ\pi" + KZ)
 
     def test_a_parameter_in_a_denominator_or_in_the_period(self):
         # ημx = 1/a: the families with −1 ≤ 1/a ≤ 1 (a ≠ 0 goes with it)
@@ -403,13 +407,34 @@ class Logarithmic(Judged):
         # log_x(x) is 1 only where it is defined: x > 0, x ≠ 1
         region = r"x \in \left(0,\, 1\right) \cup \left(1,\, +\infty\right)"
         for text, final in (("log_x(x) = 1", region), ("log_x(x^2) = 2", region),
-                            ("log_x(x) = 2", NONE)):
+                            ("log_x(x) = 2", NONE),
+                            # log₃x·log_x3 cancels to 1, on the same domain
+                            ("log_3(x)·log_x(3) = 1", region), ("log_x(2)·log_2(x) = 1", region),
+                            ("log_3(x)·log_x(3) = 2", NONE),
+                            ("log_(x+1)(3)·log_3(x+1) = 1",
+                             r"x \in \left(-1,\, 0\right) \cup \left(0,\, +\infty\right)")):
             with self.subTest(text):
                 r = solve(text)
                 self.assertEqual(r["final"], final, r)
                 self.assertFalse(r["cas"])
                 self.assertIn("✓", r["check"])
-                self.assertTrue(any(t.startswith("<b>Περιορισμός:</b> η βάση") for t in texts(r)))
+                self.assertTrue(any(t.startswith(("<b>Περιορισμός:</b> η βάση",
+                                                  "<b>Πεδίο ορισμού:</b> οι βάσεις"))
+                                    for t in texts(r)))
+
+    def test_a_power_of_its_own_logarithm_keeps_the_domain(self):
+        # 10^(log x) is x only for x > 0: never an identity over ℝ, never a numerical root
+        region = r"x \in \left(0,\, +\infty\right)"
+        for text, final in (("10^(log(x)) = x", region), ("2^(log_2(x)) = x", region),
+                            ("2^(log_2(x)) = 3", "x = 3"), ("10^(log(x)) = -5", NONE),
+                            ("2^(log_2(x - 1)) = x^2 - 7", "x = 3")):
+            with self.subTest(text):
+                r = solve(text)
+                self.assertEqual(r["final"], final, r)
+                self.assertFalse(r["cas"])
+                self.assertTrue(any(t.startswith("Αφού $α^{\\log_α θ} = θ$") for t in texts(r)))
+        self.assertIn("Λόγω του πεδίου ορισμού απορρίπτεται $x = -2$.",
+                      texts(solve("2^(log_2(x - 1)) = x^2 - 7")))
 
     def test_a_base_must_be_positive_and_not_one(self):
         for text in ("log_1(x) = 2", "log_1(x + 1) + log_1(x) = 1"):
