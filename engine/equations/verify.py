@@ -329,6 +329,7 @@ def _conditions(e, x):
                 if b.has(x):
                     conds.append((b, ">"))
                 continue
+            k = k.doit()  # x^(1/2) as typed: the exponent 1/2 still unevaluated
             if not k.is_Rational:
                 return None
             if k.is_negative:

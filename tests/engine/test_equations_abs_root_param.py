@@ -75,6 +75,9 @@ class SchoolMethods(SchoolCases, unittest.TestCase):
         # the school convention: a rational exponent needs a non-negative base, -8 is no root
         ("x^(2/3) = 4", "x = 8", CHK_ONE, [r"<b>Περιορισμός:</b> $x \geq 0$"]),
         ("x^(3/2) = -1", NONE, CHK_NONE, ["Το δεύτερο μέλος είναι αρνητικό"]),
+        # the power cancels, the base's restriction stays
+        ("(x^(1/2))^2 = x", r"x \in \left[0,\, +\infty\right)", CHK_REGION,
+         [r"Η εξίσωση ορίζεται μόνο για $x \in \left[0,\, +\infty\right)$"]),
         # x² and |x| together: ω = |x|
         ("x^2 - 5|x| + 6 = 0", r"x \in \left\{-3, -2, 2, 3\right\}", CHK_MANY,
          [r"Ισχύει $x^2 = |x|^2$, άρα η εξίσωση έχει άγνωστο μόνο το $|x|$. Θέτω $ω = |x| \geq 0$",
