@@ -9,6 +9,7 @@ import sympy as sp
 
 from engine.core import L, lg, logb, to_ln
 from engine.core.wrap import _wrap
+from engine.equations import log_texts as ET
 from engine.equations.common import IFF
 from . import texts as T
 from .attempt import attempt, bounded, keep
@@ -143,13 +144,46 @@ def _logb(out, q, ctx):
     return None
 
 
+def _cancelled(q):
+    """The constant that f is once its logarithms are natural ones, when the unknown is in a
+    base (log_x x is 1, log₃x·log_x3 is 1); else None."""
+    if not any(isinstance(n, logb) and n.args[0].has(q.x) for n in sp.preorder_traversal(q.f)):
+        return None
+    g = bounded(sp.simplify, to_ln(q.f))
+    return g if g is not None and g.is_number and not g.has(q.x) else None
+
+
+def _base_cancels(out, q, ctx):
+    """log_x x > 0: true exactly on the domain (bases > 0 and ≠ 1, arguments > 0), never on
+    all the reals as the simplified form would say."""
+    x, g = q.x, _cancelled(q)
+    D = sp.S.Reals
+    for n in _nodes(q.f, logb):
+        for a in n.args:
+            part = bounded(sp.solveset, a > 0, x, sp.S.Reals)
+            if part is None:
+                return None
+            D = sp.Intersection(D, part)
+        if n.args[0].has(x):
+            one = bounded(sp.solveset, sp.Eq(n.args[0], 1), x, sp.S.Reals)
+            if not isinstance(one, sp.FiniteSet):
+                return None
+            D = sp.Complement(D, one)
+    D = _simp_set(D)
+    out.s(ET.BASE_DOMAIN_ALL.format(x=L(x), dom=L(D)))
+    out.s(ET.CANCEL_TO, L(g) + " " + RLX[q.op] + " 0")
+    return D if bool({"<": g < 0, ">": g > 0, "<=": g <= 0, ">=": g >= 0}[q.op]) else sp.S.EmptySet
+
+
 class LogBase:
     name = "logarithms to a base"
 
     def applies(self, q):
-        return not q.others and _base_of(q) is not None
+        return not q.others and (_base_of(q) is not None or _cancelled(q) is not None)
 
     def solve(self, out, q, ctx):
+        if _base_of(q) is None:
+            return attempt(out, _base_cancels, q, ctx)
         return attempt(out, _logb, q, ctx)
 
 

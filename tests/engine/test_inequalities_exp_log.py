@@ -215,5 +215,20 @@ class HugeNumbers(unittest.TestCase):
         self.assertIs(verdict(Io(-big, big), cl, x), True)
 
 
+
+class UnknownBase(unittest.TestCase):
+    def test_logarithms_that_cancel_keep_their_domain(self):
+        # log_x x is 1 only for x > 0, x ≠ 1: never "every real x"
+        for text in ("log_x(x) > 0", "log_3(x)·log_x(3) > 0", "log_(x+1)(x+1) > 0"):
+            with self.subTest(text):
+                r = solve(text, "l2")
+                self.assertNotEqual(r.get("final"), T.FIN_ALL + r"x \in \mathbb{R}", r)
+                if r["ok"]:
+                    self.assertTrue(r["final"].startswith(r"x \in \left(0"), r)
+        r = solve("log_x(x) < 0", "l2")
+        self.assertEqual(r["final"], T.FIN_NONE)
+        self.assertTrue(any(s["t"].startswith("<b>Πεδίο ορισμού:</b> οι βάσεις") for s in r["steps"]))
+
+
 if __name__ == "__main__":
     unittest.main()
