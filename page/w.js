@@ -71,6 +71,13 @@ import engine
 _run = engine.run
 `;
 
+// The times of the start's stages, [stage, ms since the worker's time origin], kept only in a
+// worker named "zelvo-marks" (the program's test seam names the page's workers so, to time
+// the start) and sent with ready.
+const MARKS = self.name === "zelvo-marks" ? [] : null;
+const mark = (stage) => MARKS && MARKS.push([stage, Math.round(performance.now())]);
+mark("script");
+
 let run = null;
 const queue = [];
 let got = 0;
@@ -183,14 +190,19 @@ function loadEngine(py) {
 
 // The full start: the runtime, the wheels and the engine, and the warm-up.
 async function load() {
+  mark("full start");
   const dir = runtimeDir();
   progress(STAGE, 15);
   const { loadPyodide } = alive(await import(new URL("pyodide.mjs", dir).href));
   const py = alive(await loadPyodide({ indexURL: indexOf(dir), packages: [] }));
+  mark("runtime loaded");
   progress(STAGE, 55);
   await installWheels(py, dir);
+  mark("wheels written");
   progress(STAGE, 85);
-  return loadEngine(py);
+  const engineRun = loadEngine(py);
+  mark("engine loaded");
+  return engineRun;
 }
 
 // A sum of the snapshot's 32-bit words in two lanes: finds a damaged or cut file quickly.
@@ -482,6 +494,7 @@ function useCompiled(modulePromise) {
 // The fast start: the runtime restored from the snapshot, with the files that lazy imports
 // read (the wheels) written again, since the file system is not part of it.
 async function restore() {
+  mark("restore");
   const dir = runtimeDir();
   progress(STAGE, 15);
   const later = (promise) => {
@@ -503,29 +516,36 @@ async function restore() {
     early.ahead.set(wasm.href, Promise.resolve(new Response(new Uint8Array(0), { headers })));
     const stdlib = new URL("python_stdlib.zip", dir);
     const bytes = later(bigFile(stdlib));
+    bytes.then(() => mark("stdlib in"), () => {});
     early.ahead.set(stdlib.href, bytes.then((b) => new Response(b)));
     first = compiled.catch(() => {});
   }
   const failed = loadFailed; // this start's: the rejection may come after it has ended
   compiled.catch((err) => failed(err));
+  compiled.then(() => mark("wasm compiled"), () => {});
   const wheels = WHEELS.map((name) => later(first.then(() => bigFile(new URL(name, dir)))));
+  Promise.all(wheels).then(() => mark("wheels in"), () => {});
   const snapshot = fetchSnapshot(SNAPSHOT.map((name) => new URL(name, dir)), first);
+  snapshot.whole.then(() => mark("snapshot in"), () => {});
   const [{ loadPyodide }, asm] = await Promise.all([
     import(new URL("pyodide.mjs", dir).href),
     import(new URL("pyodide.asm.mjs", dir).href),
   ]);
   alive();
+  mark("scripts imported");
   // The runtime is set up while the snapshot downloads; then its memory is grown to the
   // snapshot's size and written here. Pyodide's restore is given the head of its snapshot
   // alone, with nothing left to copy.
   const createPyodideModule = async (settings) => {
     useCompiled(compiled);
     const module = await asm.default(settings);
+    mark("runtime set up");
     const { head, body } = await snapshot.whole;
     if (module.HEAPU8.length < head.memory && !module.growMemory(head.memory)) {
       throw new Error("the runtime's memory cannot hold the snapshot");
     }
     fillMemory(module.HEAPU8, head, body);
+    mark("memory written");
     return module;
   };
   const py = alive(
@@ -536,6 +556,7 @@ async function restore() {
       createPyodideModule,
     }),
   );
+  mark("restored");
   // The runtime keeps its options: let the snapshot's bytes (held by these two) go.
   if (py._api && py._api.config) {
     py._api.config._loadSnapshot = null;
@@ -545,6 +566,7 @@ async function restore() {
   for (const [i, name] of WHEELS.entries()) {
     py.FS.writeFile(`${SITE}/${name}`, alive(await wheels[i]));
   }
+  mark("wheels written");
   progress(STAGE, 85);
   const { head } = await snapshot.whole;
   const engineRun = py.pyimport("engine").run;
@@ -554,6 +576,7 @@ async function restore() {
     engineRun.destroy();
     throw new Error("the restored engine answered its check differently");
   }
+  mark("checked");
   return engineRun;
 }
 
@@ -639,7 +662,8 @@ async function boot() {
     fatal(err);
     return;
   }
-  self.postMessage({ type: "ready", snapshot: snapshotUsed });
+  const marks = MARKS ? { marks: MARKS, origin: performance.timeOrigin } : {};
+  self.postMessage({ type: "ready", snapshot: snapshotUsed, ...marks });
   drain();
   if (snapshotUsed) warmUpLater();
 }

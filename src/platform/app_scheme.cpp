@@ -4,6 +4,7 @@
 
 #include "platform/gtk_app.hpp"
 #include "platform/scheme_response.hpp"
+#include "platform/test_events.hpp"
 #include "shell/asset_store.hpp"
 #include "zelvo/config.hpp"
 
@@ -33,6 +34,8 @@ void decoded_cb(GObject*, GAsyncResult* result, gpointer data) {
   auto* reply =
       static_cast<shell::assets::response*>(g_task_propagate_pointer(G_TASK(result), nullptr));
   if (reply) {
+    if (test_events_on())
+      test_event("", "asset-decoded", webkit_uri_scheme_request_get_path(request));
     finish(request, std::move(*reply));
     delete reply;
   } else {
@@ -55,6 +58,7 @@ void app_request_cb(WebKitURISchemeRequest* request, gpointer) {
   std::string key = path && *path ? path : "/";
   g_free(path);
   if (key == "/") key = "/index.html";
+  if (test_events_on()) test_event("", "asset-request", key);
   const auto* item = shell::assets::find(shell::assets::embedded(), key);
   if (!item || item->size < large_file) {
     finish(request, shell::assets::serve(shell::assets::embedded(), key));

@@ -434,6 +434,7 @@ int run_app(const std::vector<std::string>& args, app_parts parts) {
     std::fprintf(stderr, "the app could not start: no display could be opened\n");
     return 1;
   }
+  test_event("", "gtk-ready", "");
   if (GdkPixbuf* icon = embedded_icon()) {
     gtk_window_set_default_icon(icon);
     g_object_unref(icon);

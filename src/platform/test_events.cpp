@@ -28,14 +28,18 @@ constexpr const char* seam_script = R"JS((() => {
   if (!Base) return;
   window.Worker = class extends Base {
     constructor(url, options) {
-      super(url, options);
+      // The name has the engine worker keep the times of its start's stages.
+      super(url, Object.assign({name: 'zelvo-marks'}, options));
       const from = String(url);
       post({kind: 'worker-started', text: from});
       this.addEventListener('message', (e) => {
         const d = e.data;
         if (!d || typeof d !== 'object' || typeof d.type !== 'string') return;
         if (d.type === 'progress') post({kind: 'worker-progress', text: String(d.pct)});
-        else if (d.type === 'ready') post({kind: 'worker-ready', text: from + (d.snapshot ? ' snapshot' : '')});
+        else if (d.type === 'ready') {
+          if (Array.isArray(d.marks)) post({kind: 'worker-marks', text: JSON.stringify({origin: d.origin, marks: d.marks})});
+          post({kind: 'worker-ready', text: from + (d.snapshot ? ' snapshot' : '')});
+        }
         else if (d.type === 'fatal') post({kind: 'worker-fatal', text: String(d.msg)});
       });
       this.addEventListener('error', (e) => post({kind: 'worker-error', text: String(e.message || 'error') + ' ' + from}));

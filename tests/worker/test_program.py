@@ -53,6 +53,15 @@ class ProgramSnapshot(ProgramTest):
         # The page's own worker, started by the page's first script, is restored too.
         main_ready = program.wait_for("zelvo-test: main worker-ready", 120)
         self.assertTrue(main_ready.rstrip().endswith("w.js snapshot"), main_ready)
+        # The seam names the page's workers so that they keep the times of their start's
+        # stages (bench/shell/start_timeline prints them), in order, with ready.
+        sent = program.events("main", "worker-marks")[0]
+        marks = json.loads(sent)["marks"]
+        stages = [stage for stage, _ in marks]
+        self.assertEqual(stages[:2], ["script", "restore"])
+        self.assertEqual(stages[-1], "checked")
+        self.assertIn("memory written", stages)
+        self.assertEqual([ms for _, ms in marks], sorted(ms for _, ms in marks))
         ready = program.wait_for("snapshot-test ready", 120, index=0)
         self.assertIn('"snapshot":true', ready)
         reply = program.wait_for("snapshot-test reply", 60)
