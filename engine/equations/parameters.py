@@ -601,7 +601,10 @@ def _param_root(out, lhs, rhs, x, params):
         if good:
             out.s(T.R_SQUARE.format(cond="$" + cond + "$") if len(groups) > 1 else
                   T.R_SQUARE_ALL.format(c=L(c)), square)
-            ans = X + " = " + L(sol)
+            # a row of one value of the parameter (a = 0 of √x = -a²) gives one number
+            at = subs[0] if len(params) == 1 and len(subs) == 1 and cond and \
+                cond.startswith(L(params[0]) + " = ") else {}
+            ans = X + " = " + L(sp.simplify(sol.subs(at)) if at else sol)
         else:
             if cond:
                 out.s(T.A_NEG.format(cond="$" + cond + "$"))

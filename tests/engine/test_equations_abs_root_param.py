@@ -590,6 +590,9 @@ class Parameters(CasesJudge, unittest.TestCase):
         # c ≥ 0 on a closed interval between the zeros of c
         ("√(x+3) = 1 - a^2", r"\begin{array}{l}a < -1: \; \text{αδύνατη} \\[4pt] -1 \leq a \leq 1: "
                              r"\; x = a^{4} - 2 a^{2} - 2 \\[4pt] a > 1: \; \text{αδύνατη}\end{array}"),
+        # one value of the parameter: a number, not the formula at it
+        ("√x = -a^2", r"\begin{array}{l}a < 0: \; \text{αδύνατη} \\[4pt] a = 0: \; x = 0 \\[4pt] "
+                      r"a > 0: \; \text{αδύνατη}\end{array}"),
         ("√x = b - a", r"\begin{array}{l}a > b: \; \text{αδύνατη} \\[4pt] a \leq b: \; "
                        r"x = \left(a - b\right)^{2}\end{array}"),
     ]
