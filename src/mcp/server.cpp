@@ -27,6 +27,8 @@ class Connections {
   // Called by the accept thread. A slot is free, or made free by cutting the oldest connection
   // whose head has stalled (it has shown no key yet, and its client has sent nothing for the
   // stall time); else busy. Bytes still waiting unread mean our thread is slow, not the client.
+  // A cut connection stops reading and is told the server is busy, as a new one would be: a
+  // slow client is refused, never left without an answer.
   Admit admit(const posix::Socket& s, unsigned max, milliseconds stalled, std::uint64_t& id) {
     std::lock_guard g{m_lock};
     if (m_closing) return Admit::closed;
@@ -42,14 +44,31 @@ class Connections {
     }
     if (slotted >= max) {
       if (!oldest) return Admit::busy;
-      posix::shutdown_both(oldest->fd);
+      posix::shutdown_read(oldest->fd);
       oldest->slotted = false;
+      oldest->cut = true;
     }
     id = m_next++;
-    m_entries.emplace(id, Entry{s.fd(), now, false, true, false});
+    m_entries.emplace(id, Entry{s.fd(), now, false, true, false, false, false});
     ++m_threads;
     m_changed.notify_all();
     return Admit::yes;
+  }
+
+  // A busy answer that first waits for the client's request: a client that gets its answer
+  // before it has written may take the close for a lost connection. False when too many
+  // wait already (the answer is then given at once).
+  bool admit_refusal(const posix::Socket& s, unsigned max, std::uint64_t& id) {
+    std::lock_guard g{m_lock};
+    if (m_closing) return false;
+    unsigned refusing = 0;
+    for (const auto& [n, e] : m_entries) refusing += e.refusing ? 1 : 0;
+    if (refusing >= max) return false;
+    id = m_next++;
+    m_entries.emplace(id, Entry{s.fd(), steady_clock::now(), false, false, false, false, true});
+    ++m_threads;
+    m_changed.notify_all();
+    return true;
   }
 
   // The thread could not start: forget the entry (its socket is still the caller's).
@@ -64,6 +83,12 @@ class Connections {
   void head_progress(std::uint64_t id) {
     std::lock_guard g{m_lock};
     if (auto it = m_entries.find(id); it != m_entries.end()) it->second.since = steady_clock::now();
+  }
+
+  bool was_cut(std::uint64_t id) const {
+    std::lock_guard g{m_lock};
+    auto it = m_entries.find(id);
+    return it != m_entries.end() && it->second.cut;
   }
 
   void head_done(std::uint64_t id) {
@@ -138,6 +163,8 @@ class Connections {
     bool head_done;
     bool slotted;
     bool answering;
+    bool cut;       // made room for a newer connection
+    bool refusing;  // told the server is busy once its request is in
   };
   unsigned slotted_locked() const {
     unsigned n = 0;
@@ -306,6 +333,7 @@ void handle_mcp_connection(std::shared_ptr<McpServer> srv, std::shared_ptr<Conne
     } catch (const std::exception&) {
       answer = bad_request_response("The request could not be read.");
     }
+    if (!answer && table->was_cut(id)) answer = busy_response();
     if (answer) send_response(sock, *answer);
     table->release_slot(id);
     if (answer) linger(sock, srv->limits().linger);
@@ -313,6 +341,29 @@ void handle_mcp_connection(std::shared_ptr<McpServer> srv, std::shared_ptr<Conne
   }
   table->close_socket(id, sock);
   srv.reset();  // may be the last owner: the server goes before the thread counts itself out
+  table->thread_ended();
+}
+
+// The busy answer, once the client's request head is in (or the wait is over).
+void refuse_connection(std::shared_ptr<Connections> table, std::uint64_t id, posix::Socket sock,
+                       milliseconds wait, milliseconds linger_for) {
+  try {
+    posix::set_blocking(sock);
+    const auto until = steady_clock::now() + wait;
+    std::string head;
+    char chunk[4096];
+    while (head.size() < (1u << 16) && head.find("\r\n\r\n") == std::string::npos) {
+      auto left = std::chrono::duration_cast<milliseconds>(until - steady_clock::now());
+      if (left.count() <= 0) break;
+      long n = posix::recv_some(sock, chunk, sizeof chunk, left);
+      if (n <= 0) break;
+      head.append(chunk, static_cast<std::size_t>(n));
+    }
+    send_response(sock, busy_response());
+    linger(sock, linger_for);
+  } catch (...) {
+  }
+  table->close_socket(id, sock);
   table->thread_ended();
 }
 
@@ -356,6 +407,18 @@ void run_mcp_listener(std::weak_ptr<McpServer> weak, posix::Socket listener,
     try {
       admitted =
           table->admit(client, srv->m_limits.max_connections, srv->m_limits.stalled_head, id);
+      std::uint64_t refusal = 0;
+      if (admitted == Connections::Admit::busy &&
+          table->admit_refusal(client, srv->m_limits.max_refusing, refusal)) {
+        try {
+          std::thread{refuse_connection, table, refusal, std::move(client),
+                      srv->m_limits.refuse_wait, srv->m_limits.linger}
+              .detach();
+        } catch (...) {
+          table->not_started(refusal);
+        }
+        continue;
+      }
       if (admitted == Connections::Admit::busy) {
         posix::set_blocking(client);
         send_response(client, busy_response());

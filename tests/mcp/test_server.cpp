@@ -496,9 +496,37 @@ TEST_F(Endpoint, HeldSocketsGiveWayToARealClient) {
        status != 200 && std::chrono::steady_clock::now() < until;)
     status = status_of(post(port, key, R"({"id":1,"method":"ping"})"));
   EXPECT_EQ(status, 200);
-  // The first sockets were cut to make room: they read the end of the stream.
-  char c;
-  EXPECT_EQ(posix::recv_some(held.front(), &c, 1, 5000ms), 0);
+  // The first sockets were cut to make room: they are told the server is busy, then the end.
+  std::string got;
+  char buf[4096];
+  for (long n; (n = posix::recv_some(held.front(), buf, sizeof buf, 5000ms)) > 0;) got.append(buf, n);
+  EXPECT_EQ(status_of(got), 503) << got;
+}
+
+TEST_F(Endpoint, ABusyAnswerWaitsForTheClientsRequest) {
+  page->mode = FakePage::Mode::silent;  // the one slot stays taken
+  EndpointLimits l;
+  l.max_connections = 1;
+  l.refuse_wait = 60000ms;
+  start(l);
+  auto waiting = std::async(std::launch::async,
+                            [&] { return post(port, key, R"({"id":"w","method":"ping"})"); });
+  ASSERT_TRUE(page->wait_received(1, 10s));
+  // A client that has connected but not yet written is not answered and closed at once.
+  posix::Socket late = posix::connect_loopback(port, 2000ms);
+  ASSERT_TRUE(late.valid());
+  for (auto until = std::chrono::steady_clock::now() + 10s;
+       srv->running_connections() < 2 && std::chrono::steady_clock::now() < until;)
+    std::this_thread::yield();
+  ASSERT_EQ(srv->running_connections(), 2u);
+  const std::string req = head(port, key, "Content-Length: 8\r\n\r\n{\"id\":1}");
+  ASSERT_TRUE(posix::send_all(late, req.data(), req.size()));
+  std::string got;
+  char buf[4096];
+  for (long n; (n = posix::recv_some(late, buf, sizeof buf, 5000ms)) > 0;) got.append(buf, n);
+  EXPECT_EQ(status_of(got), 503) << got;
+  close_mcp_server(*srv);
+  waiting.get();
 }
 
 TEST_F(Endpoint, ClientsStillSendingTheirHeadAreNotCut) {

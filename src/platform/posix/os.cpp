@@ -148,6 +148,10 @@ void shutdown_both(int fd) {
   if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
+void shutdown_read(int fd) {
+  if (fd >= 0) ::shutdown(fd, SHUT_RD);
+}
+
 bool has_unread(int fd) {
   pollfd p{fd, POLLIN, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;

@@ -65,6 +65,9 @@ void shutdown_write(const Socket& s);
 // Ends both directions of a socket another thread is using: its reads and writes fail at once.
 // The descriptor stays open for its owner to close.
 void shutdown_both(int fd);
+// Ends the reading side of a socket another thread is using: its reads see the end at once,
+// and it can still write.
+void shutdown_read(int fd);
 // True when bytes (or the end of the stream) wait unread on a socket another thread is using.
 bool has_unread(int fd);
 // Reads and drops what has already arrived, without waiting, up to max bytes.
