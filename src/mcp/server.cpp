@@ -411,8 +411,9 @@ void run_mcp_listener(std::weak_ptr<McpServer> weak, posix::Socket listener,
       if (admitted == Connections::Admit::busy &&
           table->admit_refusal(client, srv->m_limits.max_refusing, refusal)) {
         try {
-          std::thread{refuse_connection, table, refusal, std::move(client),
-                      srv->m_limits.refuse_wait, srv->m_limits.linger}
+          std::thread{
+              refuse_connection,   table, refusal, std::move(client), srv->m_limits.refuse_wait,
+              srv->m_limits.linger}
               .detach();
         } catch (...) {
           table->not_started(refusal);

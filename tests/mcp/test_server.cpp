@@ -499,7 +499,8 @@ TEST_F(Endpoint, HeldSocketsGiveWayToARealClient) {
   // The first sockets were cut to make room: they are told the server is busy, then the end.
   std::string got;
   char buf[4096];
-  for (long n; (n = posix::recv_some(held.front(), buf, sizeof buf, 5000ms)) > 0;) got.append(buf, n);
+  for (long n; (n = posix::recv_some(held.front(), buf, sizeof buf, 5000ms)) > 0;)
+    got.append(buf, n);
   EXPECT_EQ(status_of(got), 503) << got;
 }
 
