@@ -225,6 +225,13 @@ class UnknownBase(unittest.TestCase):
                 self.assertNotEqual(r.get("final"), T.FIN_ALL + r"x \in \mathbb{R}", r)
                 if r["ok"]:
                     self.assertTrue(r["final"].startswith(r"x \in \left(0"), r)
+        # e^(ln x) is x only for x > 0: never "x < 3" alone
+        for text in ("e^(ln x) < 3", "10^(log(x)) < 3", "2^(log_2(x)) < 3"):
+            with self.subTest(text):
+                r = solve(text, "l2")
+                self.assertNotEqual(r.get("final"), "x < 3", r)
+                if r["ok"]:
+                    self.assertEqual(r["final"], "0 < x < 3", r)
         r = solve("log_x(x) < 0", "l2")
         self.assertEqual(r["final"], T.FIN_NONE)
         self.assertTrue(any(s["t"].startswith("<b>Πεδίο ορισμού:</b> οι βάσεις") for s in r["steps"]))
