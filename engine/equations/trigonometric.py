@@ -23,6 +23,7 @@ from engine.core.records import NUMERIC_REFUSES, SYMPY_REFUSES
 from . import trig_texts as T
 from .common import IFF, Sol
 from .school_sub import school_sub
+from .texts import NOT_SOLVED
 from .verify import _bisect, _real_roots_poly
 
 TRIG = (sp.sin, sp.cos, sp.tan, sp.cot)
@@ -1261,4 +1262,17 @@ class Trigonometric:
 
     def solve(self, out, q, ctx):
         sol = trig_branch(out, q.lhs_e, q.rhs_e, q.x, q.level, q.lhs)
-        return sol if sol is not None else ctx.fallback(out, q)
+        if sol is not None:
+            return sol
+        sol = ctx.fallback(out, q)
+        if sol is not None and sol.kind == "set" and sol.vals and _periodic(q.f, q.x):
+            # a periodic equation with a root has infinitely many: a list of values (the
+            # numerical search of one window) is never its answer
+            raise Fail(NOT_SOLVED)
+        return sol
+
+
+def _periodic(f, x):
+    """x only inside trigonometric functions with a common period."""
+    rep = {n: sp.Dummy() for n in _trig_nodes(f, x)}
+    return not f.xreplace(rep).has(x) and _period(f, x) is not None

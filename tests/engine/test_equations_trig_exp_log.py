@@ -254,6 +254,17 @@ class Trigonometric(Judged):
         # a root defined everywhere restricts nothing
         self.assertSchool("ημx·√(x^2 + 1) = 0", r"x = κ\pi" + KZ)
 
+    def test_a_periodic_equation_is_never_a_list_of_values(self):
+        # εφx·εφ3x = 1 is x = κπ/4 + π/8; the numerical search found values of one window
+        # (and false ones beside the poles)
+        r = solve("εφ(x)εφ(3x) = 1")
+        if r["ok"]:
+            self.assertSchool("εφ(x)εφ(3x) = 1", r"x = \frac{κ\pi}{4} + \frac{\pi}{8}" + KZ)
+        else:
+            self.assertEqual(r["err"], "Δεν κατάφερα να λύσω αυτή την εξίσωση.")
+        # x outside the functions: the values are the answer
+        self.assertIn(r"x \approx 1{,}8955", solve("2ημx = x")["final"])
+
     def test_a_parameter_in_a_denominator_or_in_the_period(self):
         # ημx = 1/a: the families with −1 ≤ 1/a ≤ 1 (a ≠ 0 goes with it)
         for text in ("ημx = 1/a", "a·ημx = 1"):
