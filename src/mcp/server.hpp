@@ -71,9 +71,9 @@ using RoundTrip = std::variant<ReplyText, NoContent, NotReady>;
 
 struct EndpointLimits {
   unsigned max_connections{32};  // slots; when all are taken the oldest stalled head goes
-  std::chrono::milliseconds stalled_head{1000};       // a head unfinished this long is stalled
+  std::chrono::milliseconds stalled_head{1000};  // a head unfinished this long is stalled
   unsigned max_refusing{64};  // busy answers that wait for their request before they are sent
-  std::chrono::milliseconds refuse_wait{1000};  // how long such an answer waits
+  std::chrono::milliseconds refuse_wait{1000};        // how long such an answer waits
   std::chrono::milliseconds receive_timeout{15000};   // per receive
   std::chrono::milliseconds request_deadline{30000};  // whole head and body
   std::chrono::milliseconds page_wait{180000};
