@@ -21,7 +21,7 @@ from .fallback import generic_eq
 from .linear import _clear_num_den, _has_par, _neg, _open_par, lin_chain, linear_eq
 
 SOLVE_SECONDS = 1.0     # the algebra system's roots of one factor of degree three or more
-NROOTS_SECONDS = 2.0
+NROOTS_SECONDS = 4.0     # numbers for a factor of high degree: x^34 - 3x + 1 takes about 1 s
 NUMERIC_DIGITS = 12
 MAX_OPS = 14            # a root longer than this is given as a number
 
