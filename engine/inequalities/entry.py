@@ -8,12 +8,14 @@ import sympy as sp
 
 from engine.core import EV, Fail, LR, Out, P, pick_var, split_rel
 from engine.core.printer import degrees_as_typed
+from engine.equations.verify import _tidy_set, _where
 from . import texts as T
 from .context import opened
 from .dispatch import _ineq_core
 from .double import double_ineq
 from .judge import judge
 from .params import solve_params
+from .problem import lost_conditions
 from .relations import RLX, SIGNS
 from .sets import _ineq_final
 from .system import _ineq_system
@@ -49,6 +51,25 @@ def input_tex(members, signs):
     return tex
 
 
+def _typed_domain(out, ss, members, x):
+    """The answer inside where the members exist as typed, when evaluation took an even root
+    or a logarithm away ((√x)² < 4 is 0 ≤ x < 4, not x < 4)."""
+    lost = lost_conditions(members, x)
+    if not lost:
+        return ss
+    dom = sp.S.Reals
+    for b, rel in lost:
+        part = _where(b, rel, x)
+        if part is None:
+            raise Fail(T.NOT_SOLVED)  # a condition beyond points and intervals: no answer
+        dom = sp.Intersection(dom, part)
+    dom = _tidy_set(dom)
+    cut = _tidy_set(sp.Intersection(ss, dom))
+    if cut != ss:
+        out.s(T.DOMAIN_CUT.format(d=LR(x) + r" \in " + LR(dom), s=_ineq_final(cut, x)))
+    return cut
+
+
 def solve_ineq(text, level="gym"):
     if isinstance(text, str) and any(c in text.strip() for c in LINE_BREAKS):
         return _ineq_system(text, level, solve_ineq)
@@ -77,6 +98,7 @@ def _solve_one(text, level):
         out.final, out.check = ss.tex, ss.check
         out.periodic = True
         return out
+    ss = _typed_domain(out, ss, members, x)
     out.final = _ineq_final(ss, x)
     out.check = T.CHECK if judge(out, ss, members, signs, x, params) else None
     if not params:

@@ -16,6 +16,33 @@ def typed_denominators(e, x):
     return out
 
 
+def typed_conditions(e, x):
+    """Where the even roots and logarithms of a member as typed exist, as (base, relation)
+    pairs: evaluation can take them away ((√x)² is x, e^(ln x) is x)."""
+    out = []
+    for n in sp.preorder_traversal(e):
+        if not isinstance(n, sp.Expr) or not n.has(x):
+            continue
+        if isinstance(n, sp.Pow) and not n.exp.has(x):
+            k = sp.sympify(n.exp).doit()
+            if k.is_Rational and not k.is_Integer and k.q % 2 == 0:
+                out.append((EV(n.base), ">" if k.is_negative else ">="))
+        elif isinstance(n, sp.log):
+            out.append((EV(n.args[0]), ">"))
+    return out
+
+
+def lost_conditions(members, x):
+    """The typed conditions that the evaluated members no longer carry."""
+    kept = {c for m in members for c in typed_conditions(EV(sp.sympify(m)), x)}
+    lost = []
+    for m in members:
+        for c in typed_conditions(m, x):
+            if c not in kept and c not in lost:
+                lost.append(c)
+    return lost
+
+
 class Ineq:
     """rl op rr in the unknown x: members as typed (rl, rr), evaluated (lhs, rhs), f = lhs − rhs,
     the terms as typed (lt, rt)."""

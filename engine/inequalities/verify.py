@@ -12,7 +12,7 @@ from sympy.solvers.inequalities import reduce_rational_inequalities
 
 from engine.core import EV, to_ln
 from engine.core.budget import limit
-from .problem import typed_denominators
+from .problem import lost_conditions, typed_denominators
 from .relations import REL
 from .sets import _simp_set, boundary_points
 
@@ -37,6 +37,8 @@ def clauses_of(raws, ops, x=None):
         for r in raws:
             for d in typed_denominators(r, x):
                 out.append(([d, sp.S.Zero], ["!="]))
+        for b, rel in lost_conditions(raws, x):
+            out.append(([b, sp.S.Zero], [rel]))
     return out
 
 

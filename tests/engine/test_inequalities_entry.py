@@ -107,3 +107,26 @@ class Systems(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class TypedDomain(unittest.TestCase):
+    # evaluation takes (√x)² to x and e^(ln x) to x; the answer keeps where they exist
+    CASES = [
+        ("(√x)^2 < 4", r"0 \leq x < 4", True),
+        ("(√(x-1))^2 <= 3", r"1 \leq x \leq 4", True),
+        ("(√x)^2 > -1", r"x \geq 0", True),
+        ("e^(ln x) < 3", r"0 < x < 3", None),
+        ("(√x)^2 >= 1", r"x \geq 1", False),  # inside the domain already: no cut
+    ]
+
+    def test_the_answer_stays_where_the_typed_members_exist(self):
+        for text, final, cut in self.CASES:
+            with self.subTest(text):
+                r = solve(text, "l2")
+                self.assertTrue(r["ok"], r)
+                self.assertEqual(r["final"], final)
+                self.assertTrue(r["check"].endswith("✓"), r["check"])
+                if cut is not None:
+                    said = any(s.get("t", "").startswith("Οι παραστάσεις, όπως γράφτηκαν")
+                               for s in r["steps"])
+                    self.assertEqual(said, cut)
