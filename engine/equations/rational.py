@@ -56,7 +56,9 @@ def _restrictions(p):
         for r in _zeros(d, p.x):
             if not any(sp.simplify(r - v) == 0 for v in vals):
                 vals.append(r)
-    return sorted(vals, key=lambda v: float(sp.N(v, 30)))
+    # numbers in order; values with a parameter after them, in a fixed order
+    return sorted(vals, key=lambda v: (0, float(sp.N(v, 30)), "") if v.is_number
+                  else (1, 0.0, sp.srepr(v)))
 
 
 def _factored(d):

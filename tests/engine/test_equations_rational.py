@@ -39,6 +39,12 @@ class Rational(SchoolCases, unittest.TestCase):
                 self.assertEqual(v.faults, [], v)
                 self.assertTrue(v.checked, v)
 
+    def test_a_restriction_with_a_parameter_is_no_crash(self):
+        from tests.engine.eqschool import solve
+        r = solve("x/(x-a) = x/(x-a)")
+        self.assertTrue(r["ok"], r)
+        self.assertEqual(r["final"], r"x \in \mathbb{R} \setminus \left\{a\right\}")
+
 
 if __name__ == "__main__":
     unittest.main()
