@@ -201,11 +201,24 @@ def _complicated(v):
             or v.has(sp.I))
 
 
+def _beyond_radicals(f, x):
+    """An irreducible factor of degree five or more that is no binomial and no polynomial of a
+    polynomial: its roots have no form the algebra system writes with radicals."""
+    p = sp.Poly(f, x)
+    return p.degree() >= 5 and len(p.terms()) > 2 and len(sp.decompose(p.as_expr())) == 1
+
+
 def _higher(out, f, x):
     """Roots of a factor of degree three or more: (roots, numeric)."""
     sols = None
-    with limit(SOLVE_SECONDS):
-        sols = [s for s in sp.solve(f, x) if s.is_real is not False]
+    if _beyond_radicals(f, x):
+        # the algebra system would give root objects (seconds each at degree 34, and no
+        # time limit stops it in the browser's worker): numbers at once, unless none is real
+        with limit(SOLVE_SECONDS):
+            sols = [] if sp.Poly(f, x).count_roots() == 0 else None
+    else:
+        with limit(SOLVE_SECONDS):
+            sols = [s for s in sp.solve(f, x) if s.is_real is not False]
     X = L(x)
     numeric = sols is None or any(_complicated(s) for s in sols)
     if not numeric and not sols:
