@@ -524,6 +524,8 @@ def prep(text):
     # arguments are read: ημπx is ημ(πx), ημπ·x is ημπ times x
     s = re.sub(r"π\s*(?=[%s√])" % _SMALL, "π" + _PI_TIMES, s)
     s = re.sub(r"(?<=[%s0-9)])(?<!τοξ)(τοξ|ημ|συν|εφ|σφ|ln|log)" % _SMALL, r"*\1", s)
+    # abs(…) as calculators write the absolute value; a·b·s is never typed with a bracket
+    s = re.sub(r"(?<![A-Za-z])abs\s*\(", "Abs(", s)
     for a, b in _NAMES:
         s = s.replace(a, b)
     s = re.sub(r"(?<=[%s])%sπ" % (LT, "".join("(?<!%s)" % f for f in _FUNCS + ("ln",))),

@@ -47,6 +47,8 @@ class Prep(unittest.TestCase):
             ("||x|-1|", "Abs(Abs(x)-1)"),
             ("ln|x-1|", "log(Abs(x-1))"),
             ("√|x|", "sqrt(Abs(x))"),
+            ("abs(x-1)", "Abs(x-1)"),  # as calculators write it
+            ("2abs (x)", "2*Abs(x)"),
             ("√x+1", "sqrt(x)+1"),
             ("√(x+1)", "sqrt(x+1)"),
             ("√ (x+1)", "sqrt(x+1)"),
