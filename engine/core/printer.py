@@ -1,6 +1,5 @@
 """The Greek school printer `GrPrinter` and the LaTeX helpers every solver shares."""
 import re
-from contextlib import contextmanager
 from contextvars import ContextVar
 
 from sympy import (Add, Basic, E, Function, Integer, Mul, Pow, S, Symbol, cos, cot, fraction, log,
@@ -10,6 +9,7 @@ from sympy.printing.latex import LatexPrinter
 
 from .logs import from_ln
 from .records import SYMPY_REFUSES
+from .switches import switched
 from .symbols import GREEK, VARIABLES
 
 GRF = {"sin": r"\text{ημ}", "cos": r"\text{συν}", "tan": r"\text{εφ}", "cot": r"\text{σφ}"}
@@ -398,14 +398,9 @@ class Degrees(Symbol):
 _DEGREES = ContextVar("degrees_as_typed", default=False)
 
 
-@contextmanager
 def degrees_as_typed(on):
     """Print the angles of the exercise as written in degrees inside the block."""
-    token = _DEGREES.set(bool(on))
-    try:
-        yield
-    finally:
-        _DEGREES.reset(token)
+    return switched(_DEGREES, bool(on))
 
 
 def degrees_on():

@@ -5,11 +5,12 @@ the student's mistake. It catches a library's exception only by name, from the t
 where the library is known to refuse valid input; anything else is a bug and reaches `run`.
 """
 import re
-from contextlib import contextmanager
 from contextvars import ContextVar
 
 from sympy.core.sympify import SympifyError
 from sympy.polys.polyerrors import BasePolynomialError
+
+from .switches import switched
 
 LEVELS = {"gym": "Γυμνάσιο", "l1": "Α΄ Λυκείου", "l2": "Β΄ Λυκείου", "l3": "Γ΄ Λυκείου"}
 KINDS = {"expr": "παράσταση", "eq": "εξίσωση", "ineq": "ανίσωση", "sys": "σύστημα",
@@ -55,14 +56,9 @@ _FL = {"α": "A", "β": "B", "γ": "Γ"}
 _LETTERS = ContextVar("formula_letters", default=False)
 
 
-@contextmanager
 def formula_letters(on):
     """The recorders made inside the block print the formula letters A, B, Γ when on."""
-    token = _LETTERS.set(bool(on))
-    try:
-        yield
-    finally:
-        _LETTERS.reset(token)
+    return switched(_LETTERS, bool(on))
 
 
 def formula_letters_on():

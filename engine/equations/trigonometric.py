@@ -19,6 +19,7 @@ from engine.core import EV, Fail, L, Out, to_ln
 from engine.core.budget import limit
 from engine.core.degrees import unknown_in_degrees
 from engine.core.printer import Degrees, degrees_on
+from engine.core.switches import switched
 from engine.core.records import NUMERIC_REFUSES, SYMPY_REFUSES
 from . import trig_texts as T
 from .common import IFF, Sol
@@ -662,16 +663,13 @@ def trig_branch(out, lhs, rhs, x, level, rawl=None):
         return _in_radians(trig_branch(out, moved[0], moved[1], x, level, moved[2]))
     f = EV(lhs) - EV(rhs)
     deg = _degrees_in(f, x)
-    token = _DEG.set(deg)
-    try:
+    with switched(_DEG, deg):
         n = len(out.steps)
         sol = _trig_branch(out, lhs, rhs, x, level, rawl, f)
         if deg:
             _in_degree_words(out.steps[n:])
             _whole_degrees(sol)
         return sol
-    finally:
-        _DEG.reset(token)
 
 
 def _bare_in_degrees(sides, x):
@@ -1230,8 +1228,7 @@ def _trig_shift(out, rl, rr, x, level):
     s = trig_branch(o, EV(nl), EV(nr), w, level, nl)
     if s is None or o.cas or s.kind not in ("general", "none"):
         return None
-    token = _DEG.set(deg)
-    try:
+    with switched(_DEG, deg):
         back = sp.expand(u * 180 / sp.pi) if deg else u
         mine = Out()
         mine.s(T.SHIFT.format(u=_ang(u)), _tl(nl) + " = " + _tl(nr))
@@ -1244,8 +1241,6 @@ def _trig_shift(out, rl, rr, x, level):
                 got.append(r)
         if deg:
             _in_degree_words(mine.steps)
-    finally:
-        _DEG.reset(token)
     out.steps.append(mine.steps[0])
     out.steps.extend(o.steps)
     out.steps.extend(mine.steps[1:])

@@ -4,7 +4,6 @@
     Reals minus {2}           ->  x \\neq 2
     Interval.Lopen(0, 2)      ->  0 < x \\leq 2
 """
-from contextlib import contextmanager
 from contextvars import ContextVar
 
 import sympy as sp
@@ -12,19 +11,15 @@ import sympy as sp
 from engine.core import L
 from engine.core.budget import limit
 from engine.core.printer import Degrees
+from engine.core.switches import switched
 from . import texts as T
 
 # the points are numbers of degrees (a bounded system of an exercise in degrees): 30°, 150°
 _DEGREES = ContextVar("points_in_degrees", default=False)
 
 
-@contextmanager
 def points_in_degrees(on):
-    token = _DEGREES.set(bool(on))
-    try:
-        yield
-    finally:
-        _DEGREES.reset(token)
+    return switched(_DEGREES, bool(on))
 
 
 def is_numeric_root(v):
