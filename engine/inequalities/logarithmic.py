@@ -337,48 +337,13 @@ def _divide_first(out, q, ctx, k, body, rest):
     return S
 
 
-def _log_args(e, x):
-    return [a for n in sp.preorder_traversal(e) if isinstance(n, (sp.log, lg, logb)) and n.has(x)
-            for a in n.args if a.has(x)]
-
-
-def _lost_domain(q):
-    """The domain of the logarithms as typed when evaluation took them away (e^(ln x) is x,
-    10^(log x) is x): the set, else None."""
-    typed = _log_args(q.rl, q.x) + _log_args(q.rr, q.x)
-    if not typed or _log_args(q.lhs, q.x) or _log_args(q.rhs, q.x):
-        return None
-    D = sp.S.Reals
-    for a in dict.fromkeys(typed):
-        part = bounded(sp.solveset, a > 0, q.x, sp.S.Reals)
-        if part is None:
-            return None
-        D = sp.Intersection(D, part)
-    D = _simp_set(D)
-    return D if D != sp.S.Reals else None
-
-
-def _within_typed(out, q, ctx):
-    """e^(ln x) < 3: x < 3, cut to the domain x > 0 of the logarithm as typed."""
-    x, D = q.x, _lost_domain(q)
-    args = dict.fromkeys(_log_args(q.rl, x) + _log_args(q.rr, x))
-    out.s(T.LOG_DOMAIN + ", ".join("$" + L(a) + " > 0$" for a in args) + T.LOG_ONE.format(d=_ineq_final(D, x)))
-    out.s(ET.POWER_OF_LOG, L(q.lhs) + " " + RLX[q.op] + " " + L(q.rhs))
-    S, o = ctx.sub(q.lhs, q.rhs, q.op, x)
-    keep(out, o)
-    out.s(T.LOG_CUT.format(s=_ineq_final(S, x), d=_ineq_final(D, x)))
-    return _within(D, S)
-
-
 class LogNatural:
     name = "natural or decimal logarithms"
 
     def applies(self, q):
-        return not q.others and (_kind(q.f, q.x) is not None or _lost_domain(q) is not None)
+        return not q.others and _kind(q.f, q.x) is not None
 
     def solve(self, out, q, ctx):
-        if _kind(q.f, q.x) is None:
-            return attempt(out, _within_typed, q, ctx)
         return attempt(out, _log_combined, q, ctx)
 
 

@@ -1,7 +1,7 @@
 """One inequality as the methods see it, and what a method may call back."""
 import sympy as sp
 
-from engine.core import EV, Out
+from engine.core import EV, Out, lg, logb
 from engine.equations.common import terms_of
 from . import texts as T
 
@@ -18,7 +18,7 @@ def typed_denominators(e, x):
 
 def typed_conditions(e, x):
     """Where the even roots and logarithms of a member as typed exist, as (base, relation)
-    pairs: evaluation can take them away ((√x)² is x, e^(ln x) is x)."""
+    pairs: evaluation can take them away ((√x)² is x, e^(ln x) is x, 10^(log x) is x)."""
     out = []
     for n in sp.preorder_traversal(e):
         if not isinstance(n, sp.Expr) or not n.has(x):
@@ -27,8 +27,8 @@ def typed_conditions(e, x):
             k = sp.sympify(n.exp).doit()
             if k.is_Rational and not k.is_Integer and k.q % 2 == 0:
                 out.append((EV(n.base), ">" if k.is_negative else ">="))
-        elif isinstance(n, sp.log):
-            out.append((EV(n.args[0]), ">"))
+        elif isinstance(n, (sp.log, lg, logb)):
+            out.append((EV(n.args[-1]), ">"))   # the argument (a base's own rule is apart)
     return out
 
 
