@@ -538,6 +538,13 @@ async function restore() {
   // alone, with nothing left to copy.
   const createPyodideModule = async (settings) => {
     useCompiled(compiled);
+    if (MARKS) {
+      const instantiate = settings.instantiateWasm;
+      settings.instantiateWasm = (imports, done) => {
+        mark("instantiating");
+        return instantiate(imports, (instance, module) => (mark("instantiated"), done(instance, module)));
+      };
+    }
     const module = await asm.default(settings);
     mark("runtime set up");
     const { head, body } = await snapshot.whole;

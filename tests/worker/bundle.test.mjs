@@ -4,10 +4,11 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import path from "node:path";
 import { before, test } from "node:test";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { gunzipSync } from "node:zlib";
 import { pageDir } from "../../scripts/page-server.mjs";
 import { copyIn, listFiles, startPython } from "../../scripts/pyodide_node.mjs";
+import { patchRuntime, RUNTIME_PATCHES } from "../../scripts/runtime_patches.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const dir = pageDir();
@@ -112,4 +113,27 @@ problems[:5]
 `).toJs();
     assert.deepEqual(problems, [], name);
   }
+});
+
+test("the runtime's loader carries the start changes, and a change that no longer applies stops the build", () => {
+  const pydir = path.join(dir, constant("PYDIR"));
+  const original = readFileSync(path.join(root, "node_modules/pyodide/pyodide.asm.mjs"), "utf8");
+  assert.equal(readFileSync(path.join(pydir, "pyodide.asm.mjs"), "utf8"), patchRuntime(original));
+  const [first] = RUNTIME_PATCHES;
+  assert.throws(() => patchRuntime(original.replace(first.find, "")), /reserve the exports.*missing/);
+  assert.throws(() => patchRuntime(original + first.find), /more than once/);
+});
+
+test("the changed loader sets up the same function table as Pyodide's own", async () => {
+  const table = async (folder) => {
+    const url = pathToFileURL(path.join(folder, "pyodide.mjs")).href;
+    const { loadPyodide } = await import(url);
+    const other = await loadPyodide({ indexURL: folder + path.sep });
+    const t = other._module.wasmTable;
+    return Array.from({ length: t.length }, (_, i) => (t.get(i) ? t.get(i).name : null));
+  };
+  const ours = await table(path.join(dir, constant("PYDIR")));
+  const theirs = await table(path.join(root, "node_modules/pyodide"));
+  assert.ok(ours.length > 10000, `${ours.length} slots`);
+  assert.deepEqual(ours, theirs);
 });
