@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/compat.hpp"
 #include "platform/run_app.hpp"
@@ -356,10 +357,15 @@ shell::result<void> gtk_app::open_external(const std::string& uri) {
   if (uri.empty() || uri.front() == '-') return shell::error{"not an address: " + uri};
   test_event("", "open-external", uri);
   const gchar* argv[] = {"xdg-open", uri.c_str(), nullptr};
+  gchar** envp = g_get_environ();
+  for (const auto& name : m_own_env) envp = g_environ_unsetenv(envp, name.c_str());
   GError* error = nullptr;
-  if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
-                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
-                     nullptr, nullptr, nullptr, &error)) {
+  bool started =
+      g_spawn_async(nullptr, const_cast<gchar**>(argv), envp,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
+                    nullptr, nullptr, nullptr, &error);
+  g_strfreev(envp);
+  if (!started) {
     std::string text = error ? error->message : "the opener could not start";
     g_clear_error(&error);
     return shell::error{text};
@@ -430,10 +436,13 @@ int run_app(const std::vector<std::string>& args, app_parts parts) {
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   g_set_prgname(std::string{config::binary}.c_str());
   g_set_application_name(std::string{config::product}.c_str());
+  std::vector<std::string> own_env = skip_gl_setup();
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "the app could not start: no display could be opened\n");
     return 1;
   }
+  // GDK has read its setting; WebKit reads its own when its first web process starts.
+  if (std::erase(own_env, "GDK_GL")) g_unsetenv("GDK_GL");
   test_event("", "gtk-ready", "");
   if (GdkPixbuf* icon = embedded_icon()) {
     gtk_window_set_default_icon(icon);
@@ -441,6 +450,7 @@ int run_app(const std::vector<std::string>& args, app_parts parts) {
   }
 
   auto application = std::make_unique<gtk_app>();
+  application->keep_from_children(std::move(own_env));
   application->state().manage(std::make_shared<shell::Opened>());
   application->state().manage(std::make_shared<update::Pending>());
   if (parts.commands) application->set_commands(parts.commands(*application));

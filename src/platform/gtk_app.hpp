@@ -27,6 +27,8 @@ class gtk_app final : public shell::app {
 
   void set_commands(std::shared_ptr<shell::command_handler> handler);
   void set_navigation(std::shared_ptr<shell::navigation_policy> policy);
+  // Environment variables this process set for itself, left out of the programs it starts.
+  void keep_from_children(std::vector<std::string> names) { m_own_env = std::move(names); }
 
   // shell::app
   void page_call(std::string script) override;
@@ -78,6 +80,7 @@ class gtk_app final : public shell::app {
   std::map<std::string, std::unique_ptr<window>> m_windows{};
   std::vector<shell::menu> m_menu{};
   std::function<void(const std::string&)> m_on_menu{};
+  std::vector<std::string> m_own_env{};
   shell::page_call_queue m_page_calls;
 };
 
@@ -87,6 +90,9 @@ void register_app_scheme(WebKitWebContext* context);
 void register_ipc_scheme(WebKitWebContext* context, gtk_app& application);
 // The web views' hardware-acceleration policy (acceleration.cpp).
 WebKitHardwareAccelerationPolicy acceleration_policy();
+// Before the toolkit starts, with the policy "never": GL set-up that no view uses is turned off
+// through the environment. Returns the variables it set, which programs started later must not get.
+std::vector<std::string> skip_gl_setup();
 // The window icon from the embedded image (icon.cpp); null when it cannot be read.
 GdkPixbuf* embedded_icon();
 // The XDG documents folder (folders.cpp).
