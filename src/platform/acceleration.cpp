@@ -6,10 +6,11 @@
 // canvas, video or 3-D) paints at once without it. ZELVO_ACCELERATION=always (or on-demand)
 // brings compositing back, for a measurement or a machine where it is wanted.
 //
-// A view that is never composited needs no GL in this process either, yet GDK opens GLX when
-// the display opens and WebKit an EGL display for its DMA-BUF renderer when the context is made:
-// each loads the graphics driver (on a machine without one, software GL with LLVM), ~0.1 s before
-// the first request. Both are turned off then, unless the user's environment says otherwise.
+// A view that is never composited needs no GL from GDK either, yet GDK opens GLX when the display
+// opens (here and again in the web process) and WebKit an EGL display for its DMA-BUF renderer
+// when the context is made: each loads the graphics driver (on a machine without one, software
+// GL with LLVM), ~0.1 s before the first request. Both are turned off then, for this process and
+// the web processes it starts, unless the user's environment says otherwise.
 #include <cstdlib>
 #include <string>
 #include <string_view>

@@ -441,8 +441,6 @@ int run_app(const std::vector<std::string>& args, app_parts parts) {
     std::fprintf(stderr, "the app could not start: no display could be opened\n");
     return 1;
   }
-  // GDK has read its setting; WebKit reads its own when its first web process starts.
-  if (std::erase(own_env, "GDK_GL")) g_unsetenv("GDK_GL");
   test_event("", "gtk-ready", "");
   if (GdkPixbuf* icon = embedded_icon()) {
     gtk_window_set_default_icon(icon);

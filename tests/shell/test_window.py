@@ -64,7 +64,9 @@ class CommandChannel(ShellTest):
         os.makedirs(stub)
         opened_log = os.path.join(self.home, "opened.txt")
         with open(os.path.join(stub, "xdg-open"), "w") as f:
-            f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened_log}"\n')
+            # The GL settings the program makes for itself do not reach the programs it opens.
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened_log}"\n'
+                    f'env | grep -E "^(GDK_GL|WEBKIT_DISABLE_DMABUF_RENDERER)=" >> "{opened_log}"\n')
         os.chmod(os.path.join(stub, "xdg-open"), 0o755)
         program = self.start([HARNESS], extra_env={"PATH": stub + os.pathsep + os.environ["PATH"]})
         program.wait_for("log: menu done", 60)
