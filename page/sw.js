@@ -25,17 +25,19 @@ const RUNTIME = ["pyodide.mjs", "pyodide.asm.mjs", "pyodide.asm.wasm", "python_s
 
 const here = (path) => new URL(path, self.registration.scope).href;
 
-// The runtime folder, the wheels, the engine snapshot and the compressed wasm are named by the
-// built worker.
+// The runtime folder, the wheels, the engine's modules, its snapshot and the compressed wasm are
+// named by the built worker.
 function runtimeOf(workerText) {
   const dir = /const PYDIR\s*=\s*("(?:[^"\\]|\\.)*")\s*;/.exec(workerText);
   const wheels = /const WHEELS\s*=\s*(\[[^\]]*\])\s*;/.exec(workerText);
   const snapshot = /const SNAPSHOT\s*=\s*(\[[^\]]*\])\s*;/.exec(workerText);
   const wasm = /const WASM_GZ\s*=\s*("(?:[^"\\]|\\.)*")\s*;/.exec(workerText);
+  const engine = /const ENGINE\s*=\s*("(?:[^"\\]|\\.)*")\s*;/.exec(workerText);
   if (!dir) return [];
   const folder = JSON.parse(dir[1]);
   const names = RUNTIME.concat(wheels ? JSON.parse(wheels[1]) : [],
-    snapshot ? JSON.parse(snapshot[1]) : [], wasm ? [JSON.parse(wasm[1])] : []);
+    snapshot ? JSON.parse(snapshot[1]) : [], wasm ? [JSON.parse(wasm[1])] : [],
+    engine ? [JSON.parse(engine[1])] : []);
   return names.filter((n) => typeof n === "string" && n).map((n) => folder + n);
 }
 

@@ -7,8 +7,10 @@
 // with it falls back, once, to the full start.
 //
 // The build fills in the constants below (the source keeps placeholders).
-const PY_B64 = /*@PY_B64@*/ "";
 const PYDIR = /*@PYDIR@*/ "py/";
+// The engine's modules (marshalled code, zlib, base64) in the runtime folder: the full start
+// reads them, a restored runtime has them already.
+const ENGINE = /*@ENGINE@*/ "";
 const WHEELS = /*@WHEELS@*/ [];
 const PYSIZE = /*@PYSIZE@*/ 0;
 // The snapshot file, in parts of the runtime folder that download side by side (none when
@@ -177,9 +179,10 @@ async function installWheels(py, dir) {
   );
 }
 
-// Loads the engine into a started runtime and warms it up; returns its entry.
-function loadEngine(py) {
-  py.globals.set("_m", PY_B64);
+// Loads the engine (its modules' text) into a started runtime and warms it up; returns its
+// entry.
+function loadEngine(py, modules) {
+  py.globals.set("_m", modules);
   py.runPython(LOADER);
   const engineRun = py.globals.get("_run");
   py.runPython("del _run");
@@ -188,11 +191,15 @@ function loadEngine(py) {
   return engineRun;
 }
 
+const engineModules = async (dir) => new TextDecoder().decode(await getBytes(new URL(ENGINE, dir)));
+
 // The full start: the runtime, the wheels and the engine, and the warm-up.
 async function load() {
   mark("full start");
   const dir = runtimeDir();
   progress(STAGE, 15);
+  const modules = engineModules(dir);
+  modules.catch(() => {});
   const { loadPyodide } = alive(await import(new URL("pyodide.mjs", dir).href));
   const py = alive(await loadPyodide({ indexURL: indexOf(dir), packages: [] }));
   mark("runtime loaded");
@@ -200,7 +207,7 @@ async function load() {
   await installWheels(py, dir);
   mark("wheels written");
   progress(STAGE, 85);
-  const engineRun = loadEngine(py);
+  const engineRun = loadEngine(py, alive(await modules));
   mark("engine loaded");
   return engineRun;
 }
@@ -599,7 +606,7 @@ async function makeSnapshot() {
     _sysExecutable: "./this.program",
   });
   await installWheels(py, dir);
-  const engineRun = loadEngine(py);
+  const engineRun = loadEngine(py, await engineModules(dir));
   const q = JSON.stringify(PROBE);
   const probe = { q, out: engineRun(q) };
   engineRun.destroy();

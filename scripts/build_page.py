@@ -7,7 +7,8 @@
 
 The folder gets the page's top-level files as they are, the desktop adapter
 at its root, KaTeX's script, style and woff2 fonts under katex/, the runtime
-under py/<pyodide version>-<8 hex of its content hash>/, and w.js with its
+under py/<pyodide version>-<8 hex of its content hash>/ with the engine's
+modules (engine-<16 hex>.txt, which the full start reads), and w.js with its
 constants filled in. It is built beside OUT_DIR and then put in its place, so
 nothing stale is left over.
 
@@ -169,7 +170,10 @@ def assemble(args, out):
     size = sum((runtime / n).stat().st_size for n in FETCHED + wheels)
     engine = Path(args.engine).read_text(encoding="ascii").strip()
     source = (page / "w.js").read_text(encoding="utf-8")
-    values = {"PY_B64": engine, "PYDIR": f"py/{folder}/", "WHEELS": wheels, "PYSIZE": size,
+    modules = f"engine-{hashlib.sha256(engine.encode('ascii')).hexdigest()[:16]}.txt"
+    (out / "py" / folder / modules).write_text(engine, encoding="ascii")
+    size += len(engine)
+    values = {"ENGINE": modules, "PYDIR": f"py/{folder}/", "WHEELS": wheels, "PYSIZE": size,
               "SNAPSHOT": [], "SNAPID": "", "WASM_GZ": ""}
     if not args.no_snapshot:
         values["SNAPID"] = snapshot_id(source, engine, folder)
@@ -183,8 +187,10 @@ def assemble(args, out):
         packed = wasm.with_name(WASM_GZ)
         packed.write_bytes(gzip.compress(wasm.read_bytes(), compresslevel=9, mtime=0))
         values["WASM_GZ"] = WASM_GZ
-        values["PYSIZE"] = size = size - wasm.stat().st_size + packed.stat().st_size + sum(
-            (out / "py" / folder / n).stat().st_size for n in values["SNAPSHOT"])
+        # What the fast start fetches: the lock file, the standard library, the wheels, the
+        # compressed wasm and the snapshot.
+        fast = [n for n in FETCHED if n != wasm.name] + wheels + [WASM_GZ, *values["SNAPSHOT"]]
+        values["PYSIZE"] = size = sum((out / "py" / folder / n).stat().st_size for n in fast)
         (out / "w.js").write_text(fill_worker(source, values), encoding="utf-8")
     return folder, size
 

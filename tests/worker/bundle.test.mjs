@@ -50,7 +50,7 @@ test("the build filled in every constant", () => {
   assert.deepEqual(snapshots.sort(), [...parts].sort());
 });
 
-test("PY_B64 holds every module under engine/, compiled for Python 3.14", async () => {
+test("the engine's file holds every module under engine/, compiled for Python 3.14", async () => {
   const expected = new Set();
   for (const rel of await listFiles(path.join(root, "engine"))) {
     if (!rel.endsWith(".py") || rel.includes("__pycache__/")) continue;
@@ -58,7 +58,9 @@ test("PY_B64 holds every module under engine/, compiled for Python 3.14", async 
     if (parts.at(-1) === "__init__") parts.pop();
     expected.add(parts.join("."));
   }
-  py.globals.set("_m", constant("PY_B64"));
+  const modules = constant("ENGINE");
+  assert.match(modules, /^engine-[0-9a-f]{16}\.txt$/);
+  py.globals.set("_m", readFileSync(path.join(dir, constant("PYDIR"), modules), "ascii"));
   const names = py.runPython(`
 import base64, marshal, zlib
 mods = marshal.loads(zlib.decompress(base64.b64decode(_m)))
