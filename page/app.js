@@ -5,7 +5,7 @@ import { Engine, EngineError, PREVIEW_S, SOLVE_S, TIME_TEXT } from "./engine.js"
 import {
   defaults, drawExamples, drawExtra, drawInput, drawKeys, drawKinds, drawLevels, fieldDefs, oneLine, wireInput,
 } from "./input.js";
-import { decodeEntities, el, markScrolling, mathNode, resultNodes, watchScrolling } from "./render.js";
+import { decodeEntities, el, loadTypesetter, markScrolling, mathNode, resultNodes, watchScrolling } from "./render.js";
 
 const X = window.ZelvoExercise;
 const APP = window.__ET_APP__ || {};
@@ -280,6 +280,7 @@ async function sendPreview() {
     if (id === S.previewId && err instanceof EngineError && err.code === "time") setPreview(TIME_TEXT(PREVIEW_S), true);
     return;
   }
+  await loadTypesetter();
   // Only the reply to the latest reading of the shown kind's text counts.
   if (id !== S.previewId || of !== S.kind || text !== oneLine(S.texts[S.kind])) return;
   if (res && res.ok === true && typeof res.tex === "string") {
@@ -322,6 +323,7 @@ async function solve() {
     }
     return;
   }
+  await loadTypesetter();
   // A reply for another kind or level than the one shown is outdated.
   if (S.solving !== mine || S.kind !== req.kind || S.level !== req.level) return;
   solving(null);
@@ -381,6 +383,7 @@ function onReady() {
   $("engRetry").hidden = true;
   $("go").disabled = false;
   if (S.solving) { const busy = $("out").querySelector(".busy"); if (busy) busy.firstChild.data = "Λύνω…"; }
+  loadTypesetter();
   registerOffline();
 }
 

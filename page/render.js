@@ -11,6 +11,26 @@ export const el = (tag, cls, text) => {
 
 const KATEX_OPTS = { throwOnError: true, strict: "ignore", trust: false, output: "htmlAndMathml" };
 
+// KaTeX's script and style load when first asked for (the page asks once the engine is ready):
+// nothing is typeset before the engine answers, and reading KaTeX at start kept the page's
+// thread, through which the engine worker's downloads pass, busy for a third of a second.
+// Resolves once both are in, or once either failed: formulas then show as their source text.
+let typesetter = null;
+export function loadTypesetter() {
+  if (typesetter) return typesetter;
+  const added = (tag, attrs) => new Promise((resolve) => {
+    const node = Object.assign(document.createElement(tag), attrs);
+    node.addEventListener("load", resolve);
+    node.addEventListener("error", resolve);
+    document.head.append(node);
+  });
+  typesetter = window.katex ? Promise.resolve() : Promise.all([
+    added("link", { rel: "stylesheet", href: "katex/katex.min.css" }),
+    added("script", { src: "katex/katex.min.js" }),
+  ]).then(() => {});
+  return typesetter;
+}
+
 function typeset(tex, box, display) {
   window.katex.render(String(tex), box, Object.assign({ displayMode: !!display }, KATEX_OPTS));
 }

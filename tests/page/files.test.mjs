@@ -18,7 +18,9 @@ test("the page, its offline cache and the program carry one version", () => {
 test("index.html loads its scripts in the order the adapter relies on, none of them inline", () => {
   const html = read("page/index.html");
   const scripts = [...html.matchAll(/<script(?: type="module")?(?: src="([^"]+)")?[^>]*>/g)].map((m) => m[1] || "(inline)");
-  assert.deepEqual(scripts, ["engine-start.js", "exercise.js", "et-app.js", "et-desktop.js", "themes.js", "xmas.js", "katex/katex.min.js", "app.js", "et-mcp.js"]);
+  assert.deepEqual(scripts, ["engine-start.js", "exercise.js", "et-app.js", "et-desktop.js", "themes.js", "xmas.js", "app.js", "et-mcp.js"]);
+  // KaTeX comes when the page first asks for it (render.js), once the engine is ready.
+  assert.doesNotMatch(html, /katex\.min/);
   assert.match(html, /<script src="xmas\.js" defer><\/script>/);
   // The page's modules run after parsing, in order with the deferred assistant script.
   assert.match(html, /<script type="module" src="app\.js"><\/script>\s*<script src="et-mcp\.js" defer><\/script>/);

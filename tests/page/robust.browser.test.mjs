@@ -305,6 +305,9 @@ test("the loading bar is a progress bar, the note says the indicator's size, the
   assert.equal(await bar.getAttribute("aria-valuemin"), "0");
   assert.equal(await bar.getAttribute("aria-valuemax"), "100");
   await page.waitForFunction(() => Number(document.querySelector("#engine [role=progressbar]").getAttribute("aria-valuenow")) >= 15);
+  // KaTeX is not read while the engine loads: nothing is typeset before it answers.
+  assert.equal(await page.evaluate(() => typeof window.katex), "undefined");
+  assert.equal(await page.$$eval("link[href*=katex], script[src*=katex]", (e) => e.length), 0);
   release();
   assert.equal(await engineState(page), "ready");
   const size = Number(/const PYSIZE = (\d+)/.exec(readFileSync(join(PAGE_DIR, "w.js"), "utf8"))[1]);
