@@ -41,6 +41,8 @@ test("after the first visit the web edition loads and solves with the server gon
     for (const want of ["pyodide.mjs", "pyodide.asm.wasm", "python_stdlib.zip", "pyodide-lock.json", "mpmath-"]) {
       assert.ok(paths.some((p) => p.startsWith("/py/") && p.includes(want)), want);
     }
+    // The engine's modules, which a full start without the network reads.
+    assert.ok(paths.some((p) => /^\/py\/[^/]+\/engine-[0-9a-f]{16}\.txt$/.test(p)), "the engine's file");
 
     server.stop();
     await page.waitForTimeout(300);
