@@ -349,22 +349,29 @@ def _cancels(f, x):
     return g
 
 
+def base_domain(f, x):
+    """Where every logarithm to a base in f exists: bases > 0 and ≠ 1, arguments > 0; None
+    when that set cannot be found."""
+    nodes = [n for n in sp.preorder_traversal(f) if isinstance(n, logb)]
+    dom = domain_set([sp.log(a) for n in nodes for a in n.args], x)
+    if dom is None:
+        return None
+    for n in nodes:
+        if n.args[0].has(x):
+            dom = sp.Complement(dom, sp.solveset(n.args[0] - 1, x, sp.S.Reals))
+    return sp.simplify(dom)
+
+
 def base_identity(out, f, x):
     """log₃x·log_x3 = 1: with the unknown in a base, the logarithms may cancel to a constant
     (the algebra system then says 'every real x'); the answer is the domain (bases > 0 and
     ≠ 1, arguments > 0) or none. None when the logarithms do not cancel."""
-    nodes = [n for n in sp.preorder_traversal(f) if isinstance(n, logb)]
     g = _cancels(f, x)
     if g is None:
         raise Fail(NOT_SOLVED)
-    parts = [sp.log(a) for n in nodes for a in n.args]
-    dom = domain_set(parts, x)
+    dom = base_domain(f, x)
     if dom is None:
         raise Fail(NOT_SOLVED)
-    for n in nodes:
-        if n.args[0].has(x):
-            dom = sp.Complement(dom, sp.solveset(n.args[0] - 1, x, sp.S.Reals))
-    dom = sp.simplify(dom)
     X = L(x)
     out.s(T.BASE_DOMAIN_ALL.format(x=X, dom=L(dom)))
     out.s(T.CANCEL_TO, L(g) + " = 0" if g != 0 else "0 = 0")

@@ -11,6 +11,7 @@ from engine.core import L, lg, logb, to_ln
 from engine.core.wrap import _wrap
 from engine.equations import log_texts as ET
 from engine.equations.common import IFF
+from engine.equations.logarithmic import _cancels, base_domain
 from . import texts as T
 from .attempt import attempt, bounded, keep
 from .exponential import _factors, log_domain, ray
@@ -149,26 +150,16 @@ def _cancelled(q):
     base (log_x x is 1, log₃x·log_x3 is 1); else None."""
     if not any(isinstance(n, logb) and n.args[0].has(q.x) for n in sp.preorder_traversal(q.f)):
         return None
-    g = bounded(sp.simplify, to_ln(q.f))
-    return g if g is not None and g.is_number and not g.has(q.x) else None
+    return _cancels(q.f, q.x)
 
 
 def _base_cancels(out, q, ctx):
     """log_x x > 0: true exactly on the domain (bases > 0 and ≠ 1, arguments > 0), never on
     all the reals as the simplified form would say."""
     x, g = q.x, _cancelled(q)
-    D = sp.S.Reals
-    for n in _nodes(q.f, logb):
-        for a in n.args:
-            part = bounded(sp.solveset, a > 0, x, sp.S.Reals)
-            if part is None:
-                return None
-            D = sp.Intersection(D, part)
-        if n.args[0].has(x):
-            one = bounded(sp.solveset, sp.Eq(n.args[0], 1), x, sp.S.Reals)
-            if not isinstance(one, sp.FiniteSet):
-                return None
-            D = sp.Complement(D, one)
+    D = base_domain(q.f, x)
+    if D is None:
+        return None
     D = _simp_set(D)
     out.s(ET.BASE_DOMAIN_ALL.format(x=L(x), dom=L(D)))
     out.s(ET.CANCEL_TO, L(g) + " " + RLX[q.op] + " 0")
