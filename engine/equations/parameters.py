@@ -210,8 +210,7 @@ def param_linear(out, rl, rr, x, params):
         rows.append((T.NONE, L(p) + " = " + L(b)))
         checks.append((("none",), [p - b], []))
     ok = ok and _sampled_rows(f, x, params, checks)
-    out.final = (r"\begin{cases} " + r" \\ ".join(a + r", & " + c for a, c in rows)
-                 + r" \end{cases}")
+    out.final = _cases(rows)
     out.check = T.CHK_CASES if ok else None
     out.note = None
     return True
@@ -501,7 +500,7 @@ def param_abs(out, rl, rr, x, params):
         out.s(ABS_ISOLATE, L(lhs) + " = " + L(rhs) + IFF + L(nodes[0]) + " = " + L(c))
     if not c.free_symbols and c < 0:
         out.s(ABS_NEG)
-        out.final, out.check, out.note = T.NONE_ANY, None, None
+        out.final, out.note = T.NONE_ANY, None
         out.check = T.Q_CHK if _real_count(lhs - rhs, x, p, sp.S(2)) == 0 else None
         return True
     out.s(T.A_SIGN.format(c=L(c)))
@@ -616,6 +615,11 @@ def _param_root(out, lhs, rhs, x, params):
     if len(rows) == 1 and rows[0][1] == T.NONE:
         rows = [(None, T.NONE_ANY)]
     return _array_final(out, rows, ok)
+
+
+def _cases(rows):
+    """The rows (answer, condition) as one brace of cases."""
+    return r"\begin{cases} " + r" \\ ".join(a + r", & " + c for a, c in rows) + r" \end{cases}"
 
 
 def _array_final(out, rows, ok):
@@ -774,8 +778,7 @@ def param_frac(out, rl, rr, x, params, level):
         cond = ", ".join(P_ + r" \neq " + L(v) for v in _distinct(special + whole))
         rows = ([(X + " = " + L(s), cond)] + [(T.NONE, P_ + " = " + L(v)) for v in special]
                 + rows_all)
-        out.final = (r"\begin{cases} " + r" \\ ".join(a + r", & " + c for a, c in rows)
-                     + r" \end{cases}")
+        out.final = _cases(rows)
         out.check = T.CHK_CASES if ok else None
     out.note = None
     return True
@@ -835,8 +838,7 @@ def _frac_no_unknown(out, rl, rr, x, p, B, den, forbidden):
     for v in SAMPLE_VALUES[:4]:
         if not any(v == z for z in zb):
             ok = ok and _real_count_rational(f, x, p, v) == 0
-    out.final = (r"\begin{cases} " + r" \\ ".join(a + r", & " + c for a, c in rows)
-                 + r" \end{cases}")
+    out.final = _cases(rows)
     out.check = T.CHK_CASES if ok else None
     out.note = None
     return True
