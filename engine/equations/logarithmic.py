@@ -10,6 +10,8 @@ and x^(log x) = c live here too.
     (log₂x)² − 3log₂x + 2 = 0 ->  t² − 3t + 2 = 0  ->  x = 2, x = 4
     x^(log x) = 100           ->  log²x = 2  ->  x = 10^(±√2)
 """
+from functools import lru_cache
+
 import sympy as sp
 
 from engine.core import EV, Fail, L, Out, lg, logb, to_ln
@@ -339,9 +341,10 @@ def log_power(out, lhs, rhs, x, level):
     return Sol(_sorted(good)) if good else Sol(kind="none")
 
 
+@lru_cache(maxsize=32)
 def _cancels(f, x):
     """The constant f is once its logarithms are natural ones (log₃x·log_x3 − 1 is 0), or
-    None."""
+    None. Kept: a method's test of the form asks it, and then the method again."""
     with limit(SIMPLIFY_SECONDS) as lim:
         g = sp.simplify(to_ln(f))
     if lim.expired or g.has(x) or not g.is_number:
