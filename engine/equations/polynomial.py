@@ -201,21 +201,22 @@ def _complicated(v):
             or v.has(sp.I))
 
 
-def _beyond_radicals(f, x):
-    """An irreducible factor of degree five or more that is no binomial and no polynomial of a
-    polynomial: its roots have no form the algebra system writes with radicals."""
-    p = sp.Poly(f, x)
+def _beyond_radicals(p):
+    """An irreducible factor (a Poly) of degree five or more that is no binomial and no
+    polynomial of a polynomial: its roots have no form the algebra system writes with
+    radicals."""
     return p.degree() >= 5 and len(p.terms()) > 2 and len(sp.decompose(p.as_expr())) == 1
 
 
 def _higher(out, f, x):
     """Roots of a factor of degree three or more: (roots, numeric)."""
     sols = None
-    if _beyond_radicals(f, x):
+    p = sp.Poly(f, x)
+    if _beyond_radicals(p):
         # the algebra system would give root objects (seconds each at degree 34, and no
         # time limit stops it in the browser's worker): numbers at once, unless none is real
         with limit(SOLVE_SECONDS):
-            sols = [] if sp.Poly(f, x).count_roots() == 0 else None
+            sols = [] if p.count_roots() == 0 else None
     else:
         with limit(SOLVE_SECONDS):
             sols = [s for s in sp.solve(f, x) if s.is_real is not False]
@@ -223,7 +224,7 @@ def _higher(out, f, x):
     numeric = sols is None or any(_complicated(s) for s in sols)
     if not numeric and not sols:
         with limit(SOLVE_SECONDS):
-            numeric = sp.Poly(f, x).count_roots() > 0
+            numeric = p.count_roots() > 0
     if numeric:
         roots = _numeric_roots(f, x)
         out.cas = True

@@ -293,7 +293,7 @@ def _real_solutions(f, x, sides):
     if dom == sp.S.Reals:
         return s
     try:
-        return _tidy_set(sp.Intersection(s, dom))
+        return tidy_set(sp.Intersection(s, dom))
     except SYMPY_REFUSES:
         return None  # the library cannot intersect with the domain
 
@@ -361,16 +361,16 @@ def domain_set(parts, x):
             part = None
             with limit(SOLVESET_SECONDS):
                 try:
-                    part = _where(b, rel, x)
+                    part = where_set(b, rel, x)
                 except SYMPY_REFUSES:
                     part = None  # a condition the library cannot solve: the domain unknown
             if part is None:
                 return None
             dom = sp.Intersection(dom, part)
-    return _tidy_set(dom)
+    return tidy_set(dom)
 
 
-def _where(b, rel, x):
+def where_set(b, rel, x):
     """The real set where b != 0, b > 0 or b >= 0; None when it is no set of points and
     intervals."""
     if rel == "!=":
@@ -382,7 +382,7 @@ def _where(b, rel, x):
     return None if isinstance(part, sp.ConditionSet) else part
 
 
-def _tidy_set(s):
+def tidy_set(s):
     """Unions and intersections of intervals in their simplest form (as they are when that
     takes too long)."""
     if isinstance(s, (sp.Union, sp.Intersection, sp.Complement)) and not s.has(sp.ImageSet):

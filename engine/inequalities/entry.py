@@ -8,7 +8,7 @@ import sympy as sp
 
 from engine.core import EV, Fail, LR, Out, P, pick_var, split_rel
 from engine.core.printer import degrees_as_typed
-from engine.equations.verify import _tidy_set, _where
+from engine.equations.verify import tidy_set, where_set
 from . import texts as T
 from .context import opened
 from .dispatch import _ineq_core
@@ -59,12 +59,12 @@ def _typed_domain(out, ss, members, x):
         return ss
     dom = sp.S.Reals
     for b, rel in lost:
-        part = _where(b, rel, x)
+        part = where_set(b, rel, x)
         if part is None:
             raise Fail(T.NOT_SOLVED)  # a condition beyond points and intervals: no answer
         dom = sp.Intersection(dom, part)
-    dom = _tidy_set(dom)
-    cut = _tidy_set(sp.Intersection(ss, dom))
+    dom = tidy_set(dom)
+    cut = tidy_set(sp.Intersection(ss, dom))
     if cut != ss:
         out.s(T.DOMAIN_CUT.format(d=LR(x) + r" \in " + LR(dom), s=_ineq_final(cut, x)))
     return cut
