@@ -4,11 +4,30 @@
 // here, the client tries again itself (and falls back to running the script in the page).
 "use strict";
 (() => {
+  // The files of the engine's fast start, which the desktop program hands over whole (filled
+  // in by the build; none without a snapshot).
+  const HANDED = /*@HANDED@*/ [];
+  const ask = HANDED.length && typeof window.zelvoFile === "function" ? window.zelvoFile : null;
   let worker;
   try {
-    worker = new Worker("w.js", { type: "module" });
+    worker = new Worker("w.js", ask ? { type: "module", name: "zelvo-handed" } : { type: "module" });
   } catch {
     return;
+  }
+  const hand = (path, bytes) => {
+    try {
+      worker.postMessage({ type: "file", path, bytes }, [bytes]);
+    } catch {
+      worker.postMessage({ type: "file", path, bytes }); // a copy, when it cannot move
+    }
+  };
+  for (const path of ask ? HANDED : []) {
+    try {
+      ask(path, (bytes) =>
+        bytes instanceof ArrayBuffer ? hand(path, bytes) : worker.postMessage({ type: "file", path }));
+    } catch {
+      worker.postMessage({ type: "file", path });
+    }
   }
   const early = [];
   const keep = (event) => early.push(event);

@@ -76,7 +76,9 @@ _run = engine.run
 // The times of the start's stages, [stage, ms since the worker's time origin], kept only in a
 // worker named "zelvo-marks" (the program's test seam names the page's workers so, to time
 // the start) and sent with ready.
-const MARKS = self.name === "zelvo-marks" ? [] : null;
+// The worker's name is a list of words: "zelvo-marks" keeps the times of the start's stages.
+const NAMED = String(self.name || "").split(" ");
+const MARKS = NAMED.includes("zelvo-marks") ? [] : null;
 const mark = (stage) => MARKS && MARKS.push([stage, Math.round(performance.now())]);
 mark("script");
 
@@ -146,6 +148,45 @@ function watchedFetch(baseFetch) {
 }
 
 if (typeof self.fetch === "function") self.fetch = watchedFetch(self.fetch.bind(self));
+
+// The desktop program's page hands the restore's files over whole (its web view moves a
+// fetch's bytes slowly): it names the worker HANDED_NAME and posts {type: "file", path, bytes}
+// for each file of HANDED, with no bytes for one it could not get, which is then fetched.
+const HANDED_NAME = "zelvo-handed";
+const HANDED = ["pyodide.asm.wasm", "python_stdlib.zip", ...SNAPSHOT, ...WHEELS];
+const handedFiles = new Map();
+
+function expectHanded() {
+  const dir = runtimeDir();
+  for (const name of HANDED) {
+    let settle;
+    const bytes = new Promise((resolve) => {
+      settle = resolve;
+    });
+    handedFiles.set(new URL(name, dir).pathname, { bytes, settle, taken: false });
+  }
+  self.addEventListener("message", (event) => {
+    const data = event.data;
+    if (!data || data.type !== "file" || typeof data.path !== "string") return;
+    event.stopImmediatePropagation();
+    const file = handedFiles.get(data.path);
+    if (file) file.settle(data.bytes instanceof ArrayBuffer ? new Uint8Array(data.bytes) : null);
+  });
+}
+
+// The bytes of `url` when the page hands them over (once), else null.
+async function handed(url) {
+  const file = handedFiles.get(url.pathname);
+  if (!file || file.taken) return null;
+  file.taken = true;
+  const bytes = await file.bytes;
+  handedFiles.delete(url.pathname);
+  if (bytes) {
+    got += bytes.length;
+    progress("", 15 + 70 * Math.min(1, got / PYSIZE));
+  }
+  return bytes;
+}
 
 async function getBytes(url) {
   if (url.protocol === "file:") {
@@ -418,6 +459,8 @@ function onHelper(url) {
 
 // A file of the restore, inflated when it is gzip-compressed; off this thread when possible.
 async function bigFile(url) {
+  const given = await handed(url);
+  if (given) return given;
   const away = onHelper(url);
   if (away) {
     try {
@@ -437,7 +480,8 @@ async function bigFile(url) {
 // during the rest of the download; the others (the memory) side by side once `after` has
 // settled. `whole` resolves with the checked body.
 function fetchSnapshot(urls, after) {
-  const parts = urls.map((url, i) => (i ? after.then(() => bigFile(url)) : getBytes(url)));
+  const parts = urls.map((url, i) =>
+    i ? after.then(() => bigFile(url)) : handed(url).then((given) => given || getBytes(url)));
   const front = parts[0].then((first) => {
     const found = headOf(first);
     if (!found || first.length < found.start + found.head.front) {
@@ -518,7 +562,8 @@ async function restore() {
     // The web view moves bytes slowly and shares them out among the downloads under way: the
     // files the runtime's set-up needs go first, the snapshot once the wasm is in (measured:
     // sooner or later is slower).
-    compiled = later(WebAssembly.compileStreaming(wasmResponse(new URL(WASM_GZ || wasm, dir))));
+    const streamed = () => WebAssembly.compileStreaming(wasmResponse(new URL(WASM_GZ || wasm, dir)));
+    compiled = later(handed(wasm).then((given) => (mark("wasm in"), given ? WebAssembly.compile(given) : streamed())));
     const headers = { "content-type": "application/wasm" };
     early.ahead.set(wasm.href, Promise.resolve(new Response(new Uint8Array(0), { headers })));
     const stdlib = new URL("python_stdlib.zip", dir);
@@ -741,5 +786,6 @@ if (self.ZELVO_SNAPSHOT_BUILD === true) {
     self.postMessage({ type: "fatal", msg: String((err && err.stack) || err) });
   });
 } else {
+  if (NAMED.includes(HANDED_NAME) && SNAPSHOT.length) expectHanded();
   boot();
 }

@@ -75,13 +75,13 @@ def content_hash(folder, names):
     return digest.hexdigest()[:8]
 
 
-def fill_worker(source, values):
-    """Replaces each `/*@NAME@*/ default;` of the worker with the JSON of its value."""
+def fill_worker(source, values, script="w.js"):
+    """Replaces each `/*@NAME@*/ default;` of the script with the JSON of its value."""
     out = source
     for name, value in values.items():
         pattern = re.compile(r"/\*@" + name + r"@\*/[^;\n]*;")
         if len(pattern.findall(out)) != 1:
-            raise BuildError(f"w.js: expected one placeholder for {name}")
+            raise BuildError(f"{script}: expected one placeholder for {name}")
         text = json.dumps(value, ensure_ascii=True)
         out = pattern.sub(lambda _m: text + ";", out)
     return out
@@ -192,6 +192,17 @@ def assemble(args, out):
         fast = [n for n in FETCHED if n != wasm.name] + wheels + [WASM_GZ, *values["SNAPSHOT"]]
         values["PYSIZE"] = size = sum((out / "py" / folder / n).stat().st_size for n in fast)
         (out / "w.js").write_text(fill_worker(source, values), encoding="utf-8")
+    # The files the desktop program hands the worker whole, in the order it needs them: the
+    # worker's HANDED, under the runtime folder.
+    handed = (["pyodide.asm.wasm", "python_stdlib.zip", *values["SNAPSHOT"], *wheels]
+              if values["SNAPID"] else [])
+    # The program decodes them as it starts, before the page asks.
+    (out / "handed.txt").write_text("".join(f"/py/{folder}/{n}\n" for n in handed),
+                                    encoding="utf-8")
+    start = out / "engine-start.js"
+    start.write_text(fill_worker(start.read_text(encoding="utf-8"),
+                                 {"HANDED": [f"/py/{folder}/{n}" for n in handed]},
+                                 "engine-start.js"), encoding="utf-8")
     return folder, size
 
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/compat.hpp"
+#include "platform/page_files.hpp"
 #include "platform/run_app.hpp"
 #include "platform/test_events.hpp"
 #include "shell/log.hpp"
@@ -150,6 +151,7 @@ gtk_app::gtk_app()
   webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(m_context.get());
   register_ipc_scheme(m_context.get(), *this);
+  enable_page_files(m_context.get());
   m_commands = std::make_shared<shell::refusing_command_handler>();
   m_navigation = std::make_shared<shell::app_only_navigation>();
 }

@@ -29,7 +29,7 @@ constexpr const char* seam_script = R"JS((() => {
   window.Worker = class extends Base {
     constructor(url, options) {
       // The name has the engine worker keep the times of its start's stages.
-      super(url, Object.assign({name: 'zelvo-marks'}, options));
+      super(url, Object.assign({}, options, {name: ((options && options.name) ? options.name + ' ' : '') + 'zelvo-marks'}));
       const from = String(url);
       post({kind: 'worker-started', text: from});
       this.addEventListener('message', (e) => {

@@ -120,10 +120,10 @@ class Desktop(ProgramTest):
         program = self.start([BIN])
         painted = subprocess.run([X11, "painted", "Zelvo", "10000"], capture_output=True, text=True)
         self.assertEqual(painted.returncode, 0, "the window stayed blank for 10 s")
-        shot = screenshot("zelvo-first-frame.png")
-        print("first frame after", painted.stdout.strip(), "ms:", shot)
         # The frame came before the engine was ready: what it shows is the loading indicator.
         self.assertEqual(program.events("main", "worker-ready"), [])
+        shot = screenshot("zelvo-first-frame.png")
+        print("first frame after", painted.stdout.strip(), "ms:", shot)
         program.wait_for("zelvo-test: main worker-ready", 180)
 
     def test_a_crash_keeps_the_typed_exercise_and_a_second_shows_a_reload_bar(self):

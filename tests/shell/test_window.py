@@ -200,6 +200,33 @@ class RealProgram(ShellTest):
         profile = os.path.join(self.home, "data", "com.kwern.zelvo.desktop", "webview")
         self.assertTrue(os.path.isdir(profile), "the web view's profile is not persistent")
 
+    def test_the_fast_start_gets_its_files_whole_and_nothing_else(self):
+        # From the build folder the web process module beside the program hands the page the
+        # restore's files; the page may ask for runtime files only.
+        asks = ("/index.html", "/py/../index.html", "/py/none.wasm", "")
+        driver = ("for (const path of %s) window.zelvoFile(path, (bytes, why) =>"
+                  " console.log('asked ' + JSON.stringify([path, bytes && bytes.byteLength, why])));"
+                  % json.dumps(asks))
+        program = self.start_with_driver([BIN], driver)
+        program.wait_for("zelvo-test: main worker-ready w.js snapshot", 180)
+        with open(os.path.join(os.path.dirname(BIN), "..", "page", "handed.txt")) as f:
+            listed = f.read().split()
+        self.assertEqual(sorted(program.events("-", "file-handed")), sorted(listed))
+        self.assertEqual(program.events("main", "worker-fatal"), [])
+        program.wait_for("log: asked ", 20, index=len(asks) - 1)
+        answers = [json.loads(t[len("log: asked "):]) for t in program.events("main", "console")
+                   if t.startswith("log: asked ")]
+        self.assertEqual({a[0]: a[2] for a in answers},
+                         {"/index.html": "Not a runtime file", "/py/../index.html":
+                          "Not a runtime file", "/py/none.wasm": "No such file",
+                          "": "Not a runtime file"})
+
+    def test_without_the_web_process_module_the_page_fetches_its_files(self):
+        program = self.start([BIN], {"ZELVO_NO_PAGE_FILES": "1"})
+        program.wait_for("zelvo-test: main worker-ready w.js snapshot", 180)
+        self.assertEqual(program.events("-", "file-handed"), [])
+        self.assertEqual(program.events("main", "worker-fatal"), [])
+
     def test_a_crashed_page_is_loaded_again_once(self):
         program = self.start([BIN])
         program.wait_for("zelvo-test: main worker-ready", 180)
