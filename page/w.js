@@ -153,7 +153,8 @@ if (typeof self.fetch === "function") self.fetch = watchedFetch(self.fetch.bind(
 // fetch's bytes slowly): it names the worker HANDED_NAME and posts {type: "file", path, bytes}
 // for each file of HANDED, with no bytes for one it could not get, which is then fetched.
 const HANDED_NAME = "zelvo-handed";
-const HANDED = ["pyodide.asm.wasm", "python_stdlib.zip", ...SNAPSHOT, ...WHEELS];
+const HANDED = ["pyodide.asm.wasm", "pyodide.asm.mjs", "pyodide.mjs", "python_stdlib.zip",
+  ...SNAPSHOT, ...WHEELS];
 const handedFiles = new Map();
 
 function expectHanded() {
@@ -172,6 +173,31 @@ function expectHanded() {
     const file = handedFiles.get(data.path);
     if (file) file.settle(data.bytes instanceof ArrayBuffer ? new Uint8Array(data.bytes) : null);
   });
+}
+
+// A module script of the runtime, handed over as bytes, run as a function (a module would be
+// fetched again, the slow way): its exports come back as an object, and its own address
+// stands in for import.meta.url. Null when the script is not of that shape (a function
+// cannot hold an import, an export or import.meta: those are syntax errors there).
+function moduleAsFunction(bytes, href) {
+  const text = new TextDecoder().decode(bytes).replace(/\n\/\/# sourceMappingURL=\S*\s*$/, "");
+  const end = /\bexport\s*(?:default\s+([A-Za-z_$][\w$]*)|\{([^}]*)\});?\s*$/.exec(text);
+  if (!end) return null;
+  const names = end[1]
+    ? [["default", end[1]]]
+    : end[2].split(",").map((part) => {
+        const one = /^\s*([A-Za-z_$][\w$]*)(?:\s+as\s+([A-Za-z_$][\w$]*))?\s*$/.exec(part);
+        return one && [one[2] || one[1], one[1]];
+      });
+  if (names.some((name) => !name)) return null;
+  const body = text.slice(0, end.index).replaceAll("import.meta.url", "__scriptURL");
+  const exports = names.map(([as, name]) => `${JSON.stringify(as)}: ${name}`).join(", ");
+  try {
+    const made = new Function("__scriptURL", `${body}\nreturn { ${exports} };\n//# sourceURL=${href}`);
+    return made(href);
+  } catch {
+    return null;
+  }
 }
 
 // The bytes of `url` when the page hands them over (once), else null.
@@ -333,9 +359,10 @@ function headOf(bytes) {
   return { head, start: Math.ceil((12 + length) / 16) * 16 };
 }
 
-function checkBody(head, body) {
+function checkBody(head, body, summed = true) {
   if (body.length !== head.stored) throw new Error("the file is cut short");
-  if (checksum(body) !== head.sum) throw new Error("the file is damaged");
+  const whole = () => (body.parts.length === 1 ? body.parts[0] : joined(body.parts));
+  if (summed && checksum(whole()) !== head.sum) throw new Error("the file is damaged");
   let end = head.front;
   for (const [offset, size] of head.runs) {
     if (offset < end - head.front || offset + size > head.memory) throw new Error("bad page list");
@@ -478,10 +505,16 @@ async function bigFile(url) {
 // Fetches the parts of the snapshot file: the first (the header and the head of Pyodide's
 // snapshot, small) at once, so that `front` resolves early and the runtime can be set up
 // during the rest of the download; the others (the memory) side by side once `after` has
-// settled. `whole` resolves with the checked body.
+// settled. `whole` resolves with the checked body. Parts the page hands over come at once, and
+// the program has checked them already (it inflates them, which checks their sums).
 function fetchSnapshot(urls, after) {
+  let checked = true;
   const parts = urls.map((url, i) =>
-    i ? after.then(() => bigFile(url)) : handed(url).then((given) => given || getBytes(url)));
+    handed(url).then((given) => {
+      if (given || !i) return given || getBytes(url);
+      checked = false;
+      return after.then(() => bigFile(url));
+    }));
   const front = parts[0].then((first) => {
     const found = headOf(first);
     if (!found || first.length < found.start + found.head.front) {
@@ -489,20 +522,32 @@ function fetchSnapshot(urls, after) {
     }
     return { ...found, front: first.slice(found.start, found.start + found.head.front) };
   });
-  const whole = Promise.all([front, ...parts]).then(([{ head, start }, ...all]) =>
-    checkBody(head, joined(all).subarray(start)));
+  const whole = Promise.all([front, ...parts]).then(([{ head, start }, ...all]) => {
+    const body = { parts: [all[0].subarray(start), ...all.slice(1)] };
+    body.length = body.parts.reduce((n, part) => n + part.length, 0);
+    return checkBody(head, body, !checked);
+  });
   for (const p of [...parts, front, whole]) p.catch(() => {});
   return { front, whole };
 }
 
-// Writes the snapshot's memory over the runtime's (zeros between the stored pages).
+// Writes the snapshot's memory over the runtime's (zeros between the stored pages), from the
+// body's parts as they came.
 function fillMemory(heap, head, body) {
+  let part = 0;
   let at = head.front;
+  const copy = (to, size) => {
+    while (size > 0) {
+      while (at >= body.parts[part].length) at -= body.parts[part++].length;
+      const n = Math.min(size, body.parts[part].length - at);
+      heap.set(body.parts[part].subarray(at, at + n), to);
+      [at, to, size] = [at + n, to + n, size - n];
+    }
+  };
   let done = 0;
   for (const [offset, size] of head.runs) {
     heap.fill(0, done, offset);
-    heap.set(body.subarray(at, at + size), offset);
-    at += size;
+    copy(offset, size);
     done = offset + size;
   }
   heap.fill(0, done, head.memory);
@@ -579,10 +624,12 @@ async function restore() {
   Promise.all(wheels).then(() => mark("wheels in"), () => {});
   const snapshot = fetchSnapshot(SNAPSHOT.map((name) => new URL(name, dir)), first);
   snapshot.whole.then(() => mark("snapshot in"), () => {});
-  const [{ loadPyodide }, asm] = await Promise.all([
-    import(new URL("pyodide.mjs", dir).href),
-    import(new URL("pyodide.asm.mjs", dir).href),
-  ]);
+  const script = async (name) => {
+    const url = new URL(name, dir);
+    const given = await handed(url);
+    return (given && moduleAsFunction(given, url.href)) || import(url.href);
+  };
+  const [{ loadPyodide }, asm] = await Promise.all([script("pyodide.mjs"), script("pyodide.asm.mjs")]);
   alive();
   mark("scripts imported");
   // The runtime is set up while the snapshot downloads; then its memory is grown to the

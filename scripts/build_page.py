@@ -194,8 +194,8 @@ def assemble(args, out):
         (out / "w.js").write_text(fill_worker(source, values), encoding="utf-8")
     # The files the desktop program hands the worker whole, in the order it needs them: the
     # worker's HANDED, under the runtime folder.
-    handed = (["pyodide.asm.wasm", "python_stdlib.zip", *values["SNAPSHOT"], *wheels]
-              if values["SNAPID"] else [])
+    handed = (["pyodide.asm.wasm", "pyodide.asm.mjs", "pyodide.mjs", "python_stdlib.zip",
+               *values["SNAPSHOT"], *wheels] if values["SNAPID"] else [])
     # The program decodes them as it starts, before the page asks.
     (out / "handed.txt").write_text("".join(f"/py/{folder}/{n}\n" for n in handed),
                                     encoding="utf-8")

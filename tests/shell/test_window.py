@@ -212,6 +212,9 @@ class RealProgram(ShellTest):
         with open(os.path.join(os.path.dirname(BIN), "..", "page", "handed.txt")) as f:
             listed = f.read().split()
         self.assertEqual(sorted(program.events("-", "file-handed")), sorted(listed))
+        # ...and the worker used them all (the scripts run as functions): none came by the scheme.
+        fetched = set(program.events("-", "asset-request"))
+        self.assertEqual([path for path in listed if path in fetched], [])
         self.assertEqual(program.events("main", "worker-fatal"), [])
         program.wait_for("log: asked ", 20, index=len(asks) - 1)
         answers = [json.loads(t[len("log: asked "):]) for t in program.events("main", "console")
