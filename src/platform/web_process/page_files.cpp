@@ -24,31 +24,69 @@ void answer(JSCValue* done, JSCValue* buffer, const char* reason) {
   g_object_unref(none);
 }
 
-JSCValue* mapped(JSCContext* context, WebKitUserMessage* reply) {
-  GVariant* params = webkit_user_message_get_parameters(reply);
-  GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
-  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE_UINT64) || !fds ||
-      g_unix_fd_list_get_length(fds) != 1)
-    return nullptr;
-  gsize size = g_variant_get_uint64(params);
-  int fd = g_unix_fd_list_get(fds, 0, nullptr);
-  if (fd < 0) return nullptr;
-  // A buffer of JavaScript's own, read into: one that wraps other memory would take the web
-  // process out of its protected heap, which it refuses (it ends the process).
-  JSCValue* array =
-      size ? jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size) : nullptr;
-  gsize length = 0;
-  auto* into = static_cast<char*>(array ? jsc_value_typed_array_get_data(array, &length) : nullptr);
+// A file being read into a buffer of JavaScript's own, on a worker thread: the page's main
+// thread only makes the buffer (one that wraps other memory would take the web process out of
+// its protected heap, which it refuses by ending the process) and hands it over.
+struct reading {
+  JSCValue* done;
+  JSCValue* array{nullptr};
+  char* into{nullptr};
+  gsize size{0};
+  int fd{-1};
+  bool whole{false};
+};
+
+void free_reading_cb(gpointer data) {
+  auto* file = static_cast<reading*>(data);
+  if (file->fd >= 0) close(file->fd);
+  if (file->array) g_object_unref(file->array);
+  g_object_unref(file->done);
+  delete file;
+}
+
+void read_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto& file = *static_cast<reading*>(data);
   gsize at = 0;
-  while (into && length == size && at < size) {
-    ssize_t n = pread(fd, into + at, size - at, static_cast<off_t>(at));
+  while (at < file.size) {
+    ssize_t n = pread(file.fd, file.into + at, file.size - at, static_cast<off_t>(at));
     if (n <= 0) break;
     at += static_cast<gsize>(n);
   }
-  close(fd);
-  JSCValue* buffer = at == size && size ? jsc_value_typed_array_get_buffer(array) : nullptr;
-  if (array) g_object_unref(array);
-  return buffer;
+  file.whole = at == file.size;
+  g_task_return_boolean(task, TRUE);
+}
+
+void read_cb(GObject*, GAsyncResult* result, gpointer) {
+  auto& file = *static_cast<reading*>(g_task_get_task_data(G_TASK(result)));
+  JSCValue* buffer = file.whole ? jsc_value_typed_array_get_buffer(file.array) : nullptr;
+  answer(file.done, buffer, buffer ? nullptr : "unreadable answer");
+  if (buffer) g_object_unref(buffer);
+}
+
+// Starts reading the file the reply carries; false when it carries none.
+bool read_reply(JSCValue* done, WebKitUserMessage* reply) {
+  GVariant* params = webkit_user_message_get_parameters(reply);
+  GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
+  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE_UINT64) || !fds ||
+      g_unix_fd_list_get_length(fds) != 1 || !g_variant_get_uint64(params))
+    return false;
+  auto* file = new reading{static_cast<JSCValue*>(g_object_ref(done))};
+  file->size = g_variant_get_uint64(params);
+  file->fd = g_unix_fd_list_get(fds, 0, nullptr);
+  file->array =
+      jsc_value_new_typed_array(jsc_value_get_context(done), JSC_TYPED_ARRAY_UINT8, file->size);
+  gsize length = 0;
+  if (file->array)
+    file->into = static_cast<char*>(jsc_value_typed_array_get_data(file->array, &length));
+  if (file->fd < 0 || !file->into || length != file->size) {
+    free_reading_cb(file);
+    return false;
+  }
+  GTask* task = g_task_new(nullptr, nullptr, read_cb, nullptr);
+  g_task_set_task_data(task, file, free_reading_cb);
+  g_task_run_in_thread(task, read_in_thread);
+  g_object_unref(task);
+  return true;
 }
 
 void replied_cb(GObject* source, GAsyncResult* result, gpointer data) {
@@ -56,11 +94,11 @@ void replied_cb(GObject* source, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   WebKitUserMessage* reply = webkit_web_extension_send_message_to_context_finish(
       WEBKIT_WEB_EXTENSION(source), result, &error);
-  JSCValue* buffer = nullptr;
   std::string reason = "no answer";
+  bool reading = false;
   if (reply && std::strcmp(webkit_user_message_get_name(reply), "zelvo-file") == 0) {
-    buffer = mapped(jsc_value_get_context(done), reply);
-    if (!buffer) reason = "unreadable answer";
+    reading = read_reply(done, reply);
+    reason = "unreadable answer";
   } else if (reply) {
     GVariant* params = webkit_user_message_get_parameters(reply);
     if (params && g_variant_is_of_type(params, G_VARIANT_TYPE_STRING))
@@ -68,8 +106,7 @@ void replied_cb(GObject* source, GAsyncResult* result, gpointer data) {
   } else if (error) {
     reason = error->message;
   }
-  answer(done, buffer, buffer ? nullptr : reason.c_str());
-  if (buffer) g_object_unref(buffer);
+  if (!reading) answer(done, nullptr, reason.c_str());
   if (reply) g_object_unref(reply);
   if (error) g_error_free(error);
   g_object_unref(done);
