@@ -600,6 +600,7 @@ async function restore() {
   const wasm = new URL("pyodide.asm.wasm", dir);
   early = { ahead: new Map() };
   let first = Promise.resolve();
+  let wasmIn = first;
   let compiled;
   if (wasm.protocol === "file:") {
     compiled = later(getBytes(wasm).then((bytes) => WebAssembly.compile(bytes)));
@@ -608,7 +609,9 @@ async function restore() {
     // files the runtime's set-up needs go first, the snapshot once the wasm is in (measured:
     // sooner or later is slower).
     const streamed = () => WebAssembly.compileStreaming(wasmResponse(new URL(WASM_GZ || wasm, dir)));
-    compiled = later(handed(wasm).then((given) => (mark("wasm in"), given ? WebAssembly.compile(given) : streamed())));
+    const given = handed(wasm);
+    wasmIn = given.then(() => mark("wasm in"));
+    compiled = later(given.then((bytes) => (bytes ? WebAssembly.compile(bytes) : streamed())));
     const headers = { "content-type": "application/wasm" };
     early.ahead.set(wasm.href, Promise.resolve(new Response(new Uint8Array(0), { headers })));
     const stdlib = new URL("python_stdlib.zip", dir);
@@ -624,9 +627,11 @@ async function restore() {
   Promise.all(wheels).then(() => mark("wheels in"), () => {});
   const snapshot = fetchSnapshot(SNAPSHOT.map((name) => new URL(name, dir)), first);
   snapshot.whole.then(() => mark("snapshot in"), () => {});
+  // Running a script keeps this thread busy for a while: the wasm's compiling starts first.
   const script = async (name) => {
     const url = new URL(name, dir);
     const given = await handed(url);
+    await wasmIn;
     return (given && moduleAsFunction(given, url.href)) || import(url.href);
   };
   const [{ loadPyodide }, asm] = await Promise.all([script("pyodide.mjs"), script("pyodide.asm.mjs")]);
