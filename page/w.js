@@ -74,9 +74,8 @@ _run = engine.run
 `;
 
 // The times of the start's stages, [stage, ms since the worker's time origin], kept only in a
-// worker named "zelvo-marks" (the program's test seam names the page's workers so, to time
-// the start) and sent with ready.
-// The worker's name is a list of words: "zelvo-marks" keeps the times of the start's stages.
+// worker whose name (a list of words) holds "zelvo-marks" (the program's test seam names the
+// page's workers so, to time the start) and sent with ready.
 const NAMED = String(self.name || "").split(" ");
 const MARKS = NAMED.includes("zelvo-marks") ? [] : null;
 const mark = (stage) => MARKS && MARKS.push([stage, Math.round(performance.now())]);
