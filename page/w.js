@@ -189,7 +189,9 @@ function moduleAsFunction(bytes, href) {
         return one && [one[2] || one[1], one[1]];
       });
   if (names.some((name) => !name)) return null;
-  const body = text.slice(0, end.index).replaceAll("import.meta.url", "__scriptURL");
+  // (spelt in parts: the page's own runner of this script rewrites the whole word)
+  const meta = ["import", "meta", "url"].join(".");
+  const body = text.slice(0, end.index).replaceAll(meta, "__scriptURL");
   const exports = names.map(([as, name]) => `${JSON.stringify(as)}: ${name}`).join(", ");
   try {
     const made = new Function("__scriptURL", `${body}\nreturn { ${exports} };\n//# sourceURL=${href}`);
