@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/test_events.hpp"
+#include "platform/web_process/protocol.hpp"
 #include "shell/asset_store.hpp"
 #include "zelvo/config.hpp"
 
@@ -25,7 +26,7 @@ namespace zelvo::platform {
 
 namespace {
 
-constexpr std::string_view message_name = "zelvo-file";
+constexpr std::string_view message_name = page_files::request;
 constexpr std::string_view handed_folder = "/py/";
 constexpr std::size_t longest_path = 256;
 constexpr std::string_view module_name = "libzelvo_page_files.so";
@@ -108,7 +109,7 @@ void decode_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
 
 void refuse(WebKitUserMessage* message, const std::string& why) {
   webkit_user_message_send_reply(
-      message, webkit_user_message_new("zelvo-file-error", g_variant_new_string(why.c_str())));
+      message, webkit_user_message_new(page_files::refusal, g_variant_new_string(why.c_str())));
 }
 
 // Answers the requests waiting for `work` (the first gets the memory file itself).
@@ -220,7 +221,7 @@ void enable_page_files(WebKitWebContext* context) {
   std::string prefix =
       std::string{config::app_scheme} + "://" + std::string{config::app_host} + "/";
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context, g_variant_new_string(prefix.c_str()));
+      context, g_variant_new("(ss)", prefix.c_str(), page_files::version));
   g_signal_connect(context, "user-message-received", G_CALLBACK(message_cb), nullptr);
   decode_ahead();
 }

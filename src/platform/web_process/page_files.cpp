@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/web_process/protocol.hpp"
+
 namespace {
 
 WebKitWebExtension* extension = nullptr;
@@ -96,7 +98,8 @@ void replied_cb(GObject* source, GAsyncResult* result, gpointer data) {
       WEBKIT_WEB_EXTENSION(source), result, &error);
   std::string reason = "no answer";
   bool reading = false;
-  if (reply && std::strcmp(webkit_user_message_get_name(reply), "zelvo-file") == 0) {
+  if (reply &&
+      std::strcmp(webkit_user_message_get_name(reply), zelvo::platform::page_files::request) == 0) {
     reading = read_reply(done, reply);
     reason = "unreadable answer";
   } else if (reply) {
@@ -114,7 +117,8 @@ void replied_cb(GObject* source, GAsyncResult* result, gpointer data) {
 
 void ask_cb(const char* path, JSCValue* done, gpointer) {
   if (!path || !jsc_value_is_function(done)) return;
-  auto* message = webkit_user_message_new("zelvo-file", g_variant_new_string(path));
+  auto* message =
+      webkit_user_message_new(zelvo::platform::page_files::request, g_variant_new_string(path));
   webkit_web_extension_send_message_to_context(extension, message, nullptr, replied_cb,
                                                g_object_ref(done));
 }
@@ -137,8 +141,12 @@ void cleared_cb(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame, gp
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* web_extension, GVariant* data) {
   extension = web_extension;
-  if (data && g_variant_is_of_type(data, G_VARIANT_TYPE_STRING))
-    page_prefix = g_variant_get_string(data, nullptr);
+  const char* prefix = nullptr;
+  const char* version = nullptr;
+  if (data && g_variant_is_of_type(data, G_VARIANT_TYPE("(ss)")))
+    g_variant_get(data, "(&s&s)", &prefix, &version);
+  if (!version || std::strcmp(version, zelvo::platform::page_files::version) != 0) return;
+  page_prefix = prefix;
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(cleared_cb), nullptr);
 }
