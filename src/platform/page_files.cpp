@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -62,6 +63,7 @@ struct job {
   int fd{-1};
   gsize size{0};
   std::string error{};
+  bool queued_ahead{false};
   job() = default;
   job(const job&) = delete;
   job& operator=(const job&) = delete;
@@ -76,6 +78,9 @@ std::map<std::string, std::shared_ptr<job>> ahead;
 constexpr guint ahead_seconds = 60;
 constexpr std::size_t most_ahead = 16;
 constexpr std::string_view list_name = "/handed.txt";
+// Decoded two at a time, in the order listed (the wasm first): more at once slow the start of
+// the web process and the page's own loading (measured), and the page does not ask sooner.
+constexpr int ahead_at_once = 2;
 
 // The file of `path` in a sealed memory file.
 void decode_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
@@ -133,10 +138,18 @@ void answer(job& work) {
   work.waiting.clear();
 }
 
+// The files still to decode ahead, and the start of one.
+std::deque<std::shared_ptr<job>> queued;
+void start(const std::shared_ptr<job>& work);
+
 void decoded_cb(GObject*, GAsyncResult*, gpointer data) {
   std::unique_ptr<std::shared_ptr<job>> held{static_cast<std::shared_ptr<job>*>(data)};
   auto& work = **held;
   work.done = true;
+  if (work.queued_ahead && !queued.empty()) {
+    start(queued.front());
+    queued.pop_front();
+  }
   if (!work.waiting.empty()) {
     answer(work);
     auto found = ahead.find(work.path);
@@ -146,17 +159,22 @@ void decoded_cb(GObject*, GAsyncResult*, gpointer data) {
 
 void free_job_cb(gpointer data) { delete static_cast<std::shared_ptr<job>*>(data); }
 
-std::shared_ptr<job> decode(const std::string& path) {
-  auto work = std::make_shared<job>();
-  work->path = path;
+void start(const std::shared_ptr<job>& work) {
   GTask* task = g_task_new(nullptr, nullptr, decoded_cb, new std::shared_ptr<job>{work});
   g_task_set_task_data(task, new std::shared_ptr<job>{work}, free_job_cb);
   g_task_run_in_thread(task, decode_in_thread);
   g_object_unref(task);
+}
+
+std::shared_ptr<job> decode(const std::string& path) {
+  auto work = std::make_shared<job>();
+  work->path = path;
+  start(work);
   return work;
 }
 
 gboolean expire_cb(gpointer) {
+  queued.clear();
   ahead.clear();
   return G_SOURCE_REMOVE;
 }
@@ -172,8 +190,17 @@ void decode_ahead() {
     if (end == std::string::npos) end = list->size();
     std::string path = list->substr(at, end - at);
     at = end + 1;
-    if (path.compare(0, handed_folder.size(), handed_folder) == 0 && !ahead.count(path))
-      ahead.emplace(path, decode(path));
+    if (path.compare(0, handed_folder.size(), handed_folder) == 0 && !ahead.count(path)) {
+      auto work = std::make_shared<job>();
+      work->path = path;
+      work->queued_ahead = true;
+      ahead.emplace(path, work);
+      queued.push_back(work);
+    }
+  }
+  for (int i = 0; i < ahead_at_once && !queued.empty(); i++) {
+    start(queued.front());
+    queued.pop_front();
   }
   if (!ahead.empty()) g_timeout_add_seconds(ahead_seconds, expire_cb, nullptr);
 }
