@@ -174,6 +174,9 @@ std::shared_ptr<job> decode(const std::string& path) {
 }
 
 gboolean expire_cb(gpointer) {
+  // A request may wait for a file still queued: that one is decoded still.
+  for (const auto& work : queued)
+    if (!work->waiting.empty()) start(work);
   queued.clear();
   ahead.clear();
   return G_SOURCE_REMOVE;
