@@ -152,18 +152,17 @@ if (typeof self.fetch === "function") self.fetch = watchedFetch(self.fetch.bind(
 // fetch's bytes slowly): it names the worker HANDED_NAME and posts {type: "file", path, bytes}
 // for each file of HANDED, with no bytes for one it could not get, which is then fetched.
 const HANDED_NAME = "zelvo-handed";
-const HANDED = ["pyodide.asm.wasm", "pyodide.asm.mjs", "pyodide.mjs", "python_stdlib.zip",
-  ...SNAPSHOT, ...WHEELS];
+// Their addresses from the site root, in the order the page asks for them.
+const HANDED = /*@HANDED@*/ [];
 const handedFiles = new Map();
 
 function expectHanded() {
-  const dir = runtimeDir();
-  for (const name of HANDED) {
+  for (const path of HANDED) {
     let settle;
     const bytes = new Promise((resolve) => {
       settle = resolve;
     });
-    handedFiles.set(new URL(name, dir).pathname, { bytes, settle, taken: false });
+    handedFiles.set(path, { bytes, settle, taken: false });
   }
   self.addEventListener("message", (event) => {
     const data = event.data;
@@ -362,8 +361,7 @@ function headOf(bytes) {
 
 function checkBody(head, body, summed = true) {
   if (body.length !== head.stored) throw new Error("the file is cut short");
-  const whole = () => (body.parts.length === 1 ? body.parts[0] : joined(body.parts));
-  if (summed && checksum(whole()) !== head.sum) throw new Error("the file is damaged");
+  if (summed && checksum(joined(body.parts)) !== head.sum) throw new Error("the file is damaged");
   let end = head.front;
   for (const [offset, size] of head.runs) {
     if (offset < end - head.front || offset + size > head.memory) throw new Error("bad page list");
@@ -512,7 +510,8 @@ function fetchSnapshot(urls, after) {
   let checked = true;
   const parts = urls.map((url, i) =>
     handed(url).then((given) => {
-      if (given || !i) return given || getBytes(url);
+      if (given) return given;
+      if (!i) return getBytes(url);
       checked = false;
       return after.then(() => bigFile(url));
     }));
@@ -749,6 +748,7 @@ async function start() {
       console.warn(`zelvo: engine snapshot not used (${text.slice(0, 200)}); full start`);
     } finally {
       early = null;
+      handedFiles.clear(); // those a failed restore did not take
       if (undoCompiled) undoCompiled();
     }
   }

@@ -174,7 +174,7 @@ def assemble(args, out):
     (out / "py" / folder / modules).write_text(engine, encoding="ascii")
     size += len(engine)
     values = {"ENGINE": modules, "PYDIR": f"py/{folder}/", "WHEELS": wheels, "PYSIZE": size,
-              "SNAPSHOT": [], "SNAPID": "", "WASM_GZ": ""}
+              "SNAPSHOT": [], "SNAPID": "", "WASM_GZ": "", "HANDED": []}
     if not args.no_snapshot:
         values["SNAPID"] = snapshot_id(source, engine, folder)
     (out / "w.js").write_text(fill_worker(source, values), encoding="utf-8")
@@ -191,18 +191,19 @@ def assemble(args, out):
         # compressed wasm and the snapshot.
         fast = [n for n in FETCHED if n != wasm.name] + wheels + [WASM_GZ, *values["SNAPSHOT"]]
         values["PYSIZE"] = size = sum((out / "py" / folder / n).stat().st_size for n in fast)
+        # The files the desktop program hands the worker whole, in the order it needs them:
+        # the worker waits for these, the page asks for them, the program decodes them as it
+        # starts (handed.txt).
+        values["HANDED"] = [f"/py/{folder}/{n}" for n in (
+            "pyodide.asm.wasm", "pyodide.asm.mjs", "pyodide.mjs", "python_stdlib.zip",
+            *values["SNAPSHOT"], *wheels)]
         (out / "w.js").write_text(fill_worker(source, values), encoding="utf-8")
-    # The files the desktop program hands the worker whole, in the order it needs them: the
-    # worker's HANDED, under the runtime folder.
-    handed = (["pyodide.asm.wasm", "pyodide.asm.mjs", "pyodide.mjs", "python_stdlib.zip",
-               *values["SNAPSHOT"], *wheels] if values["SNAPID"] else [])
-    # The program decodes them as it starts, before the page asks.
-    (out / "handed.txt").write_text("".join(f"/py/{folder}/{n}\n" for n in handed),
+    (out / "handed.txt").write_text("".join(f"{path}\n" for path in values["HANDED"]),
                                     encoding="utf-8")
     start = out / "engine-start.js"
     start.write_text(fill_worker(start.read_text(encoding="utf-8"),
-                                 {"HANDED": [f"/py/{folder}/{n}" for n in handed]},
-                                 "engine-start.js"), encoding="utf-8")
+                                 {"HANDED": values["HANDED"]}, "engine-start.js"),
+                     encoding="utf-8")
     return folder, size
 
 
