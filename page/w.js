@@ -34,9 +34,18 @@ const STOPPED = JSON.stringify({
 });
 // Pyodide hangs instead of failing on some broken runtimes; loading gets this long.
 const LOAD_LIMIT_MS = 120000;
+// One light exercise of each kind: their modules are imported before the snapshot is made,
+// and after a restore they run again to compile the code that each kind runs first.
 const WARM_UP = [
   { kind: "der", text: "x^2 ημx", level: "l3" },
   { kind: "eq", text: "2x^2-3x-2=0", level: "l3" },
+  { kind: "eq", text: "3(x-2) = x/2 + 4", level: "l2" },
+  { kind: "expr", text: "(x+3)^2 - x(x-1)", level: "l2" },
+  { kind: "preview", text: "x^2-5x+6", of: "expr" },
+  { kind: "ineq", text: "x^2 + x - 2 < 0", level: "l3" },
+  { kind: "sys", text: "x + y = 5\nx - y = 1", level: "gym", method: "auto" },
+  { kind: "lim", text: "(x^2-4)/(x-2)", at: "2", side: "", level: "l3" },
+  { kind: "int", text: "x^2", level: "l3" },
 ];
 // Run when the snapshot is made and again after each restore: the answers must match. A
 // preview reads and prints without any time limit inside, so a slow machine answers the same.
@@ -258,6 +267,11 @@ function loadEngine(py, modules) {
   return engineRun;
 }
 
+// Once the engine is loaded and warmed up: its objects and the runtime's live as long as the
+// worker, and a collection that walks them all stalls a request by some 50 ms (measured in
+// chromium's worker); frozen, later collections walk only what came after.
+const SETTLE = "import gc\ngc.collect()\ngc.freeze()";
+
 const engineModules = async (dir) => new TextDecoder().decode(await getBytes(new URL(ENGINE, dir)));
 
 // The full start: the runtime, the wheels and the engine, and the warm-up.
@@ -275,6 +289,7 @@ async function load() {
   mark("wheels written");
   progress(STAGE, 85);
   const engineRun = loadEngine(py, alive(await modules));
+  py.runPython(SETTLE);
   mark("engine loaded");
   return engineRun;
 }
@@ -605,9 +620,9 @@ async function restore() {
   if (wasm.protocol === "file:") {
     compiled = later(getBytes(wasm).then((bytes) => WebAssembly.compile(bytes)));
   } else {
-    // The web view moves bytes slowly and shares them out among the downloads under way: the
-    // files the runtime's set-up needs go first, the snapshot once the wasm is in (measured:
-    // sooner or later is slower).
+    // The desktop web view moves its own scheme's bytes slowly and shares them out among the
+    // downloads under way: there the files the runtime's set-up needs go first, the snapshot
+    // once the wasm is in (measured: sooner or later is slower). Over the web, all at once.
     const streamed = () => WebAssembly.compileStreaming(wasmResponse(new URL(WASM_GZ || wasm, dir)));
     const given = handed(wasm);
     wasmIn = given.then(() => mark("wasm in"));
@@ -618,7 +633,7 @@ async function restore() {
     const bytes = later(bigFile(stdlib));
     bytes.then(() => mark("stdlib in"), () => {});
     early.ahead.set(stdlib.href, bytes.then((b) => new Response(b)));
-    first = compiled.catch(() => {});
+    if (!/^https?:$/.test(wasm.protocol)) first = compiled.catch(() => {});
   }
   const failed = loadFailed; // this start's: the rejection may come after it has ended
   compiled.catch((err) => failed(err));
@@ -707,7 +722,7 @@ async function makeSnapshot() {
   const q = JSON.stringify(PROBE);
   const probe = { q, out: engineRun(q) };
   engineRun.destroy();
-  py.runPython("import gc; gc.collect()");
+  py.runPython(SETTLE);
   const file = snapshotFile(py.makeMemorySnapshot(), { id: SNAPID, probe });
   self.postMessage({ type: "snapshot", file }, [file.buffer]);
 }
