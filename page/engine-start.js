@@ -7,27 +7,37 @@
   // The files of the engine's fast start, which the desktop program hands over whole (filled
   // in by the build; none without a snapshot).
   const HANDED = /*@HANDED@*/ [];
-  const ask = HANDED.length && typeof window.zelvoFile === "function" ? window.zelvoFile : null;
+  const url = "w.js";
+
+  // A new engine worker, given the handed files when the program offers them; throws when no
+  // worker can start here.
+  const spawn = () => {
+    const ask = HANDED.length && typeof window.zelvoFile === "function" ? window.zelvoFile : null;
+    const worker = new Worker(url, ask ? { type: "module", name: "zelvo-handed" } : { type: "module" });
+    const hand = (path, bytes) => {
+      try {
+        worker.postMessage({ type: "file", path, bytes }, [bytes]);
+      } catch {
+        worker.postMessage({ type: "file", path, bytes }); // a copy, when it cannot move
+      }
+    };
+    for (const path of ask ? HANDED : []) {
+      try {
+        ask(path, (bytes) =>
+          bytes instanceof ArrayBuffer ? hand(path, bytes) : worker.postMessage({ type: "file", path }));
+      } catch {
+        worker.postMessage({ type: "file", path });
+      }
+    }
+    return worker;
+  };
+
   let worker;
   try {
-    worker = new Worker("w.js", ask ? { type: "module", name: "zelvo-handed" } : { type: "module" });
+    worker = spawn();
   } catch {
+    window.__zelvoEngineStart = { url, spawn, take: () => null };
     return;
-  }
-  const hand = (path, bytes) => {
-    try {
-      worker.postMessage({ type: "file", path, bytes }, [bytes]);
-    } catch {
-      worker.postMessage({ type: "file", path, bytes }); // a copy, when it cannot move
-    }
-  };
-  for (const path of ask ? HANDED : []) {
-    try {
-      ask(path, (bytes) =>
-        bytes instanceof ArrayBuffer ? hand(path, bytes) : worker.postMessage({ type: "file", path }));
-    } catch {
-      worker.postMessage({ type: "file", path });
-    }
   }
   const early = [];
   const keep = (event) => early.push(event);
@@ -35,7 +45,8 @@
   worker.addEventListener("error", keep);
   let taken = false;
   window.__zelvoEngineStart = {
-    url: "w.js",
+    url,
+    spawn,
     // The worker and what it said so far, once; later callers get null.
     take() {
       if (taken) return null;

@@ -46,7 +46,7 @@ export class Engine {
     try {
       // The page's first script may have started this worker already (engine-start.js).
       const started = takeStarted(this.url);
-      const w = started ? started.worker : new Worker(this.url, { type: "module" });
+      const w = started ? started.worker : newWorker(this.url);
       const onMessage = (ev) => { if (this.worker === w) { heard = true; this.message(ev.data); } };
       // A worker that fails before saying anything could not start: run it in the page.
       const onError = (ev) => {
@@ -193,6 +193,14 @@ function takeStarted(url) {
   const early = typeof window !== "undefined" ? window.__zelvoEngineStart : null;
   if (!early || early.url !== url || typeof early.take !== "function") return null;
   return early.take();
+}
+
+// A new engine worker for `url`: through engine-start.js, which hands it the program's files
+// when the program offers them, or a plain one.
+function newWorker(url) {
+  const early = typeof window !== "undefined" ? window.__zelvoEngineStart : null;
+  if (early && early.url === url && typeof early.spawn === "function") return early.spawn();
+  return new Worker(url, { type: "module" });
 }
 
 // When a worker cannot start, the worker script runs in the page with a scope of its own:

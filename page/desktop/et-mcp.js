@@ -227,7 +227,10 @@
     if (engine.start) return engine.start;
     var w;
     try {
-      w = new Worker("w.js", { type: "module" });
+      // Through engine-start.js, which hands it the program's files when the program offers them.
+      var early = window.__zelvoEngineStart;
+      w = early && early.url === "w.js" && typeof early.spawn === "function"
+        ? early.spawn() : new Worker("w.js", { type: "module" });
     } catch (e) {
       return Promise.reject(new Error("Δεν ξεκίνησε η μηχανή."));
     }

@@ -4,7 +4,7 @@ import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { writeFileSync, readdirSync, readFileSync, readlinkSync, realpathSync, rmSync } from "node:fs";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import * as program from "../lib/program.mjs";
@@ -85,6 +85,11 @@ test("streamable HTTP with the bearer key against the program", { timeout: 24000
   assert.equal(client.getServerVersion().version, "0.1.6");
   assert.match(client.getInstructions(), /^Zelvo: άλγεβρα/);
   await exercise(client);
+  // The assistant's engine started from the files the program hands over, as the window's did.
+  const listed = readFileSync(join(dirname(BIN), "..", "page", "handed.txt"), "utf8").split("\n").filter(Boolean);
+  const handed = app.lines.filter((l) => l.startsWith("zelvo-test: - file-handed "))
+    .map((l) => l.slice("zelvo-test: - file-handed ".length));
+  assert.deepEqual(handed.sort(), [...listed, ...listed].sort());
 
   const ineq = await client.callTool({ name: "solve", arguments: { kind: "ineq", text: "x^2 - 5x + 6 <= 0" } });
   if (ineq.isError) {
