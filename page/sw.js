@@ -21,7 +21,7 @@ const FONTS = [
 ].map((name) => "katex/fonts/KaTeX_" + name + ".woff2");
 // Files of the desktop build that the web edition may lack; cached when present.
 const OPTIONAL = ["et-app.js", "et-desktop.js", "et-mcp.js"];
-const RUNTIME = ["pyodide.mjs", "pyodide.asm.mjs", "pyodide.asm.wasm", "python_stdlib.zip", "pyodide-lock.json"];
+const RUNTIME = ["pyodide.mjs", "pyodide.asm.mjs", "pyodide.asm.wasm", "python_stdlib.zip"];
 
 const here = (path) => new URL(path, self.registration.scope).href;
 

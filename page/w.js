@@ -19,6 +19,10 @@ const SNAPSHOT = /*@SNAPSHOT@*/ [];
 const SNAPID = /*@SNAPID@*/ "";
 // The runtime's wasm, gzip-compressed, in the runtime folder: what the fast start fetches.
 const WASM_GZ = /*@WASM_GZ@*/ "";
+// The runtime's lock file's info (filled in by the build). The engine loads no packages: each
+// start gives Pyodide a lock file that lists none, and fetches nothing for it.
+const LOCK_INFO = /*@LOCK_INFO@*/ null;
+const LOCK_FILE = LOCK_INFO ? { lockFileContents: { info: LOCK_INFO, packages: {} } } : {};
 
 // The build compiled the wheels' bytecode for this folder of the runtime's file system.
 const SITE = "/lib/python3.14/site-packages";
@@ -282,7 +286,7 @@ async function load() {
   const modules = engineModules(dir);
   modules.catch(() => {});
   const { loadPyodide } = alive(await import(new URL("pyodide.mjs", dir).href));
-  const py = alive(await loadPyodide({ indexURL: indexOf(dir), packages: [] }));
+  const py = alive(await loadPyodide({ indexURL: indexOf(dir), packages: [], ...LOCK_FILE }));
   mark("runtime loaded");
   progress(STAGE, 55);
   await installWheels(py, dir);
@@ -678,6 +682,7 @@ async function restore() {
     await loadPyodide({
       indexURL: indexOf(dir),
       packages: [],
+      ...LOCK_FILE,
       _loadSnapshot: snapshot.front.then(({ front }) => front),
       createPyodideModule,
     }),
@@ -714,6 +719,7 @@ async function makeSnapshot() {
   const py = await loadPyodide({
     indexURL: indexOf(dir),
     packages: [],
+    ...LOCK_FILE,
     _makeSnapshot: true,
     _sysExecutable: "./this.program",
   });

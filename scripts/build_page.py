@@ -38,7 +38,7 @@ NOT_PAGE_FILES = {"CMakeLists.txt", "w.js"}
 RUNTIME_FILES = ["pyodide.mjs", "pyodide.asm.mjs", "pyodide.asm.wasm",
                  "python_stdlib.zip", "pyodide-lock.json"]
 # What the worker fetches while loading (the loader modules are imported, not fetched).
-FETCHED = ["pyodide-lock.json", "python_stdlib.zip", "pyodide.asm.wasm"]
+FETCHED = ["python_stdlib.zip", "pyodide.asm.wasm"]
 KATEX_FILES = ["katex.min.js", "katex.min.css"]
 # What the snapshot is made with, besides the worker, the engine and the runtime.
 SNAPSHOT_SCRIPTS = ["make-snapshot.mjs", "snapshot_shim.mjs"]
@@ -73,6 +73,17 @@ def content_hash(folder, names):
         digest.update(f"{name}\0{len(data)}\0".encode())
         digest.update(data)
     return digest.hexdigest()[:8]
+
+
+def lock_info(runtime):
+    """The `info` of the runtime's lock file, which the worker gives Pyodide in its place."""
+    try:
+        info = json.loads((runtime / "pyodide-lock.json").read_text(encoding="utf-8"))["info"]
+    except (OSError, ValueError, KeyError, TypeError) as err:
+        raise BuildError(f"{runtime}/pyodide-lock.json has no readable info: {err}") from err
+    if not isinstance(info, dict) or not isinstance(info.get("abi_version"), str):
+        raise BuildError(f"{runtime}/pyodide-lock.json: its info names no ABI version")
+    return info
 
 
 def fill_worker(source, values, script="w.js"):
@@ -174,7 +185,8 @@ def assemble(args, out):
     (out / "py" / folder / modules).write_text(engine, encoding="ascii")
     size += len(engine)
     values = {"ENGINE": modules, "PYDIR": f"py/{folder}/", "WHEELS": wheels, "PYSIZE": size,
-              "SNAPSHOT": [], "SNAPID": "", "WASM_GZ": "", "HANDED": []}
+              "SNAPSHOT": [], "SNAPID": "", "WASM_GZ": "", "HANDED": [],
+              "LOCK_INFO": lock_info(runtime)}
     if not args.no_snapshot:
         values["SNAPID"] = snapshot_id(source, engine, folder)
     (out / "w.js").write_text(fill_worker(source, values), encoding="utf-8")
@@ -187,8 +199,8 @@ def assemble(args, out):
         packed = wasm.with_name(WASM_GZ)
         packed.write_bytes(gzip.compress(wasm.read_bytes(), compresslevel=9, mtime=0))
         values["WASM_GZ"] = WASM_GZ
-        # What the fast start fetches: the lock file, the standard library, the wheels, the
-        # compressed wasm and the snapshot.
+        # What the fast start fetches: the standard library, the wheels, the compressed wasm
+        # and the snapshot.
         fast = [n for n in FETCHED if n != wasm.name] + wheels + [WASM_GZ, *values["SNAPSHOT"]]
         values["PYSIZE"] = size = sum((out / "py" / folder / n).stat().st_size for n in fast)
         # The files the desktop program hands the worker whole, in the order it needs them:

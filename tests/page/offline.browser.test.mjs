@@ -38,7 +38,7 @@ test("after the first visit the web edition loads and solves with the server gon
     for (const want of ["/index.html", "/w.js", "/themes.css", "/katex/katex.min.js", "/katex/fonts/KaTeX_Main-Regular.woff2", "/help.html"]) {
       assert.ok(paths.includes(want), want);
     }
-    for (const want of ["pyodide.mjs", "pyodide.asm.wasm", "python_stdlib.zip", "pyodide-lock.json", "mpmath-"]) {
+    for (const want of ["pyodide.mjs", "pyodide.asm.wasm", "python_stdlib.zip", "mpmath-"]) {
       assert.ok(paths.some((p) => p.startsWith("/py/") && p.includes(want)), want);
     }
     // The engine's modules, which a full start without the network reads.

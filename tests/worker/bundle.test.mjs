@@ -42,10 +42,12 @@ test("the build filled in every constant", () => {
   const wasm = readFileSync(path.join(dir, pydir, "pyodide.asm.wasm"));
   const packed = readFileSync(path.join(dir, pydir, constant("WASM_GZ")));
   assert.ok(gunzipSync(packed).equals(wasm), "the compressed wasm is the runtime's own");
-  const fetched = ["pyodide-lock.json", "python_stdlib.zip", constant("WASM_GZ"), ...wheels,
-    ...parts];
+  const fetched = ["python_stdlib.zip", constant("WASM_GZ"), ...wheels, ...parts];
   const size = fetched.reduce((sum, n) => sum + statSync(path.join(dir, pydir, n)).size, 0);
   assert.equal(constant("PYSIZE"), size);
+  // Pyodide is given the lock file's info in place of the file, which no start fetches.
+  const lock = JSON.parse(readFileSync(path.join(dir, pydir, "pyodide-lock.json"), "utf8"));
+  assert.deepEqual(constant("LOCK_INFO"), lock.info);
   const snapshots = readdirSync(path.join(dir, pydir)).filter((n) => n.endsWith(".snap"));
   assert.deepEqual(snapshots.sort(), [...parts].sort());
 });
