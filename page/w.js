@@ -51,6 +51,8 @@ const WARM_UP = [
   { kind: "lim", text: "(x^2-4)/(x-2)", at: "2", side: "", level: "l3" },
   { kind: "int", text: "x^2", level: "l3" },
 ];
+// The full start runs this many of them before it reports ready, and the rest after it.
+const WARM_UP_FIRST = 2;
 // Run when the snapshot is made and again after each restore: the answers must match. A
 // preview reads and prints without any time limit inside, so a slow machine answers the same.
 const PROBE = { kind: "preview", text: "x^2-7x+12=0", of: "eq" };
@@ -259,15 +261,15 @@ async function installWheels(py, dir) {
   );
 }
 
-// Loads the engine (its modules' text) into a started runtime and warms it up; returns its
-// entry.
-function loadEngine(py, modules) {
+// Loads the engine (its modules' text) into a started runtime and warms it up with
+// `warmUps`; returns its entry.
+function loadEngine(py, modules, warmUps) {
   py.globals.set("_m", modules);
   py.runPython(LOADER);
   const engineRun = py.globals.get("_run");
   py.runPython("del _run");
   alive();
-  for (const request of WARM_UP) engineRun(JSON.stringify(request));
+  for (const request of warmUps) engineRun(JSON.stringify(request));
   return engineRun;
 }
 
@@ -292,9 +294,9 @@ async function load() {
   await installWheels(py, dir);
   mark("wheels written");
   progress(STAGE, 85);
-  const engineRun = loadEngine(py, alive(await modules));
-  py.runPython(SETTLE);
+  const engineRun = loadEngine(py, alive(await modules), WARM_UP.slice(0, WARM_UP_FIRST));
   mark("engine loaded");
+  warmUps = { requests: WARM_UP.slice(WARM_UP_FIRST), settle: () => py.runPython(SETTLE) };
   return engineRun;
 }
 
@@ -724,7 +726,7 @@ async function makeSnapshot() {
     _sysExecutable: "./this.program",
   });
   await installWheels(py, dir);
-  const engineRun = loadEngine(py, await engineModules(dir));
+  const engineRun = loadEngine(py, await engineModules(dir), WARM_UP);
   const q = JSON.stringify(PROBE);
   const probe = { q, out: engineRun(q) };
   engineRun.destroy();
@@ -754,14 +756,20 @@ async function withinLimit(begin, limitMs) {
 }
 
 let snapshotUsed = false;
+// What runs once the engine is ready: the warm-up's requests still to run, and what settles
+// the runtime after them (see warmUpLater).
+let warmUps = null;
 
 // The fast start when the build made a snapshot; the full one without it or when it fails.
 async function start() {
   snapshotUsed = false;
+  warmUps = null;
   if (SNAPSHOT.length && SNAPID) {
     try {
       const engineRun = await withinLimit(restore, SNAPSHOT_LIMIT_MS);
       snapshotUsed = true;
+      // The snapshot was settled when it was made.
+      warmUps = { requests: WARM_UP, settle: null };
       return engineRun;
     } catch (err) {
       if (dead) throw err;
@@ -798,21 +806,26 @@ async function boot() {
   const marks = MARKS ? { marks: MARKS, origin: performance.timeOrigin } : {};
   self.postMessage({ type: "ready", snapshot: snapshotUsed, ...marks });
   drain();
-  if (snapshotUsed) warmUpLater();
+  if (warmUps) warmUpLater(warmUps);
 }
 
-// A restored runtime carries the warm-up's Python state but none of the compiled wasm code:
-// the warm-up requests run once more after ready, one per turn of the event loop, so that a
-// request that comes meanwhile waits for one of them at most; their answers are dropped.
-function warmUpLater() {
+// A restored runtime carries the warm-up's Python state but none of the compiled wasm code,
+// and the full start has run only the first of its requests: after ready the warm-up's
+// requests run (again), one per turn of the event loop, so that a request that comes
+// meanwhile waits for one of them at most; their answers are dropped. Then `settle` runs.
+function warmUpLater({ requests, settle }) {
   const engineRun = run;
-  const left = WARM_UP.map((request) => JSON.stringify(request));
+  const left = requests.map((request) => JSON.stringify(request));
   const step = () => {
-    if (run !== engineRun || !left.length) return;
+    if (run !== engineRun) return;
     try {
+      if (!left.length) {
+        if (settle) settle();
+        return;
+      }
       engineRun(left.shift());
     } catch {
-      left.length = 0;
+      return;
     }
     setTimeout(step, 0);
   };
