@@ -14,11 +14,14 @@
   const spawn = () => {
     const ask = HANDED.length && typeof window.zelvoFile === "function" ? window.zelvoFile : null;
     const worker = new Worker(url, ask ? { type: "module", name: "zelvo-handed" } : { type: "module" });
+    // WebKitGTK will not move a buffer that its C API has filled: a copy of it moves, which
+    // spares the worker's thread making one of its own as the message arrives.
     const hand = (path, bytes) => {
       try {
         worker.postMessage({ type: "file", path, bytes }, [bytes]);
       } catch {
-        worker.postMessage({ type: "file", path, bytes }); // a copy, when it cannot move
+        const own = bytes.slice(0);
+        worker.postMessage({ type: "file", path, bytes: own }, [own]);
       }
     };
     for (const path of ask ? HANDED : []) {
