@@ -553,8 +553,8 @@ function fetchSnapshot(urls, after) {
 }
 
 // Writes the snapshot's memory over the runtime's (zeros between the stored pages), from the
-// body's parts as they came.
-function fillMemory(heap, head, body) {
+// body's parts as they came. Memory from `used` on was added by growing it, and is zero.
+function fillMemory(heap, head, body, used = heap.length) {
   let part = 0;
   let at = head.front;
   const copy = (to, size) => {
@@ -565,13 +565,16 @@ function fillMemory(heap, head, body) {
       [at, to, size] = [at + n, to + n, size - n];
     }
   };
+  const zero = (from, to) => {
+    if (from < Math.min(to, used)) heap.fill(0, from, Math.min(to, used));
+  };
   let done = 0;
   for (const [offset, size] of head.runs) {
-    heap.fill(0, done, offset);
+    zero(done, offset);
     copy(offset, size);
     done = offset + size;
   }
-  heap.fill(0, done, head.memory);
+  zero(done, head.memory);
 }
 
 // The runtime's wasm as a response to compile as it streams in, inflated on the way when it
@@ -673,10 +676,11 @@ async function restore() {
     const module = await asm.default(settings);
     mark("runtime set up");
     const { head, body } = await snapshot.whole;
-    if (module.HEAPU8.length < head.memory && !module.growMemory(head.memory)) {
+    const used = module.HEAPU8.length;
+    if (used < head.memory && !module.growMemory(head.memory)) {
       throw new Error("the runtime's memory cannot hold the snapshot");
     }
-    fillMemory(module.HEAPU8, head, body);
+    fillMemory(module.HEAPU8, head, body, used);
     mark("memory written");
     return module;
   };
