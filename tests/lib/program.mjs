@@ -51,22 +51,35 @@ export function collectLines(stream) {
   const lines = [];
   const waiters = [];
   let buf = "";
+  let ended = false;
+  const endedError = (re) =>
+    new Error("the program ended with no line " + re + " in:\n" + lines.slice(-40).join("\n"));
+  // A program that ends cannot print the line any more: its waiters fail at once, with what it
+  // printed (the timer below does not keep the test's event loop alive).
+  const take = (line) => {
+    lines.push(line);
+    for (const w of [...waiters]) if (w.re.test(line)) { waiters.splice(waiters.indexOf(w), 1); w.resolve(line); }
+  };
   stream.setEncoding("utf8");
   stream.on("data", (d) => {
     buf += d;
     let i;
     while ((i = buf.indexOf("\n")) >= 0) {
-      const line = buf.slice(0, i);
+      take(buf.slice(0, i));
       buf = buf.slice(i + 1);
-      lines.push(line);
-      for (const w of [...waiters]) if (w.re.test(line)) { waiters.splice(waiters.indexOf(w), 1); w.resolve(line); }
     }
+  });
+  stream.on("end", () => {
+    if (buf) take(buf);
+    ended = true;
+    for (const w of waiters.splice(0)) w.reject(endedError(w.re));
   });
   const waitFor = (re, ms = 60000) => {
     const seen = lines.find((l) => re.test(l));
     if (seen) return Promise.resolve(seen);
+    if (ended) return Promise.reject(endedError(re));
     return new Promise((resolve, reject) => {
-      waiters.push({ re, resolve });
+      waiters.push({ re, resolve, reject });
       setTimeout(() => reject(new Error("no line " + re + " in:\n" + lines.slice(-40).join("\n"))), ms).unref();
     });
   };
