@@ -554,7 +554,7 @@ function fetchSnapshot(urls, after) {
 
 // Writes the snapshot's memory over the runtime's (zeros between the stored pages), from the
 // body's parts as they came. Memory from `used` on was added by growing it, and is zero.
-function fillMemory(heap, head, body, used = heap.length) {
+function fillMemory(heap, head, body, used) {
   let part = 0;
   let at = head.front;
   const copy = (to, size) => {
